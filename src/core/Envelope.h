@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+// The envelope around every transmission: a fresh Blowfish key per message, the key
+// and ciphertext length behind a per-message scramble, and the 0xB1 frame header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/cipher/BlowfishCipher.h"
+
+namespace tarnix {
+
+inline constexpr char FrameMarker = '\xB1';
+inline constexpr std::size_t FrameHeaderSize = 8;
+inline constexpr std::size_t MaxEnvelopeSize = 9999999;
+
+// Protocol constants shared by both ends. Defaults are documented in docs/PROTOCOL.md;
+// both ends may override them from their settings.
+struct EnvelopeConstants {
+    int headerAddend;
+    int scrambleAddend;
+    int offsetMin;  // per-message offset k is drawn uniformly from offsetMin..offsetMax
+    int offsetMax;
+};
+EnvelopeConstants DefaultEnvelopeConstants();
+
+// A key already scheduled: the 16-digit key text and the cipher made from it.
+// A sender that reuses a pool of these saves the key schedule per message.
+struct EnvelopeKey {
+    std::string keyText;  // 16 decimal digits
+    TBlowfishCipher cipher;
+    static EnvelopeKey Random();
+    static EnvelopeKey FromText(std::string_view keyText16);
+};
+
+// Wraps command text into a complete frame (marker, 7 digits, envelope).
+std::string WrapEnvelope(std::string_view text,
+                         const EnvelopeConstants& constants = DefaultEnvelopeConstants());
+// Same with a given scheduled key (the offset k is still drawn fresh).
+std::string WrapEnvelope(std::string_view text, const EnvelopeKey& key,
+                         const EnvelopeConstants& constants = DefaultEnvelopeConstants());
+
+// Unwraps a frame body (one or more envelopes back to back, or the short form) into
+// command text. Total: damaged input yields what was decoded before the damage.
+std::string UnwrapEnvelope(std::string_view body,
+                           const EnvelopeConstants& constants = DefaultEnvelopeConstants());
+
+// What a receiver does with one frame body: bodies of 3 bytes or fewer are command
+// text as they stand, longer ones are unwrapped.
+std::string DecodeFrameBody(std::string_view body,
+                            const EnvelopeConstants& constants = DefaultEnvelopeConstants());
+
+}  // namespace tarnix
