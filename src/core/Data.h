@@ -1,0 +1,198 @@
+// SPDX-License-Identifier: MIT
+// TDM, the core data module: created first, lives for the whole run, owns the server
+// connection, the memory tables, the own-user state, the settings and the timers.
+// Windows reach it through the global DM. UI thread only.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "storage/MemTable.h"
+
+class QSystemTrayIcon;
+class QMenu;
+class QIcon;
+
+namespace tarnix {
+
+class ServerConnection;
+class Dialogs;
+class SoundPlayer;
+class ContactTreeModel;
+
+// What TDM talks to. Anything left null gets the real thing (TComClient, Qt message
+// boxes, QSoundEffect). Tests hand in their twins. TDM does not take ownership.
+struct TDMServices {
+    QString programDir;                      // with trailing '/'; empty: ProgramDirectory()
+    ServerConnection* connection = nullptr;  // MainClient
+    Dialogs* dialogs = nullptr;
+    SoundPlayer* sound = nullptr;
+    bool trayIcon = true;  // false keeps the tray icon away (tests, headless runs)
+};
+
+// Own restrictions as carried by the logon reply: no text, no video, no voice, not all.
+struct RestrictionDots {
+    bool noText = false;
+    bool noVideo = false;
+    bool noVoice = false;
+    bool notAll = false;
+};
+
+// Font settings of Data/font.dat.
+struct FontSettings {
+    int charset = 1;
+    std::string name = "Tahoma";
+    int labelSize = 8;
+    int buttonSize = 8;
+    int editSize = 8;
+    int titleSize = 10;
+};
+
+class TDM : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int LanguageSize = 1024;
+
+    // Runs the creation steps: folders, addr.dat, settings, language, theme, tables.
+    explicit TDM(TDMServices services = {}, QObject* parent = nullptr);
+    // Releases sound output and empties Data/Temp/.
+    ~TDM() override;
+
+    // ---- memory tables (read and written directly by the dispatcher and windows)
+    MemTable AUserTable;     // Name, Country, Status, Sex, Age, ID      (online users)
+    MemTable PUserTable;     // Name, Country, Sex, Age, ID              (offline contacts)
+    MemTable CountryTable;   // N, Name
+    MemTable AccountTable;   // Name, Pass, Country, Sex, Age            (saved accounts)
+    MemTable MsgFormTable;   // FormName, Name, Flash                    (message windows)
+    MemTable ChatFormTable;  // FormName, Name, Flash                    (room windows)
+    MemTable InfoTable;      // Info                                     (ticker lines)
+    MemTable ActionTable;    // UserName, FileName, Using                (sound actions)
+    int InfoPosition = 0;    // the ticker's current InfoTable row, 1-based
+
+    // ---- own user, filled by the logon reply (bytes as on the wire)
+    std::string OwnName;
+    std::string OwnPassword;
+    std::string OwnCountry;
+    std::string OwnType;
+    std::string OwnId;
+    std::string OwnAge;  // the logon reply's further value (saved account, Age column)
+    RestrictionDots OwnRDot;
+    bool PaintAllowed = false;
+    bool EchoAllowed = false;
+    std::string VoiceHost;
+    std::string VoicePort;
+    std::string VideoHost;
+    std::string VideoPort;
+    bool LoggedIn = false;
+    bool OwnMicHeld = false;
+
+    // ---- settings
+    std::string WebHost;
+    std::string ServerHost;
+    quint16 ServerPort = 0;
+    quint16 FilePort = 0;
+    std::string MacText;
+    std::string Version = "4.01";
+    std::string BrowserKind = "None";
+    std::string LanguageName = "english";
+    std::array<std::string, LanguageSize> Language;
+    FontSettings Font;
+    std::string PageColorText;  // "#RRGGBB" of the theme's Edits colour
+    std::string EchoPresetName = "Reverb.Distance Echo";
+    int SavedAccountIndex = 0;
+    bool SavePassword = false;
+    bool HotkeyRegistered = false;
+    bool AddrMissing = false;  // Data/addr.dat was not found at start-up
+
+    // ---- timers
+    QTimer CheckConnectTimer;  // 10000 ms, reconnect check
+    QTimer CloseTimer;         // 1000 ms, delayed exit
+
+    // ---- paths and text
+    const QString& ProgramDir() const { return programDir_; }
+    QString DataPath(const QString& relative) const { return programDir_ + relative; }
+    // Language text N for display ("" outside the table).
+    QString LangText(int n) const;
+    // Protocol and file bytes to display text and back, in the configured charset.
+    QString ToDisplay(std::string_view bytes) const;
+    std::string FromDisplay(const QString& text) const;
+
+    // ---- connection and send path
+    ServerConnection& MainClient() { return *connection_; }
+    bool Connected() const;
+    // Wraps commandText (one or several commands) in a framed envelope and writes it in
+    // one write. Nothing is sent (false) while the connection is down.
+    bool SendCommand(std::string_view commandText);
+
+    Dialogs& Dlg() { return *dialogs_; }
+    ContactTreeModel& ContactTree() { return *contactTree_; }
+
+    // ---- operations
+    // Plays Data/Sound/<fileName> when it exists; otherwise nothing.
+    void PlaySound(const QString& fileName);
+    // Plays any wave file (sound actions carry a full path).
+    void PlaySoundFile(const QString& path);
+    // Stops the ticker and starts CloseTimer; the program ends when it fires.
+    void BeginExit();
+    // Writes Data/font.dat from Font and reloads the language table.
+    void SaveFontSettings();
+    // Asks every open themed window to recolour itself.
+    void ApplyThemeEverywhere();
+    // Writes Data/user.dat from AccountTable.
+    void SaveAccounts();
+    // Replaces one line (index from 0) of Data/opt.dat.
+    void SetSettingsLine(int index, const std::string& text);
+    void LoadLanguageTable();
+
+    // ---- MainClient events and the reconnect check (also called directly by tests)
+    void MainClientLookup();
+    void MainClientConnecting();
+    void MainClientConnect();
+    void MainClientDisconnect();
+    void MainClientRead(const std::string& body);
+    void CheckConnectTimerTimer();
+
+    QSystemTrayIcon* TrayIcon() const { return trayIcon_; }
+    void SetTrayState(int state);  // 0 off, 1 connecting, 2 on
+
+signals:
+    // The logon window's status line should read text.
+    void StatusText(const QString& text);
+    // Enables or disables the logon window's controls.
+    void LogonControlsEnabled(bool enabled);
+    // CloseTimer fired: the main form closes and the program ends.
+    void ExitNow();
+    // The theme changed: themed windows recolour themselves.
+    void ThemeChanged();
+
+private:
+    void CreateTables();
+    void ReadStartupFiles();
+    void CreateTray();
+    void OnCloseTimer();
+    void OnTrayActivated(int reason);
+
+    QString programDir_;
+    std::unique_ptr<ServerConnection> ownConnection_;
+    std::unique_ptr<Dialogs> ownDialogs_;
+    std::unique_ptr<SoundPlayer> ownSound_;
+    ServerConnection* connection_ = nullptr;
+    Dialogs* dialogs_ = nullptr;
+    SoundPlayer* sound_ = nullptr;
+    ContactTreeModel* contactTree_ = nullptr;
+    QSystemTrayIcon* trayIcon_ = nullptr;
+    QMenu* trayMenu_ = nullptr;
+};
+
+// The one global reference to the data module; set by the constructor, cleared by the
+// destructor.
+extern TDM* DM;
+
+}  // namespace tarnix

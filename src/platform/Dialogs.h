@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+// Modal message boxes and file dialogs, behind an interface so tests script the answers.
+// Like the boxes they stand for, the Qt implementation runs a nested event loop: socket
+// reads may be handled while a box is open. UI thread only.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace tarnix {
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    virtual void Information(const QString& text) = 0;
+    virtual void Error(const QString& text) = 0;
+    // Yes/No confirmation; true on Yes.
+    virtual bool Confirm(const QString& text) = 0;
+    // Open-file dialog; empty when cancelled.
+    virtual QString OpenFile(const QString& title, const QString& filter) = 0;
+    // Save-file dialog; empty when cancelled.
+    virtual QString SaveFile(const QString& title, const QString& filter) = 0;
+};
+
+// QMessageBox / QFileDialog.
+class QtDialogs final : public Dialogs {
+public:
+    explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+
+    void Information(const QString& text) override;
+    void Error(const QString& text) override;
+    bool Confirm(const QString& text) override;
+    QString OpenFile(const QString& title, const QString& filter) override;
+    QString SaveFile(const QString& title, const QString& filter) override;
+
+private:
+    QWidget* parent_;
+};
+
+}  // namespace tarnix

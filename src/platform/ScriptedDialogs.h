@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+// Test twin of Dialogs: records every box in order and returns scripted answers.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "platform/Dialogs.h"
+
+namespace tarnix {
+
+class ScriptedDialogs final : public Dialogs {
+public:
+    enum class Kind { Information, Error, Confirm, OpenFile, SaveFile };
+    struct Box {
+        Kind kind;
+        QString text;
+    };
+
+    void Information(const QString& text) override;
+    void Error(const QString& text) override;
+    bool Confirm(const QString& text) override;
+    QString OpenFile(const QString& title, const QString& filter) override;
+    QString SaveFile(const QString& title, const QString& filter) override;
+
+    // Answers taken in order; when they run out, Confirm answers No and files are empty.
+    QList<bool> confirmAnswers;
+    QStringList fileAnswers;
+    // Runs while a box is "open", so a test can deliver reads inside a handler.
+    std::function<void(const Box&)> whileOpen;
+
+    QList<Box> boxes;
+    QStringList Texts() const;
+    QString LastText() const { return boxes.isEmpty() ? QString() : boxes.back().text; }
+    void Clear() { boxes.clear(); }
+
+private:
+    void Record(Kind kind, const QString& text);
+};
+
+}  // namespace tarnix

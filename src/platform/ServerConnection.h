@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+// The client's connection to the chat server as the data module sees it: a host and port,
+// an Active flag, events in the order lookup, connecting, connect, read..., disconnect,
+// and one write per framed envelope. TComClient is the real one over QTcpSocket;
+// MemoryConnection is the in-memory twin for tests. UI thread only.
+#pragma once
+
+#include <QObject>
+
+#include <string>
+#include <string_view>
+
+namespace tarnix {
+
+class ServerConnection : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    ~ServerConnection() override = default;
+
+    virtual void SetHost(const QString& host) = 0;
+    virtual void SetPort(quint16 port) = 0;
+    virtual QString Host() const = 0;
+    virtual quint16 Port() const = 0;
+
+    // true: look the host up and connect; false: close.
+    virtual void SetActive(bool active) = 0;
+    // The Active flag: set by the finished connect, cleared by the close.
+    virtual bool Active() const = 0;
+
+    // Writes one whole frame; false when the connection is not up.
+    virtual bool Write(std::string_view frame) = 0;
+
+signals:
+    void Lookup();
+    void Connecting();
+    void Connected();
+    void Disconnected();
+    // One complete frame body (header removed).
+    void Read(const std::string& body);
+};
+
+}  // namespace tarnix
