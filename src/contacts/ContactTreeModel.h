@@ -115,6 +115,7 @@ private:
 
     int PosOf(GroupData& g, Node* node) const;
     void GroupCountChanged(Group group);
+    void NotifyRowChanged(int groupIndex, Node* node, int role);
 
     mutable GroupData groups_[2];
     int batchDepth_ = 0;
