@@ -44,6 +44,8 @@ public:
     void First();
     void Last();
     bool Next();  // false at the end
+    // True when there is no row, or after Next() tried to pass the last row (the
+    // cursor then stays on that row).
     bool Eof() const;
 
     // Moves the cursor to the first row whose field equals value; false (cursor
