@@ -31,10 +31,13 @@ struct EnvelopeKey {
     std::string keyText;  // 16 decimal digits
     TBlowfishCipher cipher;
     static EnvelopeKey Random();
+    // A text that is not 16 decimal digits, or is all zeros (which no receiver accepts),
+    // gives a random key instead.
     static EnvelopeKey FromText(std::string_view keyText16);
 };
 
-// Wraps command text into a complete frame (marker, 7 digits, envelope).
+// Wraps command text into a complete frame (marker, 7 digits, envelope). Empty when the
+// envelope would not fit the seven frame digits (text of about 10 MB).
 std::string WrapEnvelope(std::string_view text,
                          const EnvelopeConstants& constants = DefaultEnvelopeConstants());
 // Same with a given scheduled key (the offset k is still drawn fresh).

@@ -27,6 +27,8 @@ class T64BitBlockCipher : public TBlockCipher {
 public:
     static constexpr std::size_t BlockSize = 8;
     std::size_t CiphertextSize(std::size_t plainSize) const override;
+    // The block as a value whose little-endian bytes are the 8 block bytes, so the left
+    // half is the low 32 bits.
     std::uint64_t EncryptBlock64(std::uint64_t block) const;
     std::uint64_t DecryptBlock64(std::uint64_t block) const;
     // ECB with the pad-count padding (1..8 bytes of value p).
@@ -34,6 +36,10 @@ public:
     // Empty on empty input, on a length that is not a multiple of 8, and on a pad
     // count outside 1..8 (a damaged or foreign ciphertext).
     std::string DecryptString(std::string_view data) const;
+    // The same two operations appending to out, so a caller can build a whole frame in
+    // one buffer. DecryptStringTo appends nothing where DecryptString gives empty.
+    void EncryptStringTo(std::string_view text, std::string& out) const;
+    void DecryptStringTo(std::string_view data, std::string& out) const;
     using TBlockCipher::DecryptBlock;
     using TBlockCipher::EncryptBlock;
 };
@@ -45,6 +51,9 @@ public:
     TBlowfishCipher(const std::uint8_t* key, std::size_t keyLength);
     // The non-throwing form for outside input.
     static std::optional<TBlowfishCipher> Create(std::string_view key);
+    // Schedules a new key in place (no allocation). False for a short key, which leaves
+    // the cipher as it was.
+    bool Rekey(std::string_view key);
 
     TBlowfishCipher(const TBlowfishCipher&);
     TBlowfishCipher& operator=(const TBlowfishCipher&);

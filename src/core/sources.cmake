@@ -1,0 +1,7 @@
+# SPDX-License-Identifier: MIT
+tarnix_core_sources(
+  pub.cpp
+  Envelope.cpp
+  FrameReassembler.cpp
+  cipher/BlowfishCipher.cpp
+)
