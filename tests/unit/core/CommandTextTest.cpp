@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/pub.h"
+
+namespace tarnix {
+namespace {
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values) s.push_back(static_cast<char>(v));
+    return s;
+}
+
+TEST(BuildCommand, GetGroupsIsSeventeenBytes) {
+    const std::string expected = Bytes({0x9A, 0x47, 0x65, 0x74, 0x47, 0x72, 0x6F, 0x75, 0x70,
+                                        0x73, 0x9C, 0x61, 0x6C, 0x69, 0x63, 0x65, 0x9C});
+    EXPECT_EQ(BuildCommand("GetGroups", {"alice"}), expected);
+
+    std::string two = BuildCommand("SetMic", {"room", "1"});
+    AppendCommand(two, "MicON", {});
+    EXPECT_EQ(two, "\x9ASetMic\x9Croom\x9C" "1\x9C\x9AMicON\x9C");
+    EXPECT_EQ(BuildCommand("X", {"", ""}), "\x9AX\x9C\x9C\x9C");
+}
+
+TEST(SplitCommand, TakesCommandsOneByOneFromBuffer) {
+    std::string buffer = Bytes({0x9A, 0x70, 0x9C, 0x61, 0x6C, 0x69, 0x63, 0x65, 0x9C, 0x9A,
+                                0x53, 0x79, 0x73, 0x4D, 0x73, 0x67, 0x9C, 0x48, 0x65, 0x6C,
+                                0x6C, 0x6F, 0x9C});
+    std::string name;
+    CommandFields fields;
+    ASSERT_TRUE(SplitCommand(buffer, name, fields));
+    EXPECT_EQ(name, "p");
+    EXPECT_EQ(fields[0], "alice");
+    EXPECT_EQ(buffer, "\x9ASysMsg\x9CHello\x9C");
+
+    ASSERT_TRUE(SplitCommand(buffer, name, fields));
+    EXPECT_EQ(name, "SysMsg");
+    EXPECT_EQ(fields[0], "Hello");
+    EXPECT_EQ(fields[1], "");  // not left over from the first command
+    EXPECT_TRUE(buffer.empty());
+
+    EXPECT_FALSE(SplitCommand(buffer, name, fields));
+    EXPECT_EQ(name, "");
+}
+
+struct SplitCase {
+    const char* what;
+    std::string text;
+    bool found;
+    std::string name;
+    std::vector<std::string> fields;  // expected fields 1..n; the rest must be empty
+    std::string left;                 // buffer after the call
+};
+
+TEST(SplitCommand, Walk) {
+    const std::string fiftyThree = [] {
+        std::string t = "\x9A" "Many\x9C";
+        for (int i = 1; i <= 53; ++i) t += std::to_string(i) + "\x9C";
+        return t;
+    }();
+    std::vector<std::string> fiftyOne;
+    for (int i = 1; i <= 51; ++i) fiftyOne.push_back(std::to_string(i));
+
+    const SplitCase cases[] = {
+        {"no start byte is used up", "abc\x9C" "def", false, "", {}, ""},
+        {"empty buffer", "", false, "", {}, ""},
+        {"no trailing separator keeps last field", "\x9A" "Cmd\x9C" "a\x9C" "b", true, "Cmd",
+         {"a", "b"}, ""},
+        {"name only", "\x9A" "Ping", true, "Ping", {}, ""},
+        {"empty fields", "\x9A" "Cmd\x9C\x9C" "x\x9C", true, "Cmd", {"", "x"}, ""},
+        {"bytes ahead of the start are dropped", "junk\x9A" "Cmd\x9C" "a\x9C", true, "Cmd",
+         {"a"}, ""},
+        {"separator ahead of the start shifts nothing", "\x9C" "junk\x9C\x9A" "Cmd\x9C" "a\x9C",
+         true, "Cmd", {"a"}, ""},
+        {"typed start byte splits the command", "\x9A" "Msg\x9C" "hi\x9A" "there\x9C", true,
+         "Msg", {"hi"}, "\x9A" "there\x9C"},
+        {"fields beyond 51 are dropped", fiftyThree, true, "Many", fiftyOne, ""},
+    };
+    for (const SplitCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string buffer = c.text;
+        Command command;
+        command.name = "stale";
+        command.fields[5] = "stale";
+        EXPECT_EQ(SplitCommand(buffer, command), c.found);
+        EXPECT_EQ(command.name, c.name);
+        for (int i = 1; i <= MaxCommandFields; ++i) {
+            const std::string want =
+                static_cast<std::size_t>(i) <= c.fields.size() ? c.fields[i - 1] : "";
+            EXPECT_EQ(command.Field(i), want) << "field " << i;
+        }
+        EXPECT_EQ(buffer, c.left);
+    }
+}
+
+TEST(SplitCommandAt, WalksLargeTextInOnePassLikeTheBufferForm) {
+    std::string text = "lead";
+    for (int i = 0; i < 500; ++i) AppendCommand(text, "C" + std::to_string(i), {"a", "b"});
+    text += "\x9A" "Last\x9C" "tail";
+
+    std::string buffer = text;
+    std::size_t pos = 0;
+    Command viaPos;
+    Command viaBuffer;
+    int count = 0;
+    while (SplitCommandAt(text, pos, viaPos)) {
+        ASSERT_TRUE(SplitCommand(buffer, viaBuffer));
+        EXPECT_EQ(viaPos.name, viaBuffer.name);
+        EXPECT_EQ(viaPos.fields, viaBuffer.fields);
+        EXPECT_EQ(text.substr(pos), buffer);
+        ++count;
+    }
+    EXPECT_EQ(count, 501);
+    EXPECT_EQ(viaBuffer.name, "Last");
+    EXPECT_EQ(viaBuffer.Field(1), "tail");
+    EXPECT_EQ(pos, text.size());
+    EXPECT_FALSE(SplitCommand(buffer, viaBuffer));
+}
+
+TEST(Command, FieldAccessOutsideRangeReadsEmpty) {
+    std::string buffer = BuildCommand("RLogin", {"0012", "-5", "x"});
+    Command command;
+    ASSERT_TRUE(SplitCommand(buffer, command));
+    EXPECT_EQ(command.IntField(1), 12);
+    EXPECT_EQ(command.IntField(2), 0);
+    EXPECT_EQ(command.Field(0), "");
+    EXPECT_EQ(command.Field(52), "");
+    EXPECT_EQ(command.Field(-1), "");
+    EXPECT_EQ(command.IntField(40), 0);
+    command.Clear();
+    EXPECT_EQ(command.name, "");
+    EXPECT_EQ(command.Field(3), "");
+}
+
+TEST(BinaryField, EscapeAndUnescape) {
+    const struct {
+        const char* what;
+        std::string data;
+        std::string escaped;
+    } cases[] = {
+        {"plain", "abc", "abc"},
+        {"start byte", "a\x9A" "b", "a\xA9\xAE\xB1\xB5" "b"},
+        {"separator", "\x9C", "\xA7\xA4\xB0\xAC"},
+        {"both, adjacent", "\x9A\x9C\x9A", "\xA9\xAE\xB1\xB5\xA7\xA4\xB0\xAC\xA9\xAE\xB1\xB5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(EscapeBinaryField(c.data), c.escaped);
+        EXPECT_EQ(UnescapeBinaryField(c.escaped), c.data);
+        EXPECT_EQ(EscapeBinaryField(c.data).find_first_of("\x9A\x9C"), std::string::npos);
+    }
+
+    // Every byte value survives the round trip.
+    std::string all;
+    for (int i = 0; i < 256; ++i) all.push_back(static_cast<char>(i));
+    EXPECT_EQ(UnescapeBinaryField(EscapeBinaryField(all + all)), all + all);
+}
+
+TEST(BinaryField, SequencesAlreadyInDataComeOutAsMarkBytes) {
+    // The codec is not injective: data holding a stand-in sequence is changed by the trip.
+    EXPECT_EQ(UnescapeBinaryField("x\xA9\xAE\xB1\xB5y\xA7\xA4\xB0\xAC"), "x\x9Ay\x9C");
+    EXPECT_EQ(UnescapeBinaryField("\xA9\xAE\xB1"), "\xA9\xAE\xB1");  // cut sequence stays
+    EXPECT_EQ(UnescapeBinaryField("\xA9\xA9\xAE\xB1\xB5\xB5"), "\xA9\x9A\xB5");
+}
+
+TEST(StripMarkBytes, DeletesAtMostThousandOfEachKind) {
+    EXPECT_EQ(StripMarkBytes("a\xAE" "b\xA9" "c\x9A" "d\x9C"), "abc\x9A" "d\x9C");
+    EXPECT_EQ(StripMarkBytes(std::string(1005, '\xAE')), std::string(5, '\xAE'));
+
+    const std::string mixed = std::string(1002, '\xA9') + "x" + std::string(1001, '\xAE');
+    EXPECT_EQ(StripMarkBytes(mixed), "\xA9\xA9x\xAE");
+}
+
+TEST(SafeStrToInt, DigitsOnlyAtMostNine) {
+    const struct {
+        const char* text;
+        std::int32_t value;
+    } cases[] = {
+        {"0012", 12},        {"1234567890", 0}, {"-5", 0},  {"", 0},         {"999999999", 999999999},
+        {"0", 0},            {"+5", 0},         {"12a", 0}, {" 12", 0},      {"0x1F", 0},
+        {"000000001", 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SafeStrToInt(c.text), c.value) << '"' << c.text << '"';
+}
+
+}  // namespace
+}  // namespace tarnix
