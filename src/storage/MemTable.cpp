@@ -108,8 +108,6 @@ struct MemTable::Impl {
             }
             return best;
         }
-        // An unindexed field compares against the stored (cut) text, like an indexed one.
-        value = Cut(value, fields[field].width);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (rows[i].values[field] == value) return static_cast<int>(i);
         }

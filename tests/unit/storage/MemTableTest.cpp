@@ -26,8 +26,10 @@ TEST(MemTableTest, ValuesAreCutToTheFieldWidth) {
     EXPECT_EQ(t.Get("Country"), "123");
     EXPECT_EQ(t.Get("Status"), "a very lon");
     EXPECT_EQ(t.Get("NoSuchField"), "");
-    // A lookup with the uncut value finds the stored (cut) one, indexed or not.
-    EXPECT_TRUE(t.Locate("Country", "12345"));
+    // Lookups compare with the stored text exactly, indexed or not: an over-long key
+    // must not match a row by its first characters.
+    EXPECT_FALSE(t.Locate("Country", "12345"));
+    EXPECT_TRUE(t.Locate("Country", "123"));
     t.AddIndex("Status");
     EXPECT_EQ(t.Find("Status", "a very long status"), -1);
     EXPECT_EQ(t.Find("Status", "a very lon"), 0);
