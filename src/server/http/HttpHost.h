@@ -3,9 +3,8 @@
 #pragma once
 
 #include <asio.hpp>
-
-#include <cstddef>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 
@@ -13,9 +12,9 @@ namespace tarnix::server {
 
 // Limits of one host; the defaults suit a picture host on a LAN.
 struct HttpHostLimits {
-    std::size_t maxHeadBytes = 8192;           // request line + headers
+    std::size_t maxHeadBytes = 8192;               // request line + headers
     std::chrono::milliseconds idleTimeout{15000};  // no complete request within this: close
-    std::size_t maxConnections = 1024;         // further connections are closed at once
+    std::size_t maxConnections = 1024;             // further connections are closed at once
 };
 
 // Serves GET and HEAD for files under one root folder. Runs entirely on the given io_context
