@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: MIT
+#include "storage/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include "unit/storage/TempProgramDir.h"
+
+namespace tarnix {
+namespace {
+
+using SettingsTest = testing::TempProgramDir;
+
+TEST_F(SettingsTest, MissingOptFileIsWrittenButThisRunKeepsSafeValues) {
+    OptSettings opt = LoadOptSettings(Dir());
+    EXPECT_EQ(opt.savedAccountIndex, 0);
+    EXPECT_FALSE(opt.savePassword);
+    EXPECT_EQ(Get("Data/opt.dat"), "\r\n1\r\n");
+    opt = LoadOptSettings(Dir());
+    EXPECT_EQ(opt.savedAccountIndex, 0);
+    EXPECT_TRUE(opt.savePassword);
+}
+
+TEST_F(SettingsTest, OptFileLinesAcceptLfAndBadNumbers) {
+    struct Case {
+        const char* text;
+        int index;
+        bool save;
+    } cases[] = {{"3\r\n1\r\n", 3, true}, {"2\n0\n", 2, false}, {"x7\r\n1", 0, true},
+                 {"", 0, false},          {"5", 5, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Put("Data/opt.dat", c.text);
+        auto opt = ReadOptFile(Dir());
+        ASSERT_TRUE(opt);
+        EXPECT_EQ(opt->savedAccountIndex, c.index);
+        EXPECT_EQ(opt->savePassword, c.save);
+    }
+}
+
+TEST_F(SettingsTest, SetSettingsLineReplacesOnlyExistingLines) {
+    // Missing file: index empty lines, then the text.
+    EXPECT_TRUE(SetSettingsLine(Dir(), 1, "0"));
+    EXPECT_EQ(Get("Data/opt.dat"), "\r\n0\r\n");
+    EXPECT_TRUE(SetSettingsLine(Dir(), 0, "4"));
+    EXPECT_EQ(Get("Data/opt.dat"), "4\r\n0\r\n");
+    // A line the file does not have is not written.
+    EXPECT_FALSE(SetSettingsLine(Dir(), 2, "x"));
+    EXPECT_EQ(Get("Data/opt.dat"), "4\r\n0\r\n");
+    // LF files are read and written back with CR LF.
+    Put("Data/opt.dat", "1\n1");
+    EXPECT_TRUE(SetSettingsLine(Dir(), 1, "0"));
+    EXPECT_EQ(Get("Data/opt.dat"), "1\r\n0\r\n");
+    std::filesystem::remove(At("Data/opt.dat"));
+    EXPECT_TRUE(SetSettingsLine(Dir(), 0, "2"));
+    EXPECT_EQ(Get("Data/opt.dat"), "2\r\n");
+}
+
+TEST_F(SettingsTest, FontFileDefaultsQuirksAndRoundTrip) {
+    FontFile f = LoadFontSettings(Dir(), "german");
+    EXPECT_EQ(Get("Data/font.dat"), "german\r\n1\r\nTahoma\r\n8\r\n8\r\n8\r\n10\r\n");
+    EXPECT_EQ(f.titleSize, 10);
+
+    // Only three lines: the sizes stay 0, the 8/8/8/10 defaults are for a missing file.
+    Put("Data/font.dat", "english\r\n204\r\nArial\r\n");
+    f = LoadFontSettings(Dir(), "german");
+    EXPECT_EQ(f.languageName, "english");
+    EXPECT_EQ(f.charset, 204);
+    EXPECT_EQ(f.fontName, "Arial");
+    EXPECT_EQ(f.labelSize + f.buttonSize + f.editSize + f.titleSize, 0);
+
+    f.labelSize = 9;
+    f.titleSize = 12;
+    ASSERT_TRUE(WriteFontFile(Dir(), f));
+    auto back = ReadFontFile(Dir());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->labelSize, 9);
+    EXPECT_EQ(back->buttonSize, 0);
+    EXPECT_EQ(back->titleSize, 12);
+    EXPECT_EQ(back->charset, 204);
+}
+
+TEST(CharsetTextTest, NotANumberGivesOne) {
+    struct Case {
+        const char* text;
+        int charset;
+    } cases[] = {{"0", 0},   {"204", 204}, {"-3", -3}, {"+7", 7},         {"", 1},
+                 {"abc", 1}, {"12x", 1},   {" 1", 1},  {"99999999999", 1}};
+    for (const auto& c : cases) EXPECT_EQ(CharsetFromText(c.text), c.charset) << c.text;
+}
+
+TEST_F(SettingsTest, AddrHotkeyAndEchoFiles) {
+    EXPECT_FALSE(ReadAddrFile(Dir()));
+    Put("Data/addr.dat", "web.example\r\nchat.example\r\n7000\r\n70000\r\n");
+    auto addr = ReadAddrFile(Dir());
+    ASSERT_TRUE(addr);
+    EXPECT_EQ(addr->webHost, "web.example");
+    EXPECT_EQ(addr->serverHost, "chat.example");
+    EXPECT_EQ(addr->serverPort, 7000);
+    EXPECT_EQ(addr->filePort, 0);  // out of range: no port rather than a wrapped one
+
+    EXPECT_EQ(ReadHotkeyFile(Dir()).keyCode, 0);
+    ASSERT_TRUE(WriteHotkeyFile(Dir(), {77, "CTRL"}));
+    HotkeyFile hk = ReadHotkeyFile(Dir());
+    EXPECT_EQ(hk.keyCode, 77);
+    EXPECT_EQ(hk.modifier, "CTRL");
+
+    EXPECT_EQ(ReadEchoPresetName(Dir()), "Reverb.Distance Echo");
+    Put("Data/EchoPreset.dat", "Reverb.Hall\r\n");
+    EXPECT_EQ(ReadEchoPresetName(Dir()), "Reverb.Hall");
+}
+
+}  // namespace
+}  // namespace tarnix
