@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+// The shared look of all themed controls: the current theme record, the title and buttons
+// looks with their colours, the font, and the look bitmaps loaded from Data/Looks/ (drawn
+// in-process when a file is missing). One instance for the program. UI thread only.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+
+#include "theme/LookPainter.h"
+#include "theme/Theme.h"
+
+class QMenu;
+class QWidget;
+
+namespace tarnix {
+
+QColor ToQColor(WinColor color);
+WinColor FromQColor(const QColor& color);
+
+class SkinLibrary {
+public:
+    static SkinLibrary& Instance();
+
+    // Folder of the look bitmaps (with or without trailing '/'). Default: Data/Looks/ beside
+    // the program.
+    void SetLooksFolder(const QString& folder);
+    QString LooksFolder() const { return looksFolder_; }
+
+    // Takes the theme: button colour and look, title colour (Border color) and look.
+    void SetTheme(const Theme& theme);
+    const Theme& CurrentTheme() const { return theme_; }
+    void SetFontName(const QString& name);
+    QString FontName() const { return fontName_; }
+    // Font of frame captions and menus: the skin font name, size 8.
+    QFont FrameFont() const;
+
+    Look TitleLook() const { return LookFromCode(theme_.titleStyle); }
+    Look ButtonsLook() const { return LookFromCode(theme_.buttonsStyle); }
+    Look MainMenuLook() const { return LookFromCode(theme_.mainMenuStyle); }
+    Look PopupMenuLook() const { return LookFromCode(theme_.popupMenuStyle); }
+    QColor TitleColor() const { return ToQColor(theme_.borderColor); }
+    QColor ButtonColor() const { return ToQColor(theme_.buttonsColor); }
+
+    // The bitmap of a resource name ("WINXP_TITLE_LEFT"); null image when the name is unknown.
+    QImage Bitmap(const QString& name);
+    // The bitmap with its relief tinted by color (title bars, buttons).
+    QPixmap Tinted(const QString& name, const QColor& color);
+    QPixmap Plain(const QString& name);
+
+    // Gives a popup menu the popup look's colours.
+    void StyleMenu(QMenu* menu) const;
+    // Edit boxes and lists: Edits color, Edits border color, font.
+    void StyleEdit(QWidget* edit) const;
+
+private:
+    SkinLibrary();
+
+    Theme theme_;
+    QString fontName_ = QStringLiteral("Tahoma");
+    QString looksFolder_;
+    QHash<QString, QImage> images_;
+    QHash<QString, QPixmap> pixmaps_;
+};
+
+}  // namespace tarnix
