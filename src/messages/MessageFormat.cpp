@@ -1,0 +1,196 @@
+// SPDX-License-Identifier: MIT
+#include "messages/MessageFormat.h"
+
+namespace tarnix {
+namespace {
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (UpperAscii(text[i]) != UpperAscii(prefix[i])) return false;
+    }
+    return true;
+}
+
+bool ContainsNoCase(std::string_view text, std::string_view keyword) {
+    for (std::size_t i = 0; i + keyword.size() <= text.size(); ++i) {
+        if (StartsWithNoCase(text.substr(i), keyword)) return true;
+    }
+    return false;
+}
+
+void AppendTwoDigits(std::string& out, int value) {
+    if (value >= 0 && value < 10) out.push_back('0');
+    out.append(std::to_string(value));
+}
+
+}  // namespace
+
+std::string HexColor(std::uint32_t windowsColor) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    const unsigned channels[3] = {windowsColor & 0xFFu, (windowsColor >> 8) & 0xFFu,
+                                  (windowsColor >> 16) & 0xFFu};
+    std::string out;
+    for (unsigned c : channels) {
+        out.push_back(Digits[c >> 4]);
+        out.push_back(Digits[c & 0xF]);
+    }
+    return out;
+}
+
+std::string FormatOutgoing(std::string_view text, const OutgoingStyle& style) {
+    std::string out;
+    out.reserve(text.size() + 64);
+    if (style.bold) out.append("<b>");
+    if (style.italic) out.append("<i>");
+    out.append("<font size=\"")
+        .append(std::to_string(style.htmlSize))
+        .append("\" color=\"#")
+        .append(HexColor(style.fontColor))
+        .append("\">");
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            out.append("<br>");
+            ++i;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    out.append("</font>");
+    if (style.italic) out.append("</i>");
+    if (style.bold) out.append("</b>");
+    return out;
+}
+
+bool IsSendableText(std::string_view text) {
+    return !text.empty() && text != "\r\n" && text != "\r\n\r\n" && text != "\r\n\r\n\r\n";
+}
+
+std::string PrivateMessageHtml(std::string_view typed, const OutgoingStyle& style) {
+    std::string text = StripAngles(typed);
+    if (text.empty()) return {};
+    if (text.size() > MaxMessageChars) text.resize(MaxMessageChars);
+    text = LinkMailto(LinkFtp(LinkHttp(text)));
+    return FormatOutgoing(text, style);
+}
+
+std::string PrepareRoomText(std::string_view typed) {
+    std::string stripped = StripAngles(typed);
+    if (stripped.size() > MaxMessageChars) stripped.resize(MaxMessageChars);
+    std::string text;
+    text.reserve(stripped.size() + 16);
+    for (char c : stripped) {
+        if (c == '\x1A') {
+            text.push_back(' ');
+        } else if (c == '>') {
+            text.append("&gt ");
+        } else if (c == '<') {
+            text.append("&lt ");
+        } else {
+            text.push_back(c);
+        }
+    }
+    if (ContainsNoCase(text, ".gif") || ContainsNoCase(text, ".jpg")) {
+        text = LinkImages(text);
+    } else {
+        text = LinkMailto(LinkFtp(LinkHttp(text)));
+    }
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+    return text;
+}
+
+std::string ViewLine(std::string_view name, std::string_view html, std::string_view ownName,
+                     int hour, int minute, const SmileySource& smileys) {
+    std::string line = "<font size=\"3\" color=\"#";
+    line.append(name == ownName ? "000080" : "800000").append("\"><b>").append(name).append(" (");
+    AppendTwoDigits(line, hour);
+    line.push_back(':');
+    AppendTwoDigits(line, minute);
+    line.append(")</b></font>: ").append(SmileysToImages(html, smileys)).append("<br> ");
+    return line;
+}
+
+void ViewLineList::Append(std::string line) {
+    lines_.push_back(std::move(line));
+    while (lines_.size() > capacity_) lines_.pop_front();
+}
+
+std::size_t ViewLineList::RemoveContaining(std::string_view text) {
+    std::size_t removed = 0;
+    std::string upper;
+    for (auto it = lines_.begin(); it != lines_.end();) {
+        upper = *it;
+        for (char& c : upper) c = UpperAscii(c);
+        if (upper.find(text) != std::string::npos) {
+            it = lines_.erase(it);
+            ++removed;
+        } else {
+            ++it;
+        }
+    }
+    return removed;
+}
+
+std::string ViewLineList::Document() const {
+    std::string doc;
+    for (const std::string& line : lines_) doc.append(line).append("\r\n");
+    return doc;
+}
+
+int ParseCodePageFile(std::string_view content) {
+    std::string_view line = content.substr(0, content.find_first_of("\r\n"));
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+    if (line.empty() || line.size() > 3) return 1;
+    int value = 0;
+    for (char c : line) {
+        if (c < '0' || c > '9') return 1;
+        value = value * 10 + (c - '0');
+    }
+    return value <= 255 ? value : 1;
+}
+
+std::string CodePageFileText(int number) { return std::to_string(number) + "\r\n"; }
+
+std::string FileAttemptText(std::string_view fileName, std::string_view sizeText) {
+    std::string text = "Attempt to transfer file ";
+    text.append(fileName).append(" (").append(sizeText).append(")");
+    return text;
+}
+
+std::string FileOfferHtml(std::string_view sender, std::string_view fileName,
+                          std::string_view sizeText) {
+    std::string html = "Incoming file transfer. File ";
+    html.append(fileName).append(" (").append(sizeText).append(").<br> You can ");
+    html.append("<a href=\"SAVEFILE#").append(sender).append("@").append(fileName);
+    html.append("\">Save as...</a> or ");
+    html.append("<a href=\"CANCELFILE#").append(sender).append("\">Cancel</a>");
+    return html;
+}
+
+FileLink ParseFileLink(std::string_view target) {
+    FileLink link;
+    if (StartsWithNoCase(target, "SAVEFILE")) {
+        link.kind = FileLink::Kind::Save;
+    } else if (StartsWithNoCase(target, "CANCELFILE")) {
+        link.kind = FileLink::Kind::Cancel;
+    } else {
+        return link;
+    }
+    const std::size_t hash = target.find('#');
+    link.hasSender = hash != std::string_view::npos;
+    if (link.kind != FileLink::Kind::Save) return link;
+    const std::size_t at = target.find('@');
+    if (at != std::string_view::npos) link.fileName = std::string(target.substr(at + 1));
+    if (link.hasSender) {
+        const std::size_t end = (at != std::string_view::npos && at > hash) ? at : target.size();
+        link.sender = std::string(target.substr(hash + 1, end - hash - 1));
+    }
+    return link;
+}
+
+std::string ProposedSaveName(std::string_view offeredName) { return SafeFileName(offeredName); }
+
+}  // namespace tarnix
