@@ -14,20 +14,12 @@
 namespace tarnix {
 namespace {
 
-// One QApplication for the process (each test runs in its own process anyway).
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "frame_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+const QString kLooksDir = QStringLiteral(TARNIX_TEST_LOOKS_DIR);
 
 class ThemedWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        App();
-        SkinLibrary::Instance().SetLooksFolder(qEnvironmentVariable("TARNIX_APP_DIR") + "/Data/Looks");
+        SkinLibrary::Instance().SetLooksFolder(kLooksDir);
     }
     static void UseTheme(int lookCode, WinColor border = RgbColor(140, 203, 255)) {
         Theme t;
@@ -48,7 +40,7 @@ public:
 };
 
 TEST_F(ThemedWindowTest, GeneratedBitmapsExistForEveryResourceName) {
-    const QString folder = qEnvironmentVariable("TARNIX_APP_DIR") + "/Data/Looks/";
+    const QString folder = kLooksDir;
     for (const QString& name : AllLookResourceNames()) {
         QImage img(folder + name + ".png");
         ASSERT_FALSE(img.isNull()) << name.toStdString();
@@ -76,7 +68,7 @@ TEST_F(ThemedWindowTest, LookCodeSelectsBitmapsAndCodesOutsideRangeGiveDeepBlue)
         SCOPED_TRACE(c.code);
         UseTheme(c.code);
         EXPECT_EQ(SkinLibrary::Instance().TitleLook(), c.look);
-        const QImage left(qEnvironmentVariable("TARNIX_APP_DIR") + "/Data/Looks/" +
+        const QImage left(kLooksDir +
                           QString::fromStdString(LookResourceName(c.look, "TITLE_LEFT")) + ".png");
         EXPECT_EQ(w.TitleHeight(), left.height());
         const QRect close = w.TitleButtonRect(ThemedWindow::CloseButton);
