@@ -20,7 +20,8 @@ namespace {
 using namespace tarnix;
 
 std::string HundredByteCommand() {
-    std::string text = BuildCommand("PrivMsg", {"bob", "alice", std::string(58, 'h'), "msg42", "17"});
+    std::string text =
+        BuildCommand("PrivMsg", {"bob", "alice", std::string(58, 'h'), "msg42", "17"});
     text.resize(100, 'x');
     return text;
 }
@@ -89,8 +90,7 @@ void BM_Envelope_WrapAndUnwrap(benchmark::State& state) {
     const std::string text = HundredByteCommand();
     for (auto _ : state) {
         const std::string frame = WrapEnvelope(text);
-        const std::string plain =
-            UnwrapEnvelope(std::string_view(frame).substr(FrameHeaderSize));
+        const std::string plain = UnwrapEnvelope(std::string_view(frame).substr(FrameHeaderSize));
         benchmark::DoNotOptimize(plain.data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "core/Envelope.h"
 
-#include "core/pub.h"
-
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <random>
+
+#include "core/pub.h"
 
 namespace tarnix {
 
@@ -15,10 +15,10 @@ namespace {
 constexpr std::size_t HeaderDigits = 2;
 constexpr std::size_t KeyDigits = 16;
 constexpr std::size_t LengthDigits = 8;
-constexpr std::size_t ScrambledSize = KeyDigits + LengthDigits;       // 24
-constexpr std::size_t EnvelopeHead = HeaderDigits + ScrambledSize;    // 26
-constexpr std::size_t FrameDigits = FrameHeaderSize - 1;              // 7
-constexpr std::uint64_t KeyLimit = 10'000'000'000'000'000ULL;         // 10^16
+constexpr std::size_t ScrambledSize = KeyDigits + LengthDigits;     // 24
+constexpr std::size_t EnvelopeHead = HeaderDigits + ScrambledSize;  // 26
+constexpr std::size_t FrameDigits = FrameHeaderSize - 1;            // 7
+constexpr std::uint64_t KeyLimit = 10'000'000'000'000'000ULL;       // 10^16
 
 // The short form: three marker bytes and a few payload bytes, never enciphered.
 constexpr char ShortMark[3] = {'\xAA', '\xB4', '\xBE'};
@@ -122,10 +122,8 @@ std::string Wrap(std::string_view text, const char* keyText, const TBlowfishCiph
 
 EnvelopeConstants DefaultEnvelopeConstants() {
     // Shared with every peer; docs/PROTOCOL.md lists the same values.
-    return EnvelopeConstants{.headerAddend = 61,
-                             .scrambleAddend = 37,
-                             .offsetMin = 10,
-                             .offsetMax = 89};
+    return EnvelopeConstants{
+        .headerAddend = 61, .scrambleAddend = 37, .offsetMin = 10, .offsetMax = 89};
 }
 
 EnvelopeKey EnvelopeKey::Random() {
@@ -133,9 +131,9 @@ EnvelopeKey EnvelopeKey::Random() {
     std::string text(KeyDigits, '0');
     WriteDigits(text.data(), KeyDigits, number);
     const auto bytes = KeyBytes(number);
-    return EnvelopeKey{std::move(text),
-                       TBlowfishCipher(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                       bytes.size())};
+    return EnvelopeKey{
+        std::move(text),
+        TBlowfishCipher(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())};
 }
 
 EnvelopeKey EnvelopeKey::FromText(std::string_view keyText16) {
@@ -145,9 +143,9 @@ EnvelopeKey EnvelopeKey::FromText(std::string_view keyText16) {
         return Random();
     }
     const auto bytes = KeyBytes(number);
-    return EnvelopeKey{std::string(keyText16),
-                       TBlowfishCipher(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                       bytes.size())};
+    return EnvelopeKey{
+        std::string(keyText16),
+        TBlowfishCipher(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())};
 }
 
 std::string WrapEnvelope(std::string_view text, const EnvelopeConstants& constants) {

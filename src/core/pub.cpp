@@ -67,8 +67,7 @@ bool SplitCommandAt(std::string_view text, std::size_t& pos, Command& command) {
         cursor = sep + 1;
         sep = text.find(FieldSeparator, cursor);
         if (sep == std::string_view::npos || sep > end) sep = end;
-        command.fields[static_cast<std::size_t>(index)].assign(text.data() + cursor,
-                                                               sep - cursor);
+        command.fields[static_cast<std::size_t>(index)].assign(text.data() + cursor, sep - cursor);
         ++index;
     }
     pos = end;

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "core/cipher/BlowfishCipher.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <stdexcept>
 #include <string>
+
+#include "core/cipher/BlowfishCipher.h"
 
 namespace tarnix {
 namespace {

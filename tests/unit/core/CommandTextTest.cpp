@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "core/pub.h"
+#include "unit/core/WireText.h"
 
 namespace tarnix {
 namespace {
+
+using test::W;
 
 std::string Bytes(std::initializer_list<int> values) {
     std::string s;
@@ -16,26 +19,26 @@ std::string Bytes(std::initializer_list<int> values) {
 }
 
 TEST(BuildCommand, GetGroupsIsSeventeenBytes) {
-    const std::string expected = Bytes({0x9A, 0x47, 0x65, 0x74, 0x47, 0x72, 0x6F, 0x75, 0x70,
-                                        0x73, 0x9C, 0x61, 0x6C, 0x69, 0x63, 0x65, 0x9C});
+    const std::string expected = Bytes({0x9A, 0x47, 0x65, 0x74, 0x47, 0x72, 0x6F, 0x75, 0x70, 0x73,
+                                        0x9C, 0x61, 0x6C, 0x69, 0x63, 0x65, 0x9C});
     EXPECT_EQ(BuildCommand("GetGroups", {"alice"}), expected);
 
     std::string two = BuildCommand("SetMic", {"room", "1"});
     AppendCommand(two, "MicON", {});
-    EXPECT_EQ(two, "\x9ASetMic\x9Croom\x9C" "1\x9C\x9AMicON\x9C");
-    EXPECT_EQ(BuildCommand("X", {"", ""}), "\x9AX\x9C\x9C\x9C");
+    EXPECT_EQ(two, W("^SetMic|room|1|^MicON|"));
+    EXPECT_EQ(BuildCommand("X", {"", ""}), W("^X|||"));
 }
 
 TEST(SplitCommand, TakesCommandsOneByOneFromBuffer) {
-    std::string buffer = Bytes({0x9A, 0x70, 0x9C, 0x61, 0x6C, 0x69, 0x63, 0x65, 0x9C, 0x9A,
-                                0x53, 0x79, 0x73, 0x4D, 0x73, 0x67, 0x9C, 0x48, 0x65, 0x6C,
-                                0x6C, 0x6F, 0x9C});
+    std::string buffer =
+        Bytes({0x9A, 0x70, 0x9C, 0x61, 0x6C, 0x69, 0x63, 0x65, 0x9C, 0x9A, 0x53, 0x79,
+               0x73, 0x4D, 0x73, 0x67, 0x9C, 0x48, 0x65, 0x6C, 0x6C, 0x6F, 0x9C});
     std::string name;
     CommandFields fields;
     ASSERT_TRUE(SplitCommand(buffer, name, fields));
     EXPECT_EQ(name, "p");
     EXPECT_EQ(fields[0], "alice");
-    EXPECT_EQ(buffer, "\x9ASysMsg\x9CHello\x9C");
+    EXPECT_EQ(buffer, W("^SysMsg|Hello|"));
 
     ASSERT_TRUE(SplitCommand(buffer, name, fields));
     EXPECT_EQ(name, "SysMsg");
@@ -58,26 +61,27 @@ struct SplitCase {
 
 TEST(SplitCommand, Walk) {
     const std::string fiftyThree = [] {
-        std::string t = "\x9A" "Many\x9C";
-        for (int i = 1; i <= 53; ++i) t += std::to_string(i) + "\x9C";
+        std::string t = W("^Many|");
+        for (int i = 1; i <= 53; ++i) t += std::to_string(i) + W("|");
         return t;
     }();
     std::vector<std::string> fiftyOne;
     for (int i = 1; i <= 51; ++i) fiftyOne.push_back(std::to_string(i));
 
     const SplitCase cases[] = {
-        {"no start byte is used up", "abc\x9C" "def", false, "", {}, ""},
+        {"no start byte is used up", W("abc|def"), false, "", {}, ""},
         {"empty buffer", "", false, "", {}, ""},
-        {"no trailing separator keeps last field", "\x9A" "Cmd\x9C" "a\x9C" "b", true, "Cmd",
-         {"a", "b"}, ""},
-        {"name only", "\x9A" "Ping", true, "Ping", {}, ""},
-        {"empty fields", "\x9A" "Cmd\x9C\x9C" "x\x9C", true, "Cmd", {"", "x"}, ""},
-        {"bytes ahead of the start are dropped", "junk\x9A" "Cmd\x9C" "a\x9C", true, "Cmd",
-         {"a"}, ""},
-        {"separator ahead of the start shifts nothing", "\x9C" "junk\x9C\x9A" "Cmd\x9C" "a\x9C",
-         true, "Cmd", {"a"}, ""},
-        {"typed start byte splits the command", "\x9A" "Msg\x9C" "hi\x9A" "there\x9C", true,
-         "Msg", {"hi"}, "\x9A" "there\x9C"},
+        {"no trailing separator keeps last field", W("^Cmd|a|b"), true, "Cmd", {"a", "b"}, ""},
+        {"name only", W("^Ping"), true, "Ping", {}, ""},
+        {"empty fields", W("^Cmd||x|"), true, "Cmd", {"", "x"}, ""},
+        {"bytes ahead of the start are dropped", W("junk^Cmd|a|"), true, "Cmd", {"a"}, ""},
+        {"separator ahead of the start shifts nothing", W("|junk|^Cmd|a|"), true, "Cmd", {"a"}, ""},
+        {"typed start byte splits the command",
+         W("^Msg|hi^there|"),
+         true,
+         "Msg",
+         {"hi"},
+         W("^there|")},
         {"fields beyond 51 are dropped", fiftyThree, true, "Many", fiftyOne, ""},
     };
     for (const SplitCase& c : cases) {
@@ -100,7 +104,7 @@ TEST(SplitCommand, Walk) {
 TEST(SplitCommandAt, WalksLargeTextInOnePassLikeTheBufferForm) {
     std::string text = "lead";
     for (int i = 0; i < 500; ++i) AppendCommand(text, "C" + std::to_string(i), {"a", "b"});
-    text += "\x9A" "Last\x9C" "tail";
+    text += W("^Last|tail");
 
     std::string buffer = text;
     std::size_t pos = 0;
@@ -143,15 +147,15 @@ TEST(BinaryField, EscapeAndUnescape) {
         std::string escaped;
     } cases[] = {
         {"plain", "abc", "abc"},
-        {"start byte", "a\x9A" "b", "a\xA9\xAE\xB1\xB5" "b"},
-        {"separator", "\x9C", "\xA7\xA4\xB0\xAC"},
-        {"both, adjacent", "\x9A\x9C\x9A", "\xA9\xAE\xB1\xB5\xA7\xA4\xB0\xAC\xA9\xAE\xB1\xB5"},
+        {"start byte", W("a^b"), W("a{A9}{AE}{B1}{B5}b")},
+        {"separator", W("|"), W("{A7}{A4}{B0}{AC}")},
+        {"both, adjacent", W("^|^"), W("{A9}{AE}{B1}{B5}{A7}{A4}{B0}{AC}{A9}{AE}{B1}{B5}")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(EscapeBinaryField(c.data), c.escaped);
         EXPECT_EQ(UnescapeBinaryField(c.escaped), c.data);
-        EXPECT_EQ(EscapeBinaryField(c.data).find_first_of("\x9A\x9C"), std::string::npos);
+        EXPECT_EQ(EscapeBinaryField(c.data).find_first_of(W("^|")), std::string::npos);
     }
 
     // Every byte value survives the round trip.
@@ -162,17 +166,17 @@ TEST(BinaryField, EscapeAndUnescape) {
 
 TEST(BinaryField, SequencesAlreadyInDataComeOutAsMarkBytes) {
     // The codec is not injective: data holding a stand-in sequence is changed by the trip.
-    EXPECT_EQ(UnescapeBinaryField("x\xA9\xAE\xB1\xB5y\xA7\xA4\xB0\xAC"), "x\x9Ay\x9C");
-    EXPECT_EQ(UnescapeBinaryField("\xA9\xAE\xB1"), "\xA9\xAE\xB1");  // cut sequence stays
-    EXPECT_EQ(UnescapeBinaryField("\xA9\xA9\xAE\xB1\xB5\xB5"), "\xA9\x9A\xB5");
+    EXPECT_EQ(UnescapeBinaryField(W("x{A9}{AE}{B1}{B5}y{A7}{A4}{B0}{AC}")), W("x^y|"));
+    EXPECT_EQ(UnescapeBinaryField(W("{A9}{AE}{B1}")), W("{A9}{AE}{B1}"));  // cut: stays
+    EXPECT_EQ(UnescapeBinaryField(W("{A9}{A9}{AE}{B1}{B5}{B5}")), W("{A9}^{B5}"));
 }
 
 TEST(StripMarkBytes, DeletesAtMostThousandOfEachKind) {
-    EXPECT_EQ(StripMarkBytes("a\xAE" "b\xA9" "c\x9A" "d\x9C"), "abc\x9A" "d\x9C");
+    EXPECT_EQ(StripMarkBytes(W("a{AE}b{A9}c^d|")), W("abc^d|"));
     EXPECT_EQ(StripMarkBytes(std::string(1005, '\xAE')), std::string(5, '\xAE'));
 
     const std::string mixed = std::string(1002, '\xA9') + "x" + std::string(1001, '\xAE');
-    EXPECT_EQ(StripMarkBytes(mixed), "\xA9\xA9x\xAE");
+    EXPECT_EQ(StripMarkBytes(mixed), W("{A9}{A9}x{AE}"));
 }
 
 TEST(SafeStrToInt, DigitsOnlyAtMostNine) {
@@ -180,8 +184,8 @@ TEST(SafeStrToInt, DigitsOnlyAtMostNine) {
         const char* text;
         std::int32_t value;
     } cases[] = {
-        {"0012", 12},        {"1234567890", 0}, {"-5", 0},  {"", 0},         {"999999999", 999999999},
-        {"0", 0},            {"+5", 0},         {"12a", 0}, {" 12", 0},      {"0x1F", 0},
+        {"0012", 12},     {"1234567890", 0}, {"-5", 0},  {"", 0},    {"999999999", 999999999},
+        {"0", 0},         {"+5", 0},         {"12a", 0}, {" 12", 0}, {"0x1F", 0},
         {"000000001", 1},
     };
     for (const auto& c : cases) EXPECT_EQ(SafeStrToInt(c.text), c.value) << '"' << c.text << '"';

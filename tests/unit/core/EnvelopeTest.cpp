@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "core/Envelope.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "core/Envelope.h"
 #include "core/pub.h"
+#include "unit/core/WireText.h"
 
 namespace tarnix {
 namespace {
+
+using test::W;
 
 const EnvelopeConstants Defaults = DefaultEnvelopeConstants();
 
@@ -50,7 +52,7 @@ TEST(WrapEnvelope, FrameLayoutMatchesTheDocumentedBytes) {
     for (int round = 0; round < 50; ++round) {
         const std::string frame = WrapEnvelope(text, key);
         ASSERT_EQ(frame.size(), 8u + 26u + 24u);
-        EXPECT_EQ(frame.substr(0, 8), "\xB1" "0000050");
+        EXPECT_EQ(frame.substr(0, 8), W("{B1}0000050"));
 
         const std::string envelope = Body(frame);
         const int k = (envelope[0] - Defaults.headerAddend - '0') * 10 +
@@ -60,18 +62,18 @@ TEST(WrapEnvelope, FrameLayoutMatchesTheDocumentedBytes) {
         // Key 258 is the key bytes 02 01 00 00 00 00 00 00.
         const std::uint8_t keyBytes[8] = {2, 1, 0, 0, 0, 0, 0, 0};
         const TBlowfishCipher cipher(keyBytes, 8);
-        EXPECT_EQ(envelope, MakeEnvelope(k, "0000000000000258", "00000024",
-                                         cipher.EncryptString(text)));
+        EXPECT_EQ(envelope,
+                  MakeEnvelope(k, "0000000000000258", "00000024", cipher.EncryptString(text)));
     }
 }
 
 TEST(WrapEnvelope, RoundTripsAnyText) {
     std::string allBytes;
     for (int i = 0; i < 256; ++i) allBytes.push_back(static_cast<char>(i));
-    const EnvelopeConstants custom{.headerAddend = 3, .scrambleAddend = 250, .offsetMin = 1,
-                                   .offsetMax = 99};
-    for (const std::string& text :
-         {std::string(), std::string("p"), std::string(13, 'x'), allBytes, std::string(70000, 'y')}) {
+    const EnvelopeConstants custom{
+        .headerAddend = 3, .scrambleAddend = 250, .offsetMin = 1, .offsetMax = 99};
+    for (const std::string& text : {std::string(), std::string("p"), std::string(13, 'x'), allBytes,
+                                    std::string(70000, 'y')}) {
         SCOPED_TRACE(text.size());
         EXPECT_EQ(DecodeFrameBody(Body(WrapEnvelope(text))), text);
         EXPECT_EQ(UnwrapEnvelope(Body(WrapEnvelope(text, custom)), custom), text);
@@ -90,8 +92,8 @@ TEST(WrapEnvelope, SameTextTwiceGivesDifferentFrames) {
 }
 
 TEST(WrapEnvelope, OffsetCoversTheWholeRangeOnly) {
-    const EnvelopeConstants narrow{.headerAddend = 61, .scrambleAddend = 37, .offsetMin = 7,
-                                   .offsetMax = 9};
+    const EnvelopeConstants narrow{
+        .headerAddend = 61, .scrambleAddend = 37, .offsetMin = 7, .offsetMax = 9};
     bool seen[100] = {};
     for (int i = 0; i < 200; ++i) {
         const std::string envelope = Body(WrapEnvelope("", narrow));
@@ -102,8 +104,8 @@ TEST(WrapEnvelope, OffsetCoversTheWholeRangeOnly) {
     EXPECT_TRUE(seen[7] && seen[8] && seen[9]);
 
     // Nonsense settings are pulled back into 1..99 instead of producing k = 0.
-    const EnvelopeConstants broken{.headerAddend = 61, .scrambleAddend = 37, .offsetMin = -5,
-                                   .offsetMax = 0};
+    const EnvelopeConstants broken{
+        .headerAddend = 61, .scrambleAddend = 37, .offsetMin = -5, .offsetMax = 0};
     EXPECT_EQ(UnwrapEnvelope(Body(WrapEnvelope("abc", broken)), broken), "abc");
 }
 
@@ -111,7 +113,7 @@ TEST(WrapEnvelope, TextTooLargeForTheFrameGivesNothing) {
     // 9999967 text bytes make a 9999968-byte ciphertext: the largest envelope that fits.
     const std::string fits(9999967, 'a');
     const std::string frame = WrapEnvelope(fits);
-    EXPECT_EQ(frame.substr(0, 8), "\xB1" "9999994");
+    EXPECT_EQ(frame.substr(0, 8), W("{B1}9999994"));
     EXPECT_EQ(frame.size(), 8u + 9999994u);
     EXPECT_EQ(WrapEnvelope(fits + "a"), "");
 }
@@ -186,23 +188,23 @@ TEST(UnwrapEnvelope, LengthNotWholeBlocksDecodesEmptyAndGoesOn) {
 }
 
 TEST(UnwrapEnvelope, ShortForm) {
-    const std::string body = "\xAA\xB4\xBE" "1234567";  // 10 bytes
+    const std::string body = W("{AA}{B4}{BE}1234567");  // 10 bytes
     const std::string text = UnwrapEnvelope(body);
-    EXPECT_EQ(text, "\xAE" "p\xA9" "1234567\xA9");
+    EXPECT_EQ(text, W("{AE}p{A9}1234567{A9}"));
     std::string buffer = text;
     Command command;
     EXPECT_FALSE(SplitCommand(buffer, command));
 
     // Only 4..19 bytes take the short form.
-    EXPECT_EQ(UnwrapEnvelope("\xAA\xB4\xBE" "x"), "\xAE" "p\xA9" "x\xA9");
-    EXPECT_EQ(UnwrapEnvelope("\xAA\xB4\xBE"), "");
-    EXPECT_EQ(UnwrapEnvelope("\xAA\xB4\xBE" + std::string(17, 'x')), "");
+    EXPECT_EQ(UnwrapEnvelope(W("{AA}{B4}{BE}x")), W("{AE}p{A9}x{A9}"));
+    EXPECT_EQ(UnwrapEnvelope(W("{AA}{B4}{BE}")), "");
+    EXPECT_EQ(UnwrapEnvelope(W("{AA}{B4}{BE}") + std::string(17, 'x')), "");
 }
 
 TEST(DecodeFrameBody, ShortBodiesAreTextAsTheyStand) {
     EXPECT_EQ(DecodeFrameBody(""), "");
-    EXPECT_EQ(DecodeFrameBody("\x9Ap\x9C"), "\x9Ap\x9C");
-    EXPECT_EQ(DecodeFrameBody("\x9Apx\x9C"), "");  // longer bodies are unwrapped
+    EXPECT_EQ(DecodeFrameBody(W("^p|")), W("^p|"));
+    EXPECT_EQ(DecodeFrameBody(W("^px|")), "");  // longer bodies are unwrapped
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "core/FrameReassembler.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "core/FrameReassembler.h"
+#include "unit/core/WireText.h"
+
 namespace tarnix {
 namespace {
+
+using test::W;
 
 using Status = FrameReassembler::Status;
 using Bodies = std::vector<std::string>;
@@ -23,9 +26,8 @@ TEST(FrameReassembler, FrameSpreadOverManyReadsIsDeliveredOnce) {
     FrameReassembler reassembler;
     Bodies out;
     // Header in reads of 3 and 5 bytes, body in three reads.
-    for (const std::string& read :
-         {frame.substr(0, 3), frame.substr(3, 5), frame.substr(8, 7), frame.substr(15, 1),
-          frame.substr(16)}) {
+    for (const std::string& read : {frame.substr(0, 3), frame.substr(3, 5), frame.substr(8, 7),
+                                    frame.substr(15, 1), frame.substr(16)}) {
         EXPECT_TRUE(out.empty());
         EXPECT_EQ(reassembler.Feed(read, out), Status::Ok);
     }
@@ -37,8 +39,7 @@ TEST(FrameReassembler, SeveralFramesInOneReadAndAPartialHeaderKept) {
     const std::string third = Frame("third body");
     FrameReassembler reassembler;
     Bodies out;
-    EXPECT_EQ(reassembler.Feed(Frame("one") + Frame("two!") + third.substr(0, 4), out),
-              Status::Ok);
+    EXPECT_EQ(reassembler.Feed(Frame("one") + Frame("two!") + third.substr(0, 4), out), Status::Ok);
     EXPECT_EQ(out, (Bodies{"one", "two!"}));
     EXPECT_FALSE(reassembler.Idle());
 
@@ -51,9 +52,9 @@ TEST(FrameReassembler, BadHeaderDropsTheRestOfThatReadOnly) {
         const char* what;
         std::string header;
     } cases[] = {
-        {"zero length", std::string("\xB1" "0000000")},
-        {"not decimal", std::string("\xB1" "00001x0")},
-        {"sign", std::string("\xB1" "-000010")},
+        {"zero length", W("{B1}0000000")},
+        {"not decimal", W("{B1}00001x0")},
+        {"sign", W("{B1}-000010")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -84,13 +85,13 @@ TEST(FrameReassembler, HeaderAboveTheLimitIsTooLarge) {
     Bodies out;
     EXPECT_EQ(reassembler.Feed(Frame(std::string(16, 'a')), out), Status::Ok);
     // Split header: the verdict comes once the eighth byte is in.
-    EXPECT_EQ(reassembler.Feed("\xB1" "0000", out), Status::Ok);
+    EXPECT_EQ(reassembler.Feed(W("{B1}0000"), out), Status::Ok);
     EXPECT_EQ(reassembler.Feed("017" + std::string(17, 'b'), out), Status::TooLarge);
     EXPECT_EQ(out.size(), 1u);
     EXPECT_TRUE(reassembler.Idle());
 
     FrameReassembler unlimited;
-    EXPECT_EQ(unlimited.Feed("\xB1" "9999999", out), Status::Ok);
+    EXPECT_EQ(unlimited.Feed(W("{B1}9999999"), out), Status::Ok);
     EXPECT_FALSE(unlimited.Idle());
 }
 
@@ -106,7 +107,7 @@ TEST(FrameReassembler, ResetMidBodyLosesThePartialFrame) {
 }
 
 TEST(FrameReassembler, AnySplitOfAStreamGivesTheSameBodies) {
-    const Bodies bodies = {"x", std::string(300, 'y'), "\xB1" "0000003", std::string(1, '\0')};
+    const Bodies bodies = {"x", std::string(300, 'y'), W("{B1}0000003"), std::string(1, '\0')};
     std::string stream;
     for (const auto& b : bodies) stream += Frame(b);
     for (std::size_t step : {1u, 2u, 7u, 8u, 9u, 64u}) {
