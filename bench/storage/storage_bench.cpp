@@ -9,12 +9,12 @@
 namespace {
 
 tarnix::MemTable OnlineUsers(int count, bool indexed) {
-    tarnix::MemTable t({{"Name", 32}, {"Country", 3}, {"Status", 10}, {"Sex", 1}, {"Age", 2},
-                        {"ID", 20}});
+    tarnix::MemTable t(
+        {{"Name", 32}, {"Country", 3}, {"Status", 10}, {"Sex", 1}, {"Age", 2}, {"ID", 20}});
     if (indexed) t.AddIndex("Name");
     for (int i = 0; i < count; ++i) {
-        t.AppendValues({"user" + std::to_string(i), "276", "online", "M", "30",
-                        std::to_string(100000 + i)});
+        t.AppendValues(
+            {"user" + std::to_string(i), "276", "online", "M", "30", std::to_string(100000 + i)});
     }
     return t;
 }

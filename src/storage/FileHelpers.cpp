@@ -173,9 +173,9 @@ std::string AlphaNumOnly(std::string_view text) {
 }
 
 const std::vector<std::string>& DataFolders() {
-    static const std::vector<std::string> folders = {
-        "Data",      "WebPages",     "WebPages/Images", "Favorites",     "Data/Sound",
-        "Data/History", "Data/Lang", "Data/Temp",       "Received Files"};
+    static const std::vector<std::string> folders = {"Data",      "WebPages",   "WebPages/Images",
+                                                     "Favorites", "Data/Sound", "Data/History",
+                                                     "Data/Lang", "Data/Temp",  "Received Files"};
     return folders;
 }
 

@@ -73,40 +73,74 @@ std::string KeyName(int code) {
     if (code >= 96 && code <= 105) return "NUMPAD" + std::to_string(code - 96);
     if (code >= 112 && code <= 123) return "F" + std::to_string(code - 111);
     switch (code) {
-        case 3: return "CANCEL";
-        case 8: return "BACK";
-        case 9: return "TAB";
-        case 12: return "CLEAR";
-        case 16: return "SHIFT";
-        case 17: return "CONTROL";
-        case 18: return "MENU";
-        case 19: return "PAUSE";
-        case 20: return "CAPITAL";
-        case 27: return "ESCAPE";
-        case 32: return "SPACE";
-        case 33: return "PRIOR";
-        case 34: return "NEXT";
-        case 35: return "END";
-        case 36: return "HOME";
-        case 37: return "LEFT";
-        case 38: return "UP";
-        case 39: return "RIGHT";
-        case 40: return "DOWN";
-        case 41: return "SELECT";
-        case 43: return "EXECUTE";
-        case 44: return "SNAPSHOT";
-        case 45: return "INSERT";
-        case 46: return "DELETE";
-        case 47: return "HELP";
-        case 106: return "MULTIPLY";
-        case 107: return "ADD";
-        case 108: return "SEPARATOR";
-        case 109: return "SUBTRACT";
-        case 110: return "DECIMAL";
-        case 111: return "DIVIDE";
-        case 144: return "NUMLOCK";
-        case 145: return "SCROLL";
-        default: return {};
+        case 3:
+            return "CANCEL";
+        case 8:
+            return "BACK";
+        case 9:
+            return "TAB";
+        case 12:
+            return "CLEAR";
+        case 16:
+            return "SHIFT";
+        case 17:
+            return "CONTROL";
+        case 18:
+            return "MENU";
+        case 19:
+            return "PAUSE";
+        case 20:
+            return "CAPITAL";
+        case 27:
+            return "ESCAPE";
+        case 32:
+            return "SPACE";
+        case 33:
+            return "PRIOR";
+        case 34:
+            return "NEXT";
+        case 35:
+            return "END";
+        case 36:
+            return "HOME";
+        case 37:
+            return "LEFT";
+        case 38:
+            return "UP";
+        case 39:
+            return "RIGHT";
+        case 40:
+            return "DOWN";
+        case 41:
+            return "SELECT";
+        case 43:
+            return "EXECUTE";
+        case 44:
+            return "SNAPSHOT";
+        case 45:
+            return "INSERT";
+        case 46:
+            return "DELETE";
+        case 47:
+            return "HELP";
+        case 106:
+            return "MULTIPLY";
+        case 107:
+            return "ADD";
+        case 108:
+            return "SEPARATOR";
+        case 109:
+            return "SUBTRACT";
+        case 110:
+            return "DECIMAL";
+        case 111:
+            return "DIVIDE";
+        case 144:
+            return "NUMLOCK";
+        case 145:
+            return "SCROLL";
+        default:
+            return {};
     }
 }
 

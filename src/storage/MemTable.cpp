@@ -64,9 +64,7 @@ struct MemTable::Impl {
         }
         return nullptr;
     }
-    const Index* IndexOn(int field) const {
-        return const_cast<Impl*>(this)->IndexOn(field);
-    }
+    const Index* IndexOn(int field) const { return const_cast<Impl*>(this)->IndexOn(field); }
 
     static void RemoveId(Index& index, const std::string& value, std::uint32_t id) {
         auto it = index.map.find(value);
@@ -280,15 +278,13 @@ void MemTable::Sort(std::string_view field, bool descending) {
     if (f >= 0) {
         // std::string compares bytes as unsigned char, which is the byte order asked for.
         if (descending) {
-            std::stable_sort(d.rows.begin(), d.rows.end(),
-                             [f](const Impl::Row& a, const Impl::Row& b) {
-                                 return b.values[f] < a.values[f];
-                             });
+            std::stable_sort(
+                d.rows.begin(), d.rows.end(),
+                [f](const Impl::Row& a, const Impl::Row& b) { return b.values[f] < a.values[f]; });
         } else {
-            std::stable_sort(d.rows.begin(), d.rows.end(),
-                             [f](const Impl::Row& a, const Impl::Row& b) {
-                                 return a.values[f] < b.values[f];
-                             });
+            std::stable_sort(
+                d.rows.begin(), d.rows.end(),
+                [f](const Impl::Row& a, const Impl::Row& b) { return a.values[f] < b.values[f]; });
         }
         d.Renumber(0);
     }

@@ -96,10 +96,10 @@ std::optional<FontFile> ReadFontFile(const fs::path& programDir) {
 }
 
 bool WriteFontFile(const fs::path& programDir, const FontFile& f) {
-    return WriteTextLines(programDir / kFontFile,
-                          {f.languageName, std::to_string(f.charset), f.fontName,
-                           std::to_string(f.labelSize), std::to_string(f.buttonSize),
-                           std::to_string(f.editSize), std::to_string(f.titleSize)});
+    return WriteTextLines(
+        programDir / kFontFile,
+        {f.languageName, std::to_string(f.charset), f.fontName, std::to_string(f.labelSize),
+         std::to_string(f.buttonSize), std::to_string(f.editSize), std::to_string(f.titleSize)});
 }
 
 FontFile LoadFontSettings(const fs::path& programDir, const std::string& systemLanguage) {

@@ -67,7 +67,7 @@ struct AddrFile {
 std::optional<AddrFile> ReadAddrFile(const std::filesystem::path& programDir);
 
 struct HotkeyFile {
-    int keyCode = 0;  // 0: no hotkey
+    int keyCode = 0;       // 0: no hotkey
     std::string modifier;  // "CTRL", "ALT", "SHIFT", anything else for none
 };
 HotkeyFile ReadHotkeyFile(const std::filesystem::path& programDir);

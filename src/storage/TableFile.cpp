@@ -87,8 +87,8 @@ bool LoadTableFile(MemTable& table, const std::filesystem::path& file) {
 std::string TableFileBytes(const MemTable& table) {
     const auto& fields = table.Fields();
     std::size_t fieldCount = std::min(fields.size(), kMaxFields);
-    std::size_t records = std::min<std::size_t>(table.RecordCount(),
-                                                std::numeric_limits<std::int32_t>::max());
+    std::size_t records =
+        std::min<std::size_t>(table.RecordCount(), std::numeric_limits<std::int32_t>::max());
     std::string out;
     PutLe(out, static_cast<std::uint32_t>(records), 4);
     out.push_back(static_cast<char>(fieldCount));
@@ -114,8 +114,7 @@ std::string TableFileBytes(const MemTable& table) {
     return out;
 }
 
-bool SaveTableFile(const MemTable& table, const std::filesystem::path& file,
-                   FileAccess access) {
+bool SaveTableFile(const MemTable& table, const std::filesystem::path& file, FileAccess access) {
     if (table.Empty()) {
         std::error_code ec;
         std::filesystem::remove(file, ec);

@@ -14,17 +14,17 @@ namespace {
 
 // The colour fields in file order (offsets 0, 4, ... 52).
 std::array<WinColor Theme::*, 14> ColorFields() {
-    return {&Theme::formColor,       &Theme::labelColor,      &Theme::buttonsColor,
-            &Theme::buttonsFontColor, &Theme::titleColor,     &Theme::editsColor,
-            &Theme::listBackColor,   &Theme::onlineColor,     &Theme::offlineColor,
-            &Theme::moderatorsColor, &Theme::linesColor,      &Theme::listTitleColor,
-            &Theme::borderColor,     &Theme::editsBorderColor};
+    return {&Theme::formColor,        &Theme::labelColor,      &Theme::buttonsColor,
+            &Theme::buttonsFontColor, &Theme::titleColor,      &Theme::editsColor,
+            &Theme::listBackColor,    &Theme::onlineColor,     &Theme::offlineColor,
+            &Theme::moderatorsColor,  &Theme::linesColor,      &Theme::listTitleColor,
+            &Theme::borderColor,      &Theme::editsBorderColor};
 }
 
 // The byte fields at offsets 56 to 60.
 std::array<std::uint8_t Theme::*, 5> ByteFields() {
-    return {&Theme::borderWidth, &Theme::titleStyle, &Theme::mainMenuStyle,
-            &Theme::popupMenuStyle, &Theme::buttonsStyle};
+    return {&Theme::borderWidth, &Theme::titleStyle, &Theme::mainMenuStyle, &Theme::popupMenuStyle,
+            &Theme::buttonsStyle};
 }
 
 std::uint32_t ReadU32(std::string_view bytes, std::size_t at) {
@@ -118,43 +118,63 @@ bool LooksLikeBmp(std::string_view bytes) {
 
 Look LookFromCode(int code) {
     switch (code) {
-        case 1: return Look::WinXP;
-        case 2: return Look::MacOS;
-        case 4: return Look::BlueGlass;
-        case 5: return Look::Protein;
-        default: return Look::DeepBlue;
+        case 1:
+            return Look::WinXP;
+        case 2:
+            return Look::MacOS;
+        case 4:
+            return Look::BlueGlass;
+        case 5:
+            return Look::Protein;
+        default:
+            return Look::DeepBlue;
     }
 }
 
 int LookCode(Look look) {
     switch (look) {
-        case Look::WinXP: return 1;
-        case Look::MacOS: return 2;
-        case Look::DeepBlue: return 3;
-        case Look::BlueGlass: return 4;
-        case Look::Protein: return 5;
+        case Look::WinXP:
+            return 1;
+        case Look::MacOS:
+            return 2;
+        case Look::DeepBlue:
+            return 3;
+        case Look::BlueGlass:
+            return 4;
+        case Look::Protein:
+            return 5;
     }
     return 3;
 }
 
 std::string_view LookPrefix(Look look) {
     switch (look) {
-        case Look::WinXP: return "WINXP";
-        case Look::MacOS: return "MACOS";
-        case Look::DeepBlue: return "DEEPBLUE";
-        case Look::BlueGlass: return "BLUEGLASS";
-        case Look::Protein: return "PROTEIN";
+        case Look::WinXP:
+            return "WINXP";
+        case Look::MacOS:
+            return "MACOS";
+        case Look::DeepBlue:
+            return "DEEPBLUE";
+        case Look::BlueGlass:
+            return "BLUEGLASS";
+        case Look::Protein:
+            return "PROTEIN";
     }
     return "DEEPBLUE";
 }
 
 std::string_view LookCaption(Look look) {
     switch (look) {
-        case Look::WinXP: return "Win XP style";
-        case Look::MacOS: return "Mac OS style";
-        case Look::DeepBlue: return "Style 1";
-        case Look::BlueGlass: return "Style 2";
-        case Look::Protein: return "Style 3";
+        case Look::WinXP:
+            return "Win XP style";
+        case Look::MacOS:
+            return "Mac OS style";
+        case Look::DeepBlue:
+            return "Style 1";
+        case Look::BlueGlass:
+            return "Style 2";
+        case Look::Protein:
+            return "Style 3";
     }
     return "Style 1";
 }
@@ -169,24 +189,39 @@ std::string LookResourceName(Look look, std::string_view part) {
 std::string TitleButtonResourceName(Look look, TitleButton button, ButtonState state) {
     std::string part = "TITLEBTN_";
     switch (button) {
-        case TitleButton::Close: part += "CLOSE"; break;
-        case TitleButton::Max: part += "MAX"; break;
-        case TitleButton::Min: part += "MIN"; break;
+        case TitleButton::Close:
+            part += "CLOSE";
+            break;
+        case TitleButton::Max:
+            part += "MAX";
+            break;
+        case TitleButton::Min:
+            part += "MIN";
+            break;
     }
     switch (state) {
-        case ButtonState::Normal: part += "_NORMAL"; break;
-        case ButtonState::MouseOn: part += "_MOUSEON"; break;
-        case ButtonState::MouseDown: part += "_MOUSEDOWN"; break;
+        case ButtonState::Normal:
+            part += "_NORMAL";
+            break;
+        case ButtonState::MouseOn:
+            part += "_MOUSEON";
+            break;
+        case ButtonState::MouseDown:
+            part += "_MOUSEDOWN";
+            break;
     }
     return LookResourceName(look, part);
 }
 
 int TitleButtonTop(Look look) {
     switch (look) {
-        case Look::BlueGlass: return 9;
+        case Look::BlueGlass:
+            return 9;
         case Look::MacOS:
-        case Look::WinXP: return 6;
-        default: return 8;
+        case Look::WinXP:
+            return 6;
+        default:
+            return 8;
     }
 }
 
@@ -212,8 +247,7 @@ std::filesystem::path SkinSaveName(const std::filesystem::path& chosen) {
 
 std::string HtmlColorText(WinColor color) {
     char text[8];
-    std::snprintf(text, sizeof text, "#%.2X%.2X%.2X", RedOf(color), GreenOf(color),
-                  BlueOf(color));
+    std::snprintf(text, sizeof text, "#%.2X%.2X%.2X", RedOf(color), GreenOf(color), BlueOf(color));
     return text;
 }
 

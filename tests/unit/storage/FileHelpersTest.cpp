@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "storage/FileHelpers.h"
-
 #include <gtest/gtest.h>
 
+#include "storage/FileHelpers.h"
 #include "unit/storage/TempProgramDir.h"
 
 namespace tarnix {
@@ -12,10 +11,9 @@ using FileHelpersTest = testing::TempProgramDir;
 
 TEST_F(FileHelpersTest, DataFoldersAreCreatedInOrder) {
     std::filesystem::remove_all(At("Data"));
-    EXPECT_EQ(DataFolders(),
-              (std::vector<std::string>{"Data", "WebPages", "WebPages/Images", "Favorites",
-                                        "Data/Sound", "Data/History", "Data/Lang", "Data/Temp",
-                                        "Received Files"}));
+    EXPECT_EQ(DataFolders(), (std::vector<std::string>{
+                                 "Data", "WebPages", "WebPages/Images", "Favorites", "Data/Sound",
+                                 "Data/History", "Data/Lang", "Data/Temp", "Received Files"}));
     ASSERT_TRUE(CreateDataFolders(Dir()));
     for (const auto& f : DataFolders()) EXPECT_TRUE(std::filesystem::is_directory(At(f))) << f;
     EXPECT_TRUE(CreateDataFolders(Dir()));  // existing folders are fine
@@ -82,7 +80,7 @@ TEST(CountryLookupTest, NameAndCodeMoveTheCursor) {
     countries.First();
     EXPECT_EQ(CountryName(countries, "276"), "Germany");
     EXPECT_EQ(countries.RecNo(), 1);
-    EXPECT_EQ(CountryName(countries, "0"), "");   // not greater than 0
+    EXPECT_EQ(CountryName(countries, "0"), "");  // not greater than 0
     EXPECT_EQ(CountryName(countries, "x"), "");
     EXPECT_EQ(CountryName(countries, "999"), "");
     EXPECT_EQ(CountryCode(countries, "Afghanistan"), "4");

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "storage/Language.h"
-
 #include <gtest/gtest.h>
 
+#include "storage/Language.h"
 #include "unit/storage/TempProgramDir.h"
 
 namespace tarnix {
@@ -75,11 +74,10 @@ TEST(KeyNameTest, NamedRangesAndTable) {
     struct Case {
         int code;
         const char* name;
-    } cases[] = {{48, "0"},       {57, "9"},        {65, "A"},      {77, "M"},
-                 {90, "Z"},       {96, "NUMPAD0"},  {105, "NUMPAD9"}, {112, "F1"},
-                 {123, "F12"},    {3, "CANCEL"},    {27, "ESCAPE"}, {32, "SPACE"},
-                 {47, "HELP"},    {111, "DIVIDE"},  {145, "SCROLL"}, {42, ""},
-                 {0, ""},         {124, ""},        {-1, ""},       {1000, ""}};
+    } cases[] = {{48, "0"},       {57, "9"},        {65, "A"},    {77, "M"},       {90, "Z"},
+                 {96, "NUMPAD0"}, {105, "NUMPAD9"}, {112, "F1"},  {123, "F12"},    {3, "CANCEL"},
+                 {27, "ESCAPE"},  {32, "SPACE"},    {47, "HELP"}, {111, "DIVIDE"}, {145, "SCROLL"},
+                 {42, ""},        {0, ""},          {124, ""},    {-1, ""},        {1000, ""}};
     for (const auto& c : cases) EXPECT_EQ(KeyName(c.code), c.name) << c.code;
 }
 

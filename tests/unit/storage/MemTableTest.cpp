@@ -1,17 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "storage/MemTable.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "storage/MemTable.h"
+
 namespace tarnix {
 namespace {
 
-MemTable Users() {
-    return MemTable({{"Name", 32}, {"Country", 3}, {"Status", 10}});
-}
+MemTable Users() { return MemTable({{"Name", 32}, {"Country", 3}, {"Status", 10}}); }
 
 std::vector<std::string> Column(const MemTable& t, const char* field) {
     std::vector<std::string> out;
@@ -81,10 +79,10 @@ TEST(MemTableTest, IndexedAndLinearLocateAgreeThroughChanges) {
     for (MemTable* t : {&indexed, &linear}) {
         for (const char* n : {"d", "b", "a", "b", "c"}) t->AppendValues({n, "1"});
         t->MoveTo(1);
-        t->Delete();              // first "b" gone; the second one is now row 2
+        t->Delete();  // first "b" gone; the second one is now row 2
         t->MoveTo(0);
-        t->Set("Name", "b");      // "d" renamed: now the first "b"
-        t->Sort("Name", true);    // c b b a (stable: renamed row first)
+        t->Set("Name", "b");    // "d" renamed: now the first "b"
+        t->Sort("Name", true);  // c b b a (stable: renamed row first)
         t->AppendValues({"e"});
     }
     for (MemTable* t : {&indexed, &linear}) {

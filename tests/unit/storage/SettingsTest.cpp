@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "storage/Settings.h"
-
 #include <gtest/gtest.h>
 
+#include "storage/Settings.h"
 #include "unit/storage/TempProgramDir.h"
 
 namespace tarnix {
@@ -25,8 +24,11 @@ TEST_F(SettingsTest, OptFileLinesAcceptLfAndBadNumbers) {
         const char* text;
         int index;
         bool save;
-    } cases[] = {{"3\r\n1\r\n", 3, true}, {"2\n0\n", 2, false}, {"x7\r\n1", 0, true},
-                 {"", 0, false},          {"5", 5, false}};
+    } cases[] = {{"3\r\n1\r\n", 3, true},
+                 {"2\n0\n", 2, false},
+                 {"x7\r\n1", 0, true},
+                 {"", 0, false},
+                 {"5", 5, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         Put("Data/opt.dat", c.text);

@@ -32,8 +32,8 @@ TEST(ShippedDataTest, EnglishTableHasAllLinesWithCrLf) {
     std::string name = "English";
     LanguageTable table;
     ASSERT_TRUE(LoadLanguage(AppDir(), name, table));
-    for (int n : {12, 13, 14, 15, 16, 17, 18, 19, 20, 25, 26, 27, 28, 29, 30, 31, 33, 34, 35, 36,
-                  74, 99}) {
+    for (int n :
+         {12, 13, 14, 15, 16, 17, 18, 19, 20, 25, 26, 27, 28, 29, 30, 31, 33, 34, 35, 36, 74, 99}) {
         EXPECT_FALSE(table[n].empty()) << n;
     }
     EXPECT_EQ(table[74], "Online");

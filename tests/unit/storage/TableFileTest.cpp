@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "storage/TableFile.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "storage/TableFile.h"
 #include "unit/storage/TempProgramDir.h"
 
 namespace tarnix {
@@ -73,7 +72,9 @@ TEST(TableFileBytesTest, LongFieldNamesAreCutToEightBytes) {
     MemTable t({{"FileNameLong", 3}});
     t.AppendValues({"abc"});
     std::string bytes = TableFileBytes(t);
-    EXPECT_EQ(bytes.substr(5, 10), std::string("\x03\x00" "FileName", 10));
+    EXPECT_EQ(bytes.substr(5, 10), std::string("\x03\x00"
+                                               "FileName",
+                                               10));
     MemTable back;
     LoadTableBytes(back, bytes);
     EXPECT_EQ(back.Fields()[0].name, "FileName");

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "theme/Theme.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "theme/Theme.h"
 
 namespace tarnix {
 namespace {
@@ -55,9 +55,9 @@ TEST(ThemeTest, DefaultsAreTheDocumentedWindowsColours) {
 TEST(ThemeTest, SkinFileLayoutIsExact) {
     std::string bytes = SkinFileBytes(Sample());
     ASSERT_EQ(bytes.size(), 260u + 58u);
-    EXPECT_EQ(bytes.substr(0, 4), std::string("\x33\x22\x11\x00", 4));     // Form color
-    EXPECT_EQ(bytes.substr(4, 4), std::string("\x66\x55\x44\x00", 4));     // Label color
-    EXPECT_EQ(bytes.substr(52, 4), std::string("\xEF\xCD\xAB\x00", 4));    // Edits border
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\x33\x22\x11\x00", 4));   // Form color
+    EXPECT_EQ(bytes.substr(4, 4), std::string("\x66\x55\x44\x00", 4));   // Label color
+    EXPECT_EQ(bytes.substr(52, 4), std::string("\xEF\xCD\xAB\x00", 4));  // Edits border
     EXPECT_EQ(bytes.substr(56, 5), std::string("\x07\x02\x01\x01\x05", 5));
     EXPECT_EQ(bytes.substr(61, 195), std::string(195, '\0'));
     EXPECT_EQ(bytes.substr(256, 4), std::string("\x3A\x00\x00\x00", 4));
@@ -79,8 +79,8 @@ TEST(ThemeTest, CutSkinFileKeepsFieldsBeyondTheEnd) {
         SCOPED_TRACE(cut);
         EXPECT_EQ(t.formColor, cut >= 4 ? Sample().formColor : before.formColor);
         EXPECT_EQ(t.labelColor, cut >= 8 ? Sample().labelColor : before.labelColor);
-        EXPECT_EQ(t.editsBorderColor, cut >= 56 ? Sample().editsBorderColor
-                                                : before.editsBorderColor);
+        EXPECT_EQ(t.editsBorderColor,
+                  cut >= 56 ? Sample().editsBorderColor : before.editsBorderColor);
         EXPECT_EQ(t.borderWidth, cut >= 57 ? 7 : 2);
         EXPECT_EQ(t.buttonsStyle, cut >= 61 ? 5 : 1);
         EXPECT_TRUE(t.backgroundBmp.empty());
@@ -104,10 +104,10 @@ TEST(ThemeTest, PictureLengthEdgeCasesLeaveThePictureAsItWas) {
         Theme source;
         source.formColor = 1;
         std::string bytes = SkinFileBytes(source);
-        bytes.replace(256, 4, std::string{static_cast<char>(c.n & 0xFF),
-                                          static_cast<char>((c.n >> 8) & 0xFF),
-                                          static_cast<char>((c.n >> 16) & 0xFF),
-                                          static_cast<char>(c.n >> 24)});
+        bytes.replace(
+            256, 4,
+            std::string{static_cast<char>(c.n & 0xFF), static_cast<char>((c.n >> 8) & 0xFF),
+                        static_cast<char>((c.n >> 16) & 0xFF), static_cast<char>(c.n >> 24)});
         bytes += c.picture;
         Theme t;
         t.backgroundBmp = old + "x";
