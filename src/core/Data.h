@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "storage/MemTable.h"
+#include "theme/Theme.h"
 
 class QSystemTrayIcon;
 class QMenu;
@@ -104,6 +105,7 @@ public:
     std::string LanguageName = "english";
     std::array<std::string, LanguageSize> Language;
     FontSettings Font;
+    Theme CurrentTheme;  // Data/def.skn
     std::string PageColorText;  // "#RRGGBB" of the theme's Edits colour
     std::string EchoPresetName = "Reverb.Distance Echo";
     int SavedAccountIndex = 0;
@@ -160,6 +162,7 @@ public:
     void CheckConnectTimerTimer();
 
     QSystemTrayIcon* TrayIcon() const { return trayIcon_; }
+    QMenu* TrayMenu() const { return trayMenu_; }
     void SetTrayState(int state);  // 0 off, 1 connecting, 2 on
 
 signals:
@@ -171,6 +174,8 @@ signals:
     void ExitNow();
     // The theme changed: themed windows recolour themselves.
     void ThemeChanged();
+    // The microphone hotkey was pressed while a room window is open.
+    void MicHotkeyPressed();
 
 private:
     void CreateTables();

@@ -1,0 +1,257 @@
+// SPDX-License-Identifier: MIT
+#include "core/First.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "core/Data.h"
+#include "core/Res.h"
+#include "core/Windows.h"
+#include "core/pub.h"
+#include "platform/Dialogs.h"
+#include "platform/ServerConnection.h"
+
+namespace tarnix {
+
+TFirstForm* FirstForm = nullptr;
+
+namespace {
+
+QColor ToQColor(WinColor c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+void SetTextColor(QWidget* w, WinColor c) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, ToQColor(c));
+    pal.setColor(QPalette::ButtonText, ToQColor(c));
+    pal.setColor(QPalette::Text, ToQColor(c));
+    w->setPalette(pal);
+}
+
+}  // namespace
+
+TFirstForm::TFirstForm(QWidget* parent) : QWidget(parent) {
+    FirstForm = this;
+    setObjectName(QStringLiteral("FirstForm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(TResForm::OnIcon());
+    setWindowTitle(QStringLiteral("TarnixChat Logon"));
+
+    TitleLabel = new QLabel(QStringLiteral("Login"), this);
+    NameLabel = new QLabel(QStringLiteral("NickName:"), this);
+    NameBox = new QComboBox(this);
+    PassLabel = new QLabel(QStringLiteral("Password:"), this);
+    PassEdit = new QLineEdit(this);
+    SaveBox = new QCheckBox(QStringLiteral("Save password"), this);
+    NewBut = new QPushButton(QStringLiteral("New"), this);
+    LoginBut = new QPushButton(QStringLiteral("login"), this);
+    StatusLabel = new QLabel(this);
+    TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
+    NameLabel->setObjectName(QStringLiteral("NameLabel"));
+    NameBox->setObjectName(QStringLiteral("NameBox"));
+    PassLabel->setObjectName(QStringLiteral("PassLabel"));
+    PassEdit->setObjectName(QStringLiteral("PassEdit"));
+    SaveBox->setObjectName(QStringLiteral("SaveBox"));
+    NewBut->setObjectName(QStringLiteral("NewBut"));
+    LoginBut->setObjectName(QStringLiteral("LoginBut"));
+    StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+
+    NameBox->setEditable(true);
+    NameBox->setInsertPolicy(QComboBox::NoInsert);
+    PassEdit->setEchoMode(QLineEdit::Password);
+    TitleLabel->setAlignment(Qt::AlignCenter);
+    QFont tf = TitleLabel->font();
+    tf.setBold(true);
+    TitleLabel->setFont(tf);
+    SetControlsEnabled(false);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(NameLabel, 0, 0);
+    grid->addWidget(NameBox, 0, 1);
+    grid->addWidget(PassLabel, 1, 0);
+    grid->addWidget(PassEdit, 1, 1);
+    grid->addWidget(SaveBox, 2, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(NewBut);
+    buttons->addStretch();
+    buttons->addWidget(LoginBut);
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(16, 12, 16, 10);
+    main->addWidget(TitleLabel);
+    main->addLayout(grid);
+    main->addLayout(buttons);
+    main->addWidget(StatusLabel);
+    resize(300, 200);
+
+    connect(LoginBut, &QPushButton::clicked, this, &TFirstForm::LoginButClick);
+    connect(NewBut, &QPushButton::clicked, this, &TFirstForm::NewButClick);
+    connect(NameBox, &QComboBox::editTextChanged, this, &TFirstForm::onNameEdited);
+    connect(NameBox, &QComboBox::activated, this, &TFirstForm::onNameChosen);
+    connect(SaveBox, &QCheckBox::clicked, this, &TFirstForm::onSaveBoxClicked);
+    if (DM) {
+        connect(DM, &TDM::StatusText, StatusLabel, &QLabel::setText);
+        connect(DM, &TDM::LogonControlsEnabled, this, &TFirstForm::SetControlsEnabled);
+        connect(DM, &TDM::ThemeChanged, this, &TFirstForm::ApplyTheme);
+    }
+    // Keys are previewed by the form: Enter anywhere logs on.
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+TFirstForm::~TFirstForm() {
+    if (FirstForm == this) FirstForm = nullptr;
+}
+
+void TFirstForm::SetControlsEnabled(bool enabled) {
+    NameBox->setEnabled(enabled);
+    PassEdit->setEnabled(enabled);
+    NewBut->setEnabled(enabled);
+    LoginBut->setEnabled(enabled);
+    if (enabled) {
+        NewBut->update();
+        LoginBut->update();
+    }
+}
+
+void TFirstForm::ApplyTheme() {
+    if (!DM) return;
+    const Theme& t = DM->CurrentTheme;
+    const FontSettings& f = DM->Font;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ToQColor(t.formColor));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    layout()->setContentsMargins(16 + t.borderWidth, 12 + t.borderWidth, 16 + t.borderWidth,
+                                 10 + t.borderWidth);
+    SetTextColor(NewBut, t.buttonsFontColor);
+    SetTextColor(LoginBut, t.buttonsFontColor);
+    SetTextColor(TitleLabel, t.titleColor);
+    for (QWidget* w : {static_cast<QWidget*>(NameLabel), static_cast<QWidget*>(PassLabel),
+                       static_cast<QWidget*>(StatusLabel), static_cast<QWidget*>(SaveBox)})
+        SetTextColor(w, t.labelColor);
+    for (QWidget* w : {static_cast<QWidget*>(NameBox), static_cast<QWidget*>(PassEdit)}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, ToQColor(t.editsColor));
+        w->setPalette(p);
+        w->setStyleSheet(QStringLiteral("border: 1px solid %1;").arg(ToQColor(t.editsBorderColor).name()));
+    }
+    const QString family = QString::fromStdString(f.name);
+    auto sized = [&](QWidget* w, int size) {
+        QFont font = w->font();
+        font.setFamily(family);
+        if (size > 0) font.setPointSize(size);
+        w->setFont(font);
+    };
+    sized(this, 0);
+    sized(TitleLabel, f.titleSize);
+    sized(StatusLabel, f.editSize);
+    sized(NameBox, f.editSize);
+    sized(PassEdit, f.editSize);
+    sized(SaveBox, f.editSize);
+    sized(NameLabel, f.labelSize);
+    sized(PassLabel, f.labelSize);
+    sized(NewBut, f.buttonSize);
+    sized(LoginBut, f.buttonSize);
+    update();
+}
+
+void TFirstForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!firstShow_) return;
+    firstShow_ = false;
+    setWindowIcon(TResForm::OnIcon());
+    setWindowTitle(QStringLiteral("TarnixChat Logon"));
+    ApplyTheme();
+    if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    SetControlsEnabled(false);
+    if (!DM) return;
+
+    MemTable& accounts = DM->AccountTable;
+    NameBox->blockSignals(true);
+    NameBox->clear();
+    for (int r = 0; r < static_cast<int>(accounts.RecordCount()); ++r)
+        NameBox->addItem(DM->ToDisplay(accounts.GetAt(r, "Name")));
+    NameBox->setCurrentIndex(-1);
+    NameBox->setEditText(QString());
+    if (DM->SavedAccountIndex > 0 && accounts.MoveTo(DM->SavedAccountIndex - 1)) {
+        NameBox->setEditText(DM->ToDisplay(accounts.Get("Name")));
+        PassEdit->setText(DM->ToDisplay(accounts.Get("Pass")));
+    }
+    NameBox->blockSignals(false);
+    SaveBox->setChecked(DM->SavePassword);
+
+    const std::string& host = DM->ServerHost.empty() ? DM->WebHost : DM->ServerHost;
+    if (!host.empty() && DM->ServerPort != 0) {
+        DM->MainClient().SetHost(QString::fromStdString(host));
+        DM->MainClient().SetPort(DM->ServerPort);
+        DM->MainClient().SetActive(true);
+    }
+}
+
+void TFirstForm::LoginButClick() {
+    if (!DM) return;
+    const QString name = NameBox->currentText();
+    if (name.size() < 3) {
+        DM->Dlg().Error(DM->LangText(17));
+        NameBox->setFocus();
+        return;
+    }
+    if (PassEdit->text().size() < 5) {
+        DM->Dlg().Error(DM->LangText(18));
+        PassEdit->setFocus();
+        return;
+    }
+    if (DM->Connected())
+        DM->SendCommand(BuildCommand(
+            "Login", {DM->FromDisplay(name), DM->FromDisplay(PassEdit->text()), DM->MacText}));
+}
+
+void TFirstForm::NewButClick() {
+    if (!DM) return;
+    hide();
+    ShowRegistrationWindow(DM->LangText(12));
+}
+
+void TFirstForm::onNameEdited(const QString& text) {
+    if (text.size() <= MaxNameLength) return;
+    NameBox->setEditText(text.left(MaxNameLength));
+    if (QLineEdit* edit = NameBox->lineEdit()) edit->setCursorPosition(MaxNameLength);
+}
+
+void TFirstForm::onNameChosen(int index) {
+    if (!DM || index < 0) return;
+    if (DM->AccountTable.Locate("Name", DM->FromDisplay(NameBox->itemText(index))))
+        PassEdit->setText(DM->ToDisplay(DM->AccountTable.Get("Pass")));
+}
+
+void TFirstForm::onSaveBoxClicked(bool checked) {
+    if (!DM) return;
+    DM->SavePassword = checked;
+    DM->SetSettingsLine(1, checked ? "1" : "0");
+}
+
+bool TFirstForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            LoginButClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFirstForm::closeEvent(QCloseEvent* event) {
+    // Before any logon there is nothing else on screen: closing ends the program.
+    if (!ContactListExists() && ResForm) ResForm->close();
+    if (FirstForm == this) FirstForm = nullptr;
+    QWidget::closeEvent(event);
+}
+
+}  // namespace tarnix

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#include "core/Startup.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include "core/First.h"
+#include "core/Res.h"
+#include "platform/GlobalHotkey.h"
+
+namespace tarnix {
+
+ClientSession::ClientSession(TDMServices services, std::unique_ptr<GlobalHotkey> hotkeys) {
+    dm_ = std::make_unique<TDM>(std::move(services));
+    res_ = std::make_unique<TResForm>(std::move(hotkeys));
+    QObject::connect(dm_.get(), &TDM::ExitNow, res_.get(), &QWidget::close);
+    QObject::connect(res_.get(), &TResForm::Closing, res_.get(), [this] {
+        ended_ = true;
+        QCoreApplication::exit(0);
+    });
+    auto* first = new TFirstForm();
+    first->show();
+}
+
+ClientSession::~ClientSession() {
+    // Every window still open goes before the main form and the data module.
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows)
+        if (w != res_.get() && !w->parent()) delete w;
+    res_.reset();
+    dm_.reset();
+}
+
+int RunTarnixChat(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("TarnixChat"));
+    // The hidden main form decides when the program ends, not the last visible window.
+    QApplication::setQuitOnLastWindowClosed(false);
+    ClientSession session;
+    return app.exec();
+}
+
+}  // namespace tarnix

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+// Contact-list replies: a contact removed, own details changed.
+#include <QString>
+
+#include "contacts/ContactTreeModel.h"
+#include "core/Data.h"
+#include "dispatch/Dispatcher.h"
+#include "platform/Dialogs.h"
+
+namespace tarnix {
+namespace {
+
+void OnRDelCList(TDM& dm, const Command& c) {
+    const std::string& nick = c.Field(1);
+    if (nick.empty()) return;
+    if (dm.PUserTable.Locate("Name", nick)) {
+        dm.PUserTable.Delete();
+        dm.ContactTree().RemoveUserRow(QStringLiteral("PIM"), dm.ToDisplay(nick));
+    } else if (dm.AUserTable.Find("Name", nick) >= 0) {
+        dm.ContactTree().SetContactMark(dm.ToDisplay(nick), QStringLiteral("0"));
+    }
+}
+
+void OnRSetInfo(TDM& dm, const Command& c) {
+    MemTable& accounts = dm.AccountTable;
+    if (!accounts.Locate("Name", c.Field(6))) return;
+    accounts.Set("Name", c.Field(1));
+    accounts.Set("Pass", c.Field(5));
+    accounts.Set("Country", c.Field(2));
+    accounts.Set("Sex", c.Field(3));
+    accounts.Set("Age", c.Field(4));
+    if (dm.OwnName == c.Field(1)) {
+        dm.OwnPassword = c.Field(5);
+        dm.OwnCountry = c.Field(2);
+    }
+    dm.SaveAccounts();
+    dm.Dlg().Information(QStringLiteral("You Info Updated"));
+}
+
+}  // namespace
+
+void RegisterContactHandlers() {
+    RegisterCommandHandler("RDelCList", &OnRDelCList);
+    RegisterCommandHandler("RSetInfo", &OnRSetInfo);
+}
+
+}  // namespace tarnix

@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: MIT
+// Logon family: the logon reply, the registration reply and the two ways the server ends
+// the session.
+#include <QString>
+
+#include "contacts/ContactTreeModel.h"
+#include "core/Data.h"
+#include "core/Windows.h"
+#include "dispatch/Dispatcher.h"
+#include "platform/Dialogs.h"
+#include "platform/ServerConnection.h"
+
+namespace tarnix {
+namespace {
+
+void OnRLogin(TDM& dm, const Command& c) {
+    if (c.Field(1) != "OK") {
+        dm.Dlg().Information(dm.LangText(14));
+        return;
+    }
+    dm.OwnId = c.Field(13);
+    dm.OwnName = c.Field(2);
+    dm.OwnPassword = c.Field(3);
+    dm.OwnCountry = c.Field(4);
+    dm.OwnType = c.Field(5);
+    dm.OwnAge = c.Field(6);
+    const std::string& dots = c.Field(7);
+    if (dots.size() >= 4) {
+        dm.OwnRDot.noText = dots[0] == '1';
+        dm.OwnRDot.noVideo = dots[1] == '1';
+        dm.OwnRDot.noVoice = dots[2] == '1';
+        dm.OwnRDot.notAll = dots[3] == '1';
+    }
+    dm.VoicePort = c.Field(9);
+    dm.VideoPort = c.Field(10);
+    dm.VoiceHost = c.Field(14);
+    dm.VideoHost = c.Field(15);
+    dm.PaintAllowed = c.Field(11) == "1";
+    dm.EchoAllowed = c.Field(12) == "1";
+    dm.LoggedIn = true;
+
+    ShowContactListWindow(dm);
+
+    const std::string& nick = c.Field(2);
+    if (dm.AUserTable.Find("Name", nick) < 0) {
+        dm.AUserTable.Append();
+        dm.AUserTable.Set("ID", c.Field(13));
+        dm.AUserTable.Set("Name", nick);
+        dm.AUserTable.Set("Country", c.Field(4));
+    }
+    ContactUser own;
+    own.nickname = dm.ToDisplay(nick);
+    own.userId = dm.ToDisplay(c.Field(13));
+    own.type = dm.ToDisplay(c.Field(5));
+    dm.ContactTree().AddUserRow(QStringLiteral("AIM"), own, QStringLiteral("1"),
+                                QString::fromStdString(c.Field(8)));
+
+    MemTable& accounts = dm.AccountTable;
+    if (dm.SavePassword) {
+        if (!accounts.Locate("Name", nick)) accounts.Append();
+        accounts.Set("Name", nick);
+        accounts.Set("Pass", c.Field(3));
+        accounts.Set("Country", c.Field(4));
+        accounts.Set("Sex", c.Field(5));
+        accounts.Set("Age", c.Field(6));
+        dm.SaveAccounts();
+    }
+    const int row = accounts.Find("Name", nick);
+    if (row >= 0) dm.SetSettingsLine(0, std::to_string(row + 1));
+
+    std::string text = BuildCommand("GetAllOnLine", {dm.OwnName});
+    AppendCommand(text, "GetCList", {dm.OwnName});
+    AppendCommand(text, "GetBInfo", {dm.OwnName});
+    dm.SendCommand(text);
+
+    CloseRegistrationWindow();
+    CloseLogonWindow();
+    dm.CheckConnectTimer.start();
+}
+
+void OnRNewUser(TDM& dm, const Command& c) {
+    if (c.Field(1) != "OK") {
+        dm.Dlg().Error(dm.LangText(13));
+        return;
+    }
+    CloseRegistrationWindow();
+    dm.SendCommand(BuildCommand("Login", {c.Field(2), c.Field(3), dm.MacText}));
+}
+
+void OnAlreadyLogin(TDM& dm, const Command&) {
+    dm.MainClient().SetActive(false);
+    dm.BeginExit();
+    // The exit timer runs while this box is open: the program ends either way.
+    dm.Dlg().Information(QStringLiteral(
+        "You have been logged off as you have logged in from another location"));
+}
+
+void OnCloseUser(TDM& dm, const Command& c) {
+    dm.CheckConnectTimer.stop();
+    if (dm.ChatFormTable.RecNo() >= 0)
+        CloseWindowNamed(QString::fromStdString(dm.ChatFormTable.Get("FormName")));
+    dm.Dlg().Information(dm.ToDisplay(c.Field(1)));
+    dm.BeginExit();
+}
+
+}  // namespace
+
+void RegisterLogonHandlers() {
+    RegisterCommandHandler("RLogin", &OnRLogin);
+    RegisterCommandHandler("RNewUser", &OnRNewUser);
+    RegisterCommandHandler("AlreadyLogin", &OnAlreadyLogin);
+    RegisterCommandHandler("CloseUser", &OnCloseUser);
+}
+
+}  // namespace tarnix

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+// In-memory twin of the server connection: the test plays the server. It raises the
+// connection events on request, delivers frame bodies and keeps every written frame.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/ServerConnection.h"
+
+namespace tarnix {
+
+class MemoryConnection final : public ServerConnection {
+    Q_OBJECT
+
+public:
+    using ServerConnection::ServerConnection;
+
+    void SetHost(const QString& host) override { host_ = host; }
+    void SetPort(quint16 port) override { port_ = port; }
+    QString Host() const override { return host_; }
+    quint16 Port() const override { return port_; }
+    // Activation only records the request; the test decides when the connect finishes.
+    void SetActive(bool active) override;
+    bool Active() const override { return active_; }
+    bool Write(std::string_view frame) override;
+
+    // Server side.
+    void FinishConnect();            // Lookup, Connecting, then Connected
+    void Drop();                     // the server closed the connection
+    void Deliver(const std::string& body) { emit Read(body); }
+    // Every command text the client sent, unwrapped, one entry per write.
+    std::vector<std::string> SentTexts() const;
+    // Every command of every write, in order.
+    std::vector<std::string> SentCommandNames() const;
+
+    std::vector<std::string> frames;
+    int activateRequests = 0;
+
+private:
+    QString host_;
+    quint16 port_ = 0;
+    bool active_ = false;
+};
+
+}  // namespace tarnix

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#include "platform/ScriptedDialogs.h"
+
+namespace tarnix {
+
+void ScriptedDialogs::Record(Kind kind, const QString& text) {
+    boxes.push_back({kind, text});
+    if (whileOpen) whileOpen(boxes.back());
+}
+
+void ScriptedDialogs::Information(const QString& text) { Record(Kind::Information, text); }
+
+void ScriptedDialogs::Error(const QString& text) { Record(Kind::Error, text); }
+
+bool ScriptedDialogs::Confirm(const QString& text) {
+    Record(Kind::Confirm, text);
+    return confirmAnswers.isEmpty() ? false : confirmAnswers.takeFirst();
+}
+
+QString ScriptedDialogs::OpenFile(const QString& title, const QString& filter) {
+    Record(Kind::OpenFile, title);
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+}
+
+QString ScriptedDialogs::SaveFile(const QString& title, const QString& filter) {
+    Record(Kind::SaveFile, title);
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+}
+
+QStringList ScriptedDialogs::Texts() const {
+    QStringList out;
+    for (const Box& b : boxes) out << b.text;
+    return out;
+}
+
+}  // namespace tarnix
