@@ -166,7 +166,8 @@ protected:
             *io_, asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), 0));
         host_ = std::make_unique<HttpHost>(*io_, std::move(acceptor), root_, limits);
         host_->Start();
-        thread_ = std::thread([io = io_.get()] { io->run(); });
+        // Two threads, so the per-connection strands are exercised as a server may run them.
+        for (int i = 0; i < 2; ++i) threads_.emplace_back([io = io_.get()] { io->run(); });
     }
 
     // Returns once the host's io_context has run out of work, which proves Stop left
@@ -174,7 +175,8 @@ protected:
     void StopHost() {
         if (!host_) return;
         host_->Stop();
-        thread_.join();
+        for (std::thread& t : threads_) t.join();
+        threads_.clear();
         host_.reset();
         io_.reset();
     }
@@ -203,7 +205,7 @@ protected:
     std::map<std::string, std::string> files_;
     std::unique_ptr<asio::io_context> io_;
     std::unique_ptr<HttpHost> host_;
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 TEST_F(HttpHostTest, GetServesFileBytesWithTypeAndLength) {
