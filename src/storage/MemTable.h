@@ -63,7 +63,8 @@ public:
     // Removes every row, keeping the fields.
     void Clear();
 
-    // Values of the current row (empty when no row or no such field).
+    // Values of the current row (empty when no row or no such field). A returned
+    // reference stays valid until the table is next changed.
     const std::string& Get(std::string_view field) const;
     void Set(std::string_view field, std::string_view value);
     // Values of any row.
