@@ -169,6 +169,8 @@ std::string SmileysToImages(std::string_view html, const SmileySource& source) {
     std::vector<Piece> pieces{{0, html.size(), 0}};
     std::vector<Piece> next;
     for (const SmileyCode& row : SmileyTable) {
+        // Pieces are cut from the original text, so a code absent there is absent in them.
+        if (html.find(row.code) == std::string_view::npos) continue;
         next.clear();
         for (const Piece& p : pieces) {
             if (p.image != 0) {
@@ -188,16 +190,25 @@ std::string SmileysToImages(std::string_view html, const SmileySource& source) {
     }
 
     std::array<std::string, 16> tags;
-    std::string out;
-    out.reserve(html.size());
+    std::size_t size = 0;
     for (const Piece& p : pieces) {
         if (p.image == 0) {
-            out.append(html.substr(p.begin, p.end - p.begin));
+            size += p.end - p.begin;
             continue;
         }
         std::string& tag = tags[static_cast<std::size_t>(p.image - 1)];
         if (tag.empty()) tag = SmileyTag(p.image, source);
-        out.append(tag);
+        size += tag.size();
+    }
+    // Tags make the text many times longer; one allocation spares the regrowth copies.
+    std::string out;
+    out.reserve(size);
+    for (const Piece& p : pieces) {
+        if (p.image == 0) {
+            out.append(html.substr(p.begin, p.end - p.begin));
+        } else {
+            out.append(tags[static_cast<std::size_t>(p.image - 1)]);
+        }
     }
     return out;
 }

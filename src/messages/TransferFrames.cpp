@@ -91,6 +91,12 @@ TransferFrameReader::Status TransferFrameReader::Next(TransferFrame& frame) {
         return buffer_.size() - start > maxFrame_ ? Status::TooLong : Status::NeedMore;
     };
 
+    auto finish = [&](std::size_t end) {
+        if (end - start > maxFrame_) return Status::TooLong;
+        pos_ = end;
+        return Status::Frame;
+    };
+
     frame.name.clear();
     frame.fields.clear();
     std::size_t at = buffer_.find_first_of(FrameMarks, start + 1);
@@ -102,8 +108,7 @@ TransferFrameReader::Status TransferFrameReader::Next(TransferFrame& frame) {
         ++separators;
         if (separators == expected) {
             frame.fields.emplace_back();
-            pos_ = at + 1;
-            return Status::Frame;
+            return finish(at + 1);
         }
         const std::size_t next = buffer_.find_first_of(FrameMarks, at + 1);
         if (next == std::string::npos) {
@@ -115,8 +120,7 @@ TransferFrameReader::Status TransferFrameReader::Next(TransferFrame& frame) {
         }
         at = next;
     }
-    pos_ = at;  // the next frame's start byte
-    return Status::Frame;
+    return finish(at);  // at is the next frame's start byte
 }
 
 std::string TransferFrameReader::TakeRest() {

@@ -104,6 +104,10 @@ TEST(TransferFramesTest, RunawayFrameIsRejectedAndJunkIsDropped) {
     EXPECT_EQ(reader.TakeRest(), "");
     reader.Feed(S + "File" + F + std::string(2000, 'n'));
     EXPECT_EQ(reader.Next(frame), TransferFrameReader::Status::TooLong);
+
+    TransferFrameReader whole(1024);  // arriving complete in one read is no different
+    whole.Feed(BuildFromFrame(std::string(2000, 'n')));
+    EXPECT_EQ(whole.Next(frame), TransferFrameReader::Status::TooLong);
 }
 
 TEST(TransferFramesTest, RestAfterAFrameIsRawData) {
