@@ -19,6 +19,10 @@ struct TextHash {
     }
 };
 
+unsigned char FoldCase(unsigned char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
 std::string_view Cut(std::string_view value, std::size_t width) {
     return value.size() > width ? value.substr(0, width) : value;
 }
@@ -272,20 +276,24 @@ void MemTable::SetAt(int row, int fieldIndex, std::string_view value) {
     d_->SetValue(row, fieldIndex, value);
 }
 
-void MemTable::Sort(std::string_view field, bool descending) {
+void MemTable::Sort(std::string_view field, bool descending) { Sort(field, descending, false); }
+
+void MemTable::Sort(std::string_view field, bool descending, bool ignoreCase) {
     Impl& d = *d_;
     int f = d.FieldIndex(field);
     if (f >= 0) {
-        // std::string compares bytes as unsigned char, which is the byte order asked for.
-        if (descending) {
-            std::stable_sort(
-                d.rows.begin(), d.rows.end(),
-                [f](const Impl::Row& a, const Impl::Row& b) { return b.values[f] < a.values[f]; });
-        } else {
-            std::stable_sort(
-                d.rows.begin(), d.rows.end(),
-                [f](const Impl::Row& a, const Impl::Row& b) { return a.values[f] < b.values[f]; });
-        }
+        // Bytes compare as unsigned char, which is the byte order asked for.
+        auto less = [ignoreCase](const std::string& a, const std::string& b) {
+            if (!ignoreCase) return a < b;
+            return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                                [](char x, char y) {
+                                                    return FoldCase(static_cast<unsigned char>(x)) <
+                                                           FoldCase(static_cast<unsigned char>(y));
+                                                });
+        };
+        std::stable_sort(d.rows.begin(), d.rows.end(), [&](const Impl::Row& a, const Impl::Row& b) {
+            return descending ? less(b.values[f], a.values[f]) : less(a.values[f], b.values[f]);
+        });
         d.Renumber(0);
     }
     d.MoveCursor(d.rows.empty() ? -1 : 0);

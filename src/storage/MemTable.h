@@ -74,6 +74,8 @@ public:
 
     // Stable sort of the rows by one field (byte order); the cursor moves to row 0.
     void Sort(std::string_view field, bool descending = false);
+    // The same with ASCII letters compared without regard to case when ignoreCase.
+    void Sort(std::string_view field, bool descending, bool ignoreCase);
 
 private:
     struct Impl;

@@ -115,6 +115,31 @@ TEST(MemTableTest, IndexSurvivesManyDeletesAndClear) {
     }
 }
 
+TEST(MemTableTest, SortIsStableByteOrderWithOptionalCaseFolding) {
+    struct Case {
+        bool descending;
+        bool ignoreCase;
+        std::vector<std::string> order;
+    } cases[] = {
+        {false, false, {"B", "a1", "a2", "b", "\xE9"}},
+        {true, false, {"\xE9", "b", "a1", "a2", "B"}},
+        {false, true, {"a1", "a2", "b", "B", "\xE9"}},
+        {true, true, {"\xE9", "b", "B", "a1", "a2"}},
+    };
+    for (const auto& c : cases) {
+        MemTable t({{"Name", 8}, {"Tag", 4}});
+        for (const char* n : {"b", "\xE9", "a", "B", "a"}) t.AppendValues({n});
+        t.SetAt(2, 1, "1");
+        t.SetAt(4, 1, "2");
+        t.Last();
+        t.Sort("Name", c.descending, c.ignoreCase);
+        EXPECT_EQ(t.RecNo(), 0);
+        std::vector<std::string> order;
+        for (int i = 0; i < 5; ++i) order.push_back(t.GetAt(i, 0) + t.GetAt(i, 1));
+        EXPECT_EQ(order, c.order) << c.descending << c.ignoreCase;
+    }
+}
+
 TEST(MemTableTest, CopiesAreIndependentAndMovedFromIsUsable) {
     MemTable a = Users();
     a.AddIndex("Name");
