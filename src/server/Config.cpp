@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: MIT
+#include "server/Config.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+namespace tarnix::server {
+
+namespace {
+
+std::string Trim(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool ParseLong(std::string_view text, long long& out) {
+    if (text.empty()) return false;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && p == text.data() + text.size();
+}
+
+bool ParseBool(std::string_view text, bool& out) {
+    const std::string t = Lower(std::string(text));
+    if (t == "1" || t == "true" || t == "yes" || t == "on") return out = true, true;
+    if (t == "0" || t == "false" || t == "no" || t == "off") return out = false, true;
+    return false;
+}
+
+}  // namespace
+
+IniFile IniFile::Parse(std::string_view text, int* errorLine) {
+    IniFile ini;
+    if (errorLine) *errorLine = 0;
+    std::string section;
+    int lineNo = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        const std::size_t nl = text.find('\n', pos);
+        const std::string line =
+            Trim(text.substr(pos, nl == std::string_view::npos ? text.npos : nl - pos));
+        pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
+        ++lineNo;
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line.front() == '[') {
+            if (line.back() != ']') {
+                if (errorLine && *errorLine == 0) *errorLine = lineNo;
+                continue;
+            }
+            section = Lower(Trim(std::string_view(line).substr(1, line.size() - 2)));
+            continue;
+        }
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos) {
+            if (errorLine && *errorLine == 0) *errorLine = lineNo;
+            continue;
+        }
+        ini.values_[section + "." + Lower(Trim(std::string_view(line).substr(0, eq)))] =
+            Trim(std::string_view(line).substr(eq + 1));
+    }
+    return ini;
+}
+
+std::optional<std::string> IniFile::Get(std::string_view section, std::string_view key) const {
+    auto it = values_.find(std::string(section) + "." + std::string(key));
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::string ApplyIni(std::string_view text, ServerConfig& c) {
+    int bad = 0;
+    const IniFile ini = IniFile::Parse(text, &bad);
+    if (bad) return "config: cannot read line " + std::to_string(bad);
+
+    std::string error;
+    auto num = [&](const char* sec, const char* key, auto& field, long long lo, long long hi) {
+        auto v = ini.Get(sec, key);
+        if (!v) return;
+        long long n = 0;
+        if (!ParseLong(*v, n) || n < lo || n > hi) {
+            if (error.empty())
+                error = std::string("config: [") + sec + "] " + key + " must be a number from " +
+                        std::to_string(lo) + " to " + std::to_string(hi);
+            return;
+        }
+        field = static_cast<std::remove_reference_t<decltype(field)>>(n);
+    };
+    auto flag = [&](const char* sec, const char* key, bool& field) {
+        auto v = ini.Get(sec, key);
+        if (v && !ParseBool(*v, field) && error.empty())
+            error = std::string("config: [") + sec + "] " + key + " must be 1 or 0";
+    };
+    auto text_ = [&](const char* sec, const char* key, std::string& field) {
+        if (auto v = ini.Get(sec, key)) field = *v;
+    };
+
+    num("server", "keepalive_interval_ms", c.keepAliveIntervalMs, 10, 3600000);
+    num("server", "max_frame_bytes", c.maxFrameBytes, 64, 9999999);
+    num("server", "max_queue_bytes", c.maxQueueBytes, 4096, 1LL << 32);
+    text_("server", "log_level", c.logLevel);
+    text_("relay", "voice_host", c.voiceHost);
+    num("relay", "voice_port", c.voiceAnnouncePort, 0, 65535);
+    text_("relay", "video_host", c.videoHost);
+    num("relay", "video_port", c.videoAnnouncePort, 0, 65535);
+    num("envelope", "header_addend", c.envelope.headerAddend, 0, 255);
+    num("envelope", "scramble_addend", c.envelope.scrambleAddend, 0, 255);
+    num("envelope", "offset_min", c.envelope.offsetMin, 1, 99);
+    num("envelope", "offset_max", c.envelope.offsetMax, 1, 99);
+    num("envelope", "key_pool_size", c.keyPoolSize, 1, 65536);
+    num("envelope", "key_pool_refresh_every", c.keyPoolRefreshEvery, 1, 1 << 30);
+    num("limits", "find_max_hits", c.findMaxHits, 1, 100000);
+    num("limits", "photo_max_bytes", c.photoMaxBytes, 0, 4 << 20);
+    num("limits", "history_max_lines", c.historyMaxLines, 1, 1000000);
+    num("limits", "history_flush_ms", c.historyFlushMs, 0, 60000);
+    num("security", "pbkdf2_iterations", c.pbkdf2Iterations, 1, 100000000);
+    num("security", "hash_threads", c.hashThreads, 0, 64);
+    flag("defaults", "paint_allowed", c.paintAllowedDefault);
+    flag("defaults", "echo_allowed", c.echoAllowedDefault);
+    if (error.empty() && c.envelope.offsetMin > c.envelope.offsetMax)
+        error = "config: [envelope] offset_min is above offset_max";
+    return error;
+}
+
+std::string UsageText() {
+    return "usage: tarnixd --bind ADDR --chat-port N --voice-port N --video-port N "
+           "--http-port N --db FILE [--config FILE] [--seed-demo] [--www DIR]\n";
+}
+
+std::string ParseCommandLine(int argc, char** argv, ServerConfig& c) {
+    bool haveDb = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        auto port = [&](std::uint16_t& out) -> bool {
+            std::string v;
+            long long n = 0;
+            if (!value(v) || !ParseLong(v, n) || n < 0 || n > 65535) return false;
+            out = static_cast<std::uint16_t>(n);
+            return true;
+        };
+        std::string v;
+        bool ok = true;
+        if (arg == "--bind") ok = value(c.bindAddress);
+        else if (arg == "--chat-port") ok = port(c.chatPort);
+        else if (arg == "--voice-port") ok = port(c.voicePort);
+        else if (arg == "--video-port") ok = port(c.videoPort);
+        else if (arg == "--http-port") ok = port(c.httpPort);
+        else if (arg == "--db") ok = value(v), c.dbPath = v, haveDb = true;
+        else if (arg == "--config") ok = value(v), c.configPath = v;
+        else if (arg == "--www") ok = value(v), c.wwwRoot = v;
+        else if (arg == "--seed-demo") c.seedDemo = true;
+        else return "unknown option " + std::string(arg) + "\n" + UsageText();
+        if (!ok) return "bad or missing value for " + std::string(arg) + "\n" + UsageText();
+    }
+    if (!haveDb || c.dbPath.empty()) return "--db FILE is required\n" + UsageText();
+    if (!c.configPath.empty()) {
+        std::ifstream in(c.configPath, std::ios::binary);
+        if (!in) return "cannot read config file " + c.configPath.string();
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::string error = ApplyIni(text.str(), c);
+        if (!error.empty()) return error;
+    }
+    return {};
+}
+
+}  // namespace tarnix::server

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// One client connection as the command handlers see it. The network session implements
+// it over a socket; the fuzz harness and tests implement it in memory.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tarnix::server {
+
+// Frames are shared so a broadcast is wrapped once and the same bytes go to everyone.
+using FramePtr = std::shared_ptr<const std::string>;
+
+class Connection {
+public:
+    virtual ~Connection() = default;
+    // Queues one whole frame; frames never interleave. onWritten runs once the frame has
+    // been handed to the socket (never when the connection dies first).
+    virtual void Send(FramePtr frame, std::function<void()> onWritten = {}) = 0;
+    // Writes what is queued, then closes.
+    virtual void CloseAfterFlush() = 0;
+    // Closes now; queued frames are dropped.
+    virtual void Close() = 0;
+    // Peer and local IP address as text.
+    virtual std::string RemoteAddress() const = 0;
+    virtual std::string LocalAddress() const = 0;
+};
+
+}  // namespace tarnix::server

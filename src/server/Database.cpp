@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: MIT
+#include "server/Database.h"
+
+#include <sqlite3.h>
+
+#include "server/Log.h"
+
+namespace tarnix::server {
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+Statement& Statement::Reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    failed_ = false;
+    return *this;
+}
+
+Statement& Statement::Bind(int index, std::int64_t value) {
+    sqlite3_bind_int64(stmt_, index, value);
+    return *this;
+}
+
+Statement& Statement::Bind(int index, std::string_view text) {
+    sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Statement& Statement::BindBlob(int index, std::string_view bytes) {
+    sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()),
+                      SQLITE_TRANSIENT);
+    return *this;
+}
+
+Statement& Statement::BindNull(int index) {
+    sqlite3_bind_null(stmt_, index);
+    return *this;
+}
+
+bool Statement::Step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) {
+        failed_ = true;
+        Log(LogLevel::Error, std::string("sqlite: ") + sqlite3_errmsg(sqlite3_db_handle(stmt_)));
+    }
+    return false;
+}
+
+bool Statement::Run() {
+    while (Step()) {
+    }
+    const bool ok = !failed_;
+    sqlite3_reset(stmt_);
+    return ok;
+}
+
+std::int64_t Statement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+std::string Statement::Text(int column) const {
+    const void* p = sqlite3_column_blob(stmt_, column);
+    const int n = sqlite3_column_bytes(stmt_, column);
+    return p ? std::string(static_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string();
+}
+
+bool Statement::IsNull(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+Database::Database(const std::string& path) {
+    const int rc = sqlite3_open_v2(path.c_str(), &db_,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                                       SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        error_ = db_ ? sqlite3_errmsg(db_) : "cannot open database";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        return;
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    // WAL lets readers run beside the batched history writer; NORMAL sync is safe with WAL
+    // (a power cut may lose the last commits, never corrupts the file).
+    if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL") ||
+        !Exec("PRAGMA foreign_keys=ON")) {
+        error_ = sqlite3_errmsg(db_);
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+}
+
+Database::~Database() {
+    cache_.clear();
+    if (db_) sqlite3_close(db_);
+}
+
+bool Database::Exec(std::string_view sql) {
+    char* msg = nullptr;
+    const std::string text(sql);
+    const int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK) {
+        error_ = msg ? msg : "sqlite error";
+        Log(LogLevel::Error, "sqlite: " + error_);
+        sqlite3_free(msg);
+        return false;
+    }
+    return true;
+}
+
+Statement* Database::Prepare(std::string_view sql) {
+    auto it = cache_.find(std::string(sql));
+    if (it != cache_.end()) return &it->second->Reset();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                           SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        Log(LogLevel::Error, std::string("sqlite prepare: ") + sqlite3_errmsg(db_));
+        return nullptr;
+    }
+    auto& slot = cache_[std::string(sql)];
+    slot = std::make_unique<Statement>(stmt);
+    return slot.get();
+}
+
+int Database::SchemaVersion() {
+    Statement* s = Prepare("PRAGMA user_version");
+    return s && s->Step() ? static_cast<int>(s->Int(0)) : -1;
+}
+
+bool Database::Migrate(const std::vector<std::string_view>& migrations) {
+    int version = SchemaVersion();
+    if (version < 0) return false;
+    for (std::size_t i = static_cast<std::size_t>(version); i < migrations.size(); ++i) {
+        Transaction tx(*this);
+        if (!Exec(migrations[i]) ||
+            !Exec("PRAGMA user_version = " + std::to_string(i + 1)) || !tx.Commit()) {
+            error_ = "migration " + std::to_string(i + 1) + " failed: " + error_;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+
+int Database::Changes() const { return sqlite3_changes(db_); }
+
+}  // namespace tarnix::server

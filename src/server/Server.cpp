@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+#include "server/Server.h"
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/redirect_error.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include "server/Log.h"
+#include "server/Session.h"
+
+#ifdef TARNIX_HAVE_HTTP
+#include "server/http/HttpHost.h"
+#else
+namespace tarnix::server {
+class HttpHost {};
+}  // namespace tarnix::server
+#endif
+
+namespace tarnix::server {
+
+namespace {
+
+std::string Bind(asio::ip::tcp::acceptor& acceptor, const asio::ip::address& address,
+                 std::uint16_t port, std::uint16_t& bound, const char* what) {
+    std::error_code ec;
+    const asio::ip::tcp::endpoint endpoint(address, port);
+    acceptor.open(endpoint.protocol(), ec);
+    if (!ec) acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
+    if (!ec) acceptor.bind(endpoint, ec);
+    if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec)
+        return std::string("cannot listen for ") + what + " on " + address.to_string() + ":" +
+               std::to_string(port) + ": " + ec.message();
+    bound = acceptor.local_endpoint(ec).port();
+    return {};
+}
+
+}  // namespace
+
+Server::Server(asio::io_context& io, ServerConfig& config, Store& store)
+    : io_(io), config_(config), store_(store), chatAcceptor_(io), voiceAcceptor_(io),
+      videoAcceptor_(io), httpAcceptor_(io), keepAlive_(io) {}
+
+Server::~Server() = default;
+
+std::string Server::Start() {
+    std::error_code ec;
+    const asio::ip::address address = asio::ip::make_address(config_.bindAddress, ec);
+    if (ec) return "bad --bind address " + config_.bindAddress;
+    std::string error;
+    if (error.empty()) error = Bind(chatAcceptor_, address, config_.chatPort, chatPort_, "chat");
+    if (error.empty())
+        error = Bind(voiceAcceptor_, address, config_.voicePort, voicePort_, "voice");
+    if (error.empty())
+        error = Bind(videoAcceptor_, address, config_.videoPort, videoPort_, "video");
+    if (error.empty()) error = Bind(httpAcceptor_, address, config_.httpPort, httpPort_, "http");
+    if (!error.empty()) return error;
+
+    if (config_.voiceAnnouncePort == 0) config_.voiceAnnouncePort = voicePort_;
+    if (config_.videoAnnouncePort == 0) config_.videoAnnouncePort = videoPort_;
+
+    if (config_.hashThreads > 0)
+        hashPool_ = std::make_unique<asio::thread_pool>(static_cast<std::size_t>(config_.hashThreads));
+    chat_ = std::make_unique<ChatServer>(io_.get_executor(), store_, config_, hashPool_.get());
+
+    asio::co_spawn(io_, AcceptChat(), asio::detached);
+    // The relays are not served yet: their ports are held and announced, and a connection
+    // to them is closed at once rather than left hanging.
+    asio::co_spawn(io_, AcceptAndClose(voiceAcceptor_), asio::detached);
+    asio::co_spawn(io_, AcceptAndClose(videoAcceptor_), asio::detached);
+#ifdef TARNIX_HAVE_HTTP
+    std::filesystem::path www = config_.wwwRoot;
+    http_ = std::make_unique<HttpHost>(io_, std::move(httpAcceptor_), www);
+    http_->Start();
+#endif
+    ArmKeepAlive();
+    return {};
+}
+
+void Server::ArmKeepAlive() {
+    keepAlive_.expires_after(std::chrono::milliseconds(config_.keepAliveIntervalMs));
+    keepAlive_.async_wait([this](const std::error_code& ec) {
+        if (ec || stopped_) return;
+        chat_->KeepAliveTick();
+        ArmKeepAlive();
+    });
+}
+
+asio::awaitable<void> Server::AcceptChat() {
+    asio::steady_timer backoff(io_);
+    for (;;) {
+        std::error_code ec;
+        asio::ip::tcp::socket socket =
+            co_await chatAcceptor_.async_accept(asio::redirect_error(asio::use_awaitable, ec));
+        if (stopped_ || ec == asio::error::operation_aborted) co_return;
+        if (ec) {
+            // Out of descriptors or similar: wait a little instead of spinning.
+            Log(LogLevel::Warning, "accept failed: " + ec.message());
+            backoff.expires_after(std::chrono::milliseconds(100));
+            co_await backoff.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+            continue;
+        }
+        std::make_shared<Session>(std::move(socket), *chat_, config_)->Start();
+    }
+}
+
+asio::awaitable<void> Server::AcceptAndClose(asio::ip::tcp::acceptor& acceptor) {
+    for (;;) {
+        std::error_code ec;
+        asio::ip::tcp::socket socket =
+            co_await acceptor.async_accept(asio::redirect_error(asio::use_awaitable, ec));
+        if (stopped_ || ec == asio::error::operation_aborted) co_return;
+        socket.close(ec);
+    }
+}
+
+void Server::Stop() {
+    if (stopped_) return;
+    stopped_ = true;
+    std::error_code ec;
+    chatAcceptor_.close(ec);
+    voiceAcceptor_.close(ec);
+    videoAcceptor_.close(ec);
+#ifdef TARNIX_HAVE_HTTP
+    if (http_) http_->Stop();
+#endif
+    httpAcceptor_.close(ec);
+    keepAlive_.cancel();
+    if (chat_) {
+        chat_->Flush();
+        chat_->CloseAll();
+    }
+    if (hashPool_) hashPool_->stop();
+}
+
+}  // namespace tarnix::server

@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: MIT
+#include "server/Session.h"
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/redirect_error.hpp>
+#include <asio/use_awaitable.hpp>
+#include <asio/write.hpp>
+
+#include <array>
+#include <vector>
+
+#include "core/FrameReassembler.h"
+#include "server/Log.h"
+
+namespace tarnix::server {
+
+namespace {
+constexpr std::size_t kMaxGather = 64;
+}
+
+Session::Session(asio::ip::tcp::socket socket, ChatServer& server, const ServerConfig& config)
+    : socket_(std::move(socket)), wake_(socket_.get_executor()), server_(server),
+      config_(config) {
+    std::error_code ec;
+    auto remote = socket_.remote_endpoint(ec);
+    if (!ec) remote_ = remote.address().to_string();
+    auto local = socket_.local_endpoint(ec);
+    if (!ec) local_ = local.address().to_string();
+    socket_.set_option(asio::ip::tcp::no_delay(true), ec);
+}
+
+void Session::Start() {
+    client_ = server_.Attach(shared_from_this());
+    auto self = shared_from_this();
+    asio::co_spawn(socket_.get_executor(), [self]() { return self->ReadLoop(); }, asio::detached);
+    asio::co_spawn(socket_.get_executor(), [self]() { return self->WriteLoop(); },
+                   asio::detached);
+}
+
+asio::awaitable<void> Session::ReadLoop() {
+    FrameReassembler frames(config_.maxFrameBytes);
+    std::vector<std::string> bodies;
+    std::array<char, 16384> buffer;
+    std::error_code ec;
+    while (!closing_) {
+        const std::size_t n = co_await socket_.async_read_some(
+            asio::buffer(buffer), asio::redirect_error(asio::use_awaitable, ec));
+        if (ec) break;
+        client_->lastHeard = std::chrono::steady_clock::now();
+        bodies.clear();
+        const FrameReassembler::Status status =
+            frames.Feed(std::string_view(buffer.data(), n), bodies);
+        for (std::string& body : bodies) {
+            if (closing_ || !client_->open) break;
+            co_await server_.HandleBody(client_, std::move(body));
+        }
+        if (status != FrameReassembler::Status::Ok) {
+            Log(LogLevel::Info, std::string("dropping session from ") + remote_ +
+                                    (status == FrameReassembler::Status::TooLarge
+                                         ? ": frame over the size limit"
+                                         : ": not a frame header"));
+            break;
+        }
+    }
+    server_.Detach(client_);
+    if (!closeAfterFlush_) Close();
+    // Break the session <-> client reference cycle.
+    client_->conn.reset();
+}
+
+asio::awaitable<void> Session::WriteLoop() {
+    std::vector<asio::const_buffer> buffers;
+    std::error_code ec;
+    while (!closing_) {
+        if (queue_.empty()) {
+            if (closeAfterFlush_) break;
+            writerWaiting_ = true;
+            wake_.expires_at(asio::steady_timer::time_point::max());
+            co_await wake_.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+            writerWaiting_ = false;
+            continue;
+        }
+        const std::size_t count = std::min(queue_.size(), kMaxGather);
+        buffers.clear();
+        for (std::size_t i = 0; i < count; ++i) buffers.push_back(asio::buffer(*queue_[i].frame));
+        co_await asio::async_write(socket_, buffers, asio::redirect_error(asio::use_awaitable, ec));
+        if (ec || closing_) break;
+        for (std::size_t i = 0; i < count; ++i) {
+            Item item = std::move(queue_.front());
+            queue_.pop_front();
+            queuedBytes_ -= item.frame->size();
+            if (item.onWritten) item.onWritten();
+        }
+    }
+    Close();
+    queue_.clear();
+    queuedBytes_ = 0;
+}
+
+void Session::Send(FramePtr frame, std::function<void()> onWritten) {
+    if (closing_ || closeAfterFlush_) return;
+    queuedBytes_ += frame->size();
+    if (queuedBytes_ > config_.maxQueueBytes) {
+        Log(LogLevel::Warning, "dropping session from " + remote_ + ": it does not read");
+        Close();
+        return;
+    }
+    queue_.push_back({std::move(frame), std::move(onWritten)});
+    if (writerWaiting_) wake_.cancel();
+}
+
+void Session::CloseAfterFlush() {
+    if (closing_) return;
+    closeAfterFlush_ = true;
+    if (writerWaiting_) wake_.cancel();
+}
+
+void Session::Close() {
+    if (closing_) return;
+    closing_ = true;
+    std::error_code ec;
+    socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+    socket_.close(ec);
+    // The queue stays until the writer has returned: a write in flight still points
+    // into it.
+    wake_.cancel();
+}
+
+}  // namespace tarnix::server

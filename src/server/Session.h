@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+// One client's TCP connection: a read loop that reassembles frames and hands them to the
+// chat logic in order, and one bounded outgoing queue drained by a single writer, so
+// frames never interleave and a client that stops reading loses its session instead of
+// growing the server's memory.
+#pragma once
+
+#include <asio/awaitable.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
+
+#include <deque>
+#include <memory>
+
+#include "server/ChatServer.h"
+#include "server/Config.h"
+#include "server/Connection.h"
+
+namespace tarnix::server {
+
+class Session final : public Connection, public std::enable_shared_from_this<Session> {
+public:
+    Session(asio::ip::tcp::socket socket, ChatServer& server, const ServerConfig& config);
+
+    void Start();
+
+    void Send(FramePtr frame, std::function<void()> onWritten) override;
+    void CloseAfterFlush() override;
+    void Close() override;
+    std::string RemoteAddress() const override { return remote_; }
+    std::string LocalAddress() const override { return local_; }
+
+private:
+    struct Item {
+        FramePtr frame;
+        std::function<void()> onWritten;
+    };
+
+    asio::awaitable<void> ReadLoop();
+    asio::awaitable<void> WriteLoop();
+
+    asio::ip::tcp::socket socket_;
+    asio::steady_timer wake_;
+    ChatServer& server_;
+    const ServerConfig& config_;
+    ClientPtr client_;
+    std::deque<Item> queue_;
+    std::size_t queuedBytes_ = 0;
+    bool closing_ = false;
+    bool closeAfterFlush_ = false;
+    bool writerWaiting_ = false;
+    std::string remote_, local_;
+};
+
+}  // namespace tarnix::server

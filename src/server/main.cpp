@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: MIT
+// tarnixd: prints one line with the bound ports, then serves until SIGINT or SIGTERM.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <asio/io_context.hpp>
+#include <asio/signal_set.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+#include "server/Config.h"
+#include "server/Database.h"
+#include "server/Log.h"
+#include "server/Server.h"
+#include "server/Store.h"
+
+namespace {
+
+// Thousands of sessions need thousands of descriptors; take what the hard limit allows.
+void RaiseFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+std::filesystem::path ProgramFolder(const char* argv0) {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) self = std::filesystem::absolute(argv0, ec);
+    return self.parent_path();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace tarnix::server;
+    ServerConfig config;
+    const std::string error = ParseCommandLine(argc, argv, config);
+    if (!error.empty()) {
+        std::cerr << "tarnixd: " << error << "\n";
+        return 2;
+    }
+    SetLogLevel(config.logLevel);
+    if (config.wwwRoot.empty()) config.wwwRoot = ProgramFolder(argv[0]) / "www";
+    RaiseFileLimit();
+
+    Database db(config.dbPath.string());
+    Store store(db);
+    if (!store.Open()) {
+        std::cerr << "tarnixd: cannot open database " << config.dbPath << ": " << store.Error()
+                  << "\n";
+        return 1;
+    }
+    if (config.seedDemo && store.IsEmpty()) {
+        if (!store.SeedDemo(config.pbkdf2Iterations)) {
+            std::cerr << "tarnixd: cannot seed the demo data\n";
+            return 1;
+        }
+        Log(LogLevel::Info, "seeded the demo accounts");
+    }
+
+    asio::io_context io(1);
+    Server server(io, config, store);
+    const std::string startError = server.Start();
+    if (!startError.empty()) {
+        std::cerr << "tarnixd: " << startError << "\n";
+        return 1;
+    }
+    asio::signal_set signals(io, SIGINT, SIGTERM);
+    signals.async_wait([&](const std::error_code& ec, int) {
+        if (ec) return;
+        Log(LogLevel::Info, "stopping");
+        server.Stop();
+        io.stop();
+    });
+    std::printf("tarnixd listening chat=%u voice=%u video=%u http=%u\n", server.ChatPort(),
+                server.VoicePort(), server.VideoPort(), server.HttpPort());
+    std::fflush(stdout);
+    io.run();
+    return 0;
+}

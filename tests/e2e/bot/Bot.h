@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+// A protocol bot: one blocking TCP connection to tarnixd that speaks the client's wire
+// (frames, envelopes, commands) through tarnix_core. Received commands queue up; the
+// Wait* calls take the first match and leave the rest for later calls.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Envelope.h"
+#include "core/FrameReassembler.h"
+#include "core/pub.h"
+
+namespace tarnix::testbot {
+
+using namespace std::chrono_literals;
+
+class Bot {
+public:
+    explicit Bot(EnvelopeConstants constants = DefaultEnvelopeConstants());
+    ~Bot();
+    Bot(const Bot&) = delete;
+    Bot& operator=(const Bot&) = delete;
+
+    bool Connect(std::uint16_t port, const std::string& host = "127.0.0.1");
+    void Disconnect();
+    bool Connected() const { return fd_ >= 0 && !closed_; }
+
+    // One transmission holding one command.
+    bool Send(std::string_view name, std::initializer_list<std::string_view> fields);
+    // One transmission holding command text built with BuildCommand/AppendCommand.
+    bool SendText(std::string_view commandText);
+    // Bytes as they are, without frame or envelope.
+    bool SendRaw(std::string_view bytes);
+
+    // The first received command with this name (or matching), waiting up to timeout.
+    std::optional<Command> WaitFor(std::string_view name, std::chrono::milliseconds timeout = 5s);
+    std::optional<Command> WaitFor(const std::function<bool(const Command&)>& match,
+                                   std::chrono::milliseconds timeout = 5s);
+    // The first command with this name whose field `field` equals value.
+    std::optional<Command> WaitFor(std::string_view name, int field, std::string_view value,
+                                   std::chrono::milliseconds timeout = 5s);
+    // Everything that arrives within the window, plus what was already queued.
+    std::vector<Command> Collect(std::chrono::milliseconds window);
+    // Takes the queued commands without reading more.
+    std::vector<Command> TakePending();
+    // True once the server has closed the connection (waits up to timeout).
+    bool WaitClosed(std::chrono::milliseconds timeout = 5s);
+
+    // NewUser; true when RNewUser says "OK".
+    bool Register(const std::string& nick, const std::string& password,
+                  const std::string& country = "", const std::string& gender = "",
+                  const std::string& age = "", const std::string& email = "");
+    // Login; the RLogin reply whatever its result (empty on timeout or close).
+    std::optional<Command> Login(const std::string& nick, const std::string& password,
+                                 const std::string& mac = "00-1A-2B-3C-4D-5E");
+    // Login that must succeed; also remembers the nickname and user ID.
+    bool LoginOk(const std::string& nick, const std::string& password);
+
+    const std::string& Nick() const { return nick_; }
+    const std::string& UserId() const { return userId_; }
+    // Answer the server's keep-alive `p` with the own nickname, as the client does
+    // (default on). When off, `p` commands are queued like any other.
+    void SetAutoKeepAlive(bool on) { autoKeepAlive_ = on; }
+    int KeepAlivesSeen() const { return keepAlivesSeen_; }
+
+private:
+    // Reads once (up to timeout) and queues the commands of complete frames.
+    // False when nothing could be read (timeout or closed).
+    bool ReadOnce(std::chrono::milliseconds timeout);
+    void Queue(std::string_view text);
+
+    int fd_ = -1;
+    bool closed_ = false;
+    EnvelopeConstants constants_;
+    FrameReassembler frames_;
+    std::deque<Command> pending_;
+    std::string nick_, userId_;
+    bool autoKeepAlive_ = true;
+    int keepAlivesSeen_ = 0;
+};
+
+}  // namespace tarnix::testbot
