@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <array>
 #include <cerrno>
 #include <mutex>
 #include <string>
@@ -114,7 +114,7 @@ struct HttpHost::State : std::enable_shared_from_this<HttpHost::State> {
     Resolved Resolve(std::string_view target) const;
     awaitable<void> AcceptLoop();
     awaitable<void> Serve(std::shared_ptr<Connection> c);
-    awaitable<bool> Write(Connection& c, std::string_view bytes);
+    awaitable<bool> Write(Connection& c, std::string_view first, std::string_view second = {});
     awaitable<bool> SendError(Connection& c, int status, bool head, bool keepAlive);
 
     asio::io_context& io;
@@ -189,6 +189,8 @@ awaitable<void> HttpHost::State::AcceptLoop() {
             if (ec == asio::error::operation_aborted || !acceptor.is_open()) co_return;
             continue;
         }
+        std::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
         auto c = std::make_shared<Connection>(std::move(socket));
         if (!Register(c)) {
             c->Close();
@@ -240,11 +242,13 @@ Resolved HttpHost::State::Resolve(std::string_view target) const {
     return r;
 }
 
-awaitable<bool> HttpHost::State::Write(Connection& c, std::string_view bytes) {
+awaitable<bool> HttpHost::State::Write(Connection& c, std::string_view first,
+                                       std::string_view second) {
     std::error_code ec;
     c.Arm(limits.idleTimeout);
-    co_await asio::async_write(c.socket, asio::buffer(bytes.data(), bytes.size()),
-                               asio::redirect_error(use_awaitable, ec));
+    std::array<asio::const_buffer, 2> buffers = {asio::buffer(first.data(), first.size()),
+                                                 asio::buffer(second.data(), second.size())};
+    co_await asio::async_write(c.socket, buffers, asio::redirect_error(use_awaitable, ec));
     co_return !ec;
 }
 
@@ -325,10 +329,13 @@ awaitable<void> HttpHost::State::Serve(std::shared_ptr<Connection> c) {
                 out += "Connection: close\r\n";
             }
             out += "\r\n";
-            if (!co_await Write(*c, out)) break;
 
+            // The head goes out together with the first piece of the body: as two small
+            // writes it would wait on the peer's delayed acknowledgement.
             bool complete = true;
-            if (!head) {
+            if (head || file.info.st_size == 0) {
+                complete = co_await Write(*c, out);
+            } else {
                 off_t offset = 0;
                 const off_t size = file.info.st_size;
                 while (offset < size) {
@@ -341,10 +348,12 @@ awaitable<void> HttpHost::State::Serve(std::shared_ptr<Connection> c) {
                         break;
                     }
                     if (!co_await Write(
-                            *c, std::string_view(chunk.data(), static_cast<std::size_t>(got)))) {
+                            *c, out,
+                            std::string_view(chunk.data(), static_cast<std::size_t>(got)))) {
                         complete = false;
                         break;
                     }
+                    out.clear();
                     offset += got;
                 }
             }
