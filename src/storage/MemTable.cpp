@@ -183,6 +183,12 @@ void MemTable::AddIndex(std::string_view field) {
     d_->RebuildIndex(d_->indexes.back());
 }
 
+std::vector<std::string> MemTable::IndexedFields() const {
+    std::vector<std::string> names;
+    for (const auto& index : d_->indexes) names.push_back(d_->fields[index.field].name);
+    return names;
+}
+
 std::size_t MemTable::RecordCount() const { return d_->rows.size(); }
 
 bool MemTable::Empty() const { return d_->rows.empty(); }

@@ -34,6 +34,8 @@ public:
 
     // Keeps a hash index on one field so Locate on it is constant time on average.
     void AddIndex(std::string_view field);
+    // Names of the fields that have an index.
+    std::vector<std::string> IndexedFields() const;
 
     std::size_t RecordCount() const;
     bool Empty() const;

@@ -33,9 +33,7 @@ void PutLe(std::string& out, std::uint32_t v, int size) {
     for (int i = 0; i < size; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-}  // namespace
-
-void LoadTableBytes(MemTable& table, std::string_view bytes) {
+void LoadInto(MemTable& table, std::string_view bytes) {
     table.SetFields({});
     if (bytes.size() < 5) return;
     auto records = static_cast<std::int32_t>(ReadLe(bytes, 0, 4));
@@ -75,6 +73,15 @@ void LoadTableBytes(MemTable& table, std::string_view bytes) {
         }
     }
     table.First();
+}
+
+}  // namespace
+
+void LoadTableBytes(MemTable& table, std::string_view bytes) {
+    // Indexes are added after the rows so each is built once.
+    std::vector<std::string> indexed = table.IndexedFields();
+    LoadInto(table, bytes);
+    for (const auto& field : indexed) table.AddIndex(field);
 }
 
 bool LoadTableFile(MemTable& table, const std::filesystem::path& file) {

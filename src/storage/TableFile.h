@@ -16,7 +16,8 @@ namespace tarnix {
 // Replaces the table's fields and rows with what the bytes hold. Total: bytes cut
 // anywhere give the records that could be read (a record cut short keeps the values
 // it holds in full, the rest empty); a huge or negative record count never
-// allocates more than the bytes can fill.
+// allocates more than the bytes can fill. Indexes the table had stay on the fields
+// of the same name.
 void LoadTableBytes(MemTable& table, std::string_view bytes);
 
 // Does nothing and returns false when the file is missing or cannot be read.

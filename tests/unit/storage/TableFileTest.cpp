@@ -40,7 +40,9 @@ TEST_F(TableFileTest, FullWidthPasswordIsStoredWithoutZeroAndReadsBackComplete) 
     EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
               std::filesystem::perms::none);
 
-    MemTable back({{"Other", 5}});
+    MemTable back({{"Other", 5}, {"Name", 1}});
+    back.AddIndex("Other");
+    back.AddIndex("Name");
     ASSERT_TRUE(LoadTableFile(back, At("Data/user.dat")));
     ASSERT_EQ(back.RecordCount(), 2u);
     EXPECT_EQ(back.FieldIndex("Other"), -1);  // the file's fields replace the table's
@@ -50,6 +52,8 @@ TEST_F(TableFileTest, FullWidthPasswordIsStoredWithoutZeroAndReadsBackComplete) 
     EXPECT_EQ(back.GetAt(1, "Name"), "bob");
     EXPECT_EQ(back.GetAt(1, "Country"), "");
     EXPECT_EQ(TableFileBytes(back), bytes);
+    EXPECT_EQ(back.IndexedFields(), std::vector<std::string>{"Name"});
+    EXPECT_EQ(back.Find("Name", "bob"), 1);
 }
 
 TEST_F(TableFileTest, EmptyTableDeletesTheFileAndMissingFileChangesNothing) {
