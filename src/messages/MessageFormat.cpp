@@ -112,6 +112,25 @@ std::string ViewLine(std::string_view name, std::string_view html, std::string_v
     return line;
 }
 
+ImageRequestPlan PlanImageRequest(std::string_view src, std::string_view webHost) {
+    const bool picture =
+        ContainsNoCase(src, "gif") || ContainsNoCase(src, "bmp") || ContainsNoCase(src, "jpg");
+    ImageRequestPlan plan;
+    if (StartsWithNoCase(src, "file:///") && picture) {
+        plan.action = ImageRequestPlan::Action::Queue;
+        plan.url = std::string(src);
+    } else if (StartsWithNoCase(src, "http://")) {
+        if (!picture) return plan;
+        plan.action = ImageRequestPlan::Action::CacheOrQueue;
+        plan.url = std::string(src);
+    } else {
+        plan.action = ImageRequestPlan::Action::Queue;
+        plan.url = "http://" + std::string(webHost) + "/images/none.gif";
+    }
+    plan.cacheName = SafeFileName(plan.url);
+    return plan;
+}
+
 void ViewLineList::Append(std::string line) {
     lines_.push_back(std::move(line));
     while (lines_.size() > capacity_) lines_.pop_front();

@@ -50,6 +50,21 @@ std::string PrepareRoomText(std::string_view typed);
 std::string ViewLine(std::string_view name, std::string_view html, std::string_view ownName,
                      int hour, int minute, const SmileySource& smileys);
 
+// How a conversation view answers one of its image requests (SRC as written in the HTML).
+struct ImageRequestPlan {
+    enum class Action {
+        Ignore,        // a web address that names no picture: not answered
+        CacheOrQueue,  // answer from the picture cache when cacheName is there, else queue url
+        Queue,         // queue url; a queued entry is first looked up in the cache too
+    };
+    Action action = Action::Ignore;
+    std::string url;        // what the queue downloads (or looks up by name)
+    std::string cacheName;  // SafeFileName of url; empty: never read or write the cache
+};
+// file:/// pictures and web pictures (.gif, .bmp, .jpg) load as themselves; a web address
+// without one is ignored; anything else shows the placeholder http://webHost/images/none.gif.
+ImageRequestPlan PlanImageRequest(std::string_view src, std::string_view webHost);
+
 // The lines a conversation view shows, oldest first, at most 1000 by default.
 class ViewLineList {
 public:

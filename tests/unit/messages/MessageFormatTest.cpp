@@ -84,6 +84,34 @@ TEST(ViewLineTest, HeaderColourTimeAndSmileys) {
               "<font size=\"3\" color=\"#800000\"><b>Notification (00:00)</b></font>: x<br> ");
 }
 
+TEST(PlanImageRequestTest, CacheQueueOrPlaceholder) {
+    using A = ImageRequestPlan::Action;
+    const std::string none = "http://w.h/images/none.gif";
+    const struct {
+        std::string src;
+        A action;
+        std::string url;
+        std::string cacheName;
+    } cases[] = {
+        {"http://x/p/a.gif", A::CacheOrQueue, "http://x/p/a.gif", "a.gif"},
+        {"HTTP://x/B.JPG", A::CacheOrQueue, "HTTP://x/B.JPG", "B.JPG"},
+        {"http://x/page", A::Ignore, "", ""},
+        {"File:///opt/t/Data/WebPages/Images/Smile1.gif", A::Queue,
+         "File:///opt/t/Data/WebPages/Images/Smile1.gif", "Smile1.gif"},
+        {"file:///etc/passwd", A::Queue, none, "none.gif"},
+        {"https://x/a.gif", A::Queue, none, "none.gif"},
+        {"pic.gif", A::Queue, none, "none.gif"},
+        {"http://x/a.gif/..", A::CacheOrQueue, "http://x/a.gif/..", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.src);
+        const ImageRequestPlan plan = PlanImageRequest(c.src, "w.h");
+        EXPECT_EQ(plan.action, c.action);
+        EXPECT_EQ(plan.url, c.url);
+        EXPECT_EQ(plan.cacheName, c.cacheName);
+    }
+}
+
 TEST(ViewLineListTest, KeepsTheNewestThousand) {
     ViewLineList lines;
     for (int i = 1; i <= 1001; ++i) lines.Append("line " + std::to_string(i));
