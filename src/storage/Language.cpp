@@ -55,7 +55,10 @@ bool LoadLanguage(const fs::path& programDir, std::string& languageName, Languag
 std::string SystemLanguageName(std::string_view localeDisplayName, const fs::path& programDir) {
     std::string_view name = localeDisplayName.substr(0, localeDisplayName.find(' '));
     std::string result;
-    if (name == "\xC7\xE1\xDA\xD1\xC8\xED\xC9" || name == "Arabic") {
+    // The Arabic name in the Arabic ANSI code page, and the same in UTF-8, which is
+    // how this platform spells locale names.
+    if (name == "\xC7\xE1\xDA\xD1\xC8\xED\xC9" ||
+        name == "\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9" || name == "Arabic") {
         result = "arabic";
     } else {
         result = AsciiLower(name);

@@ -61,12 +61,15 @@ TEST_F(LanguageTest, SystemLanguageName) {
     struct Case {
         const char* display;
         const char* name;
-    } cases[] = {{"English (United States)", "english"},
-                 {"Deutsch (Deutschland)", "english"},  // no deutsch.txt
-                 {"German", "german"},
-                 {"Arabic (Egypt)", "arabic"},
-                 {"\xC7\xE1\xDA\xD1\xC8\xED\xC9 (\xE3\xD5\xD1)", "arabic"},
-                 {"", "english"}};
+    } cases[] = {
+        {"English (United States)", "english"},
+        {"Deutsch (Deutschland)", "english"},  // no deutsch.txt
+        {"German", "german"},
+        {"Arabic (Egypt)", "arabic"},
+        {"\xC7\xE1\xDA\xD1\xC8\xED\xC9 (\xE3\xD5\xD1)", "arabic"},
+        {"\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9 (\xD9\x85\xD8\xB5\xD8\xB1)",
+         "arabic"},
+        {"", "english"}};
     for (const auto& c : cases) EXPECT_EQ(SystemLanguageName(c.display, Dir()), c.name);
 }
 
