@@ -74,6 +74,8 @@ void LoadSkinBytes(Theme& theme, std::string_view bytes) {
 }
 
 bool LoadSkinFile(Theme& theme, const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

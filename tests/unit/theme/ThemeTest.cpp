@@ -123,6 +123,7 @@ TEST(ThemeTest, FileRoundTripAndMissingFile) {
     std::filesystem::create_directories(dir);
     Theme t;
     EXPECT_FALSE(LoadSkinFile(t, dir / "missing.skn"));
+    EXPECT_FALSE(LoadSkinFile(t, dir));  // a folder is not a skin
     EXPECT_EQ(t, Theme{});
     ASSERT_TRUE(SaveSkinFile(Sample(), dir / "def.skn"));
     ASSERT_TRUE(SaveSkinFile(Sample(), dir / "def.skn"));  // replaces
