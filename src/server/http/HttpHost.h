@@ -10,16 +10,18 @@
 
 namespace tarnix::server {
 
-// Limits of one host; the defaults suit a picture host on a LAN.
+// Limits of one host. A larger head is answered 431; a request head that is not complete
+// within idleTimeout, or a write that makes no progress for as long, ends the connection.
 struct HttpHostLimits {
-    std::size_t maxHeadBytes = 8192;               // request line + headers
-    std::chrono::milliseconds idleTimeout{15000};  // no complete request within this: close
-    std::size_t maxConnections = 1024;             // further connections are closed at once
+    std::size_t maxHeadBytes = 8192;  // request line + headers
+    std::chrono::milliseconds idleTimeout{15000};
+    std::size_t maxConnections = 1024;  // further connections are closed at once
 };
 
-// Serves GET and HEAD for files under one root folder. Runs entirely on the given io_context
-// (coroutines); Start and Stop must be called from a thread that may touch that context
-// (before run() or from inside it), or through asio::post.
+// Serves GET and HEAD for the regular files under one root folder; nothing outside it, no
+// listings, no hidden files. Runs as coroutines on the given io_context, which may be run by
+// several threads (each connection has its own strand). Start and Stop may be called from
+// any thread; Stop returns at once and the io_context runs out of the host's work soon after.
 class HttpHost {
 public:
     HttpHost(asio::io_context& io, asio::ip::tcp::acceptor acceptor, std::filesystem::path root);
