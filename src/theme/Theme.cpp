@@ -109,6 +109,13 @@ bool SaveSkinFile(const Theme& theme, const std::filesystem::path& file) {
     return true;
 }
 
+bool LoadStartupTheme(const std::filesystem::path& programDir, Theme& theme) {
+    const std::filesystem::path file = programDir / kThemeFile;
+    if (LoadSkinFile(theme, file)) return true;
+    theme = DefaultTheme();
+    return SaveSkinFile(theme, file);
+}
+
 bool LooksLikeBmp(std::string_view bytes) {
     constexpr std::size_t kFileHeader = 14;
     if (bytes.size() < kFileHeader + 12 || bytes[0] != 'B' || bytes[1] != 'M') return false;

@@ -72,6 +72,13 @@ bool LoadSkinFile(Theme& theme, const std::filesystem::path& file);
 // Creates or replaces the file; false when it cannot be written.
 bool SaveSkinFile(const Theme& theme, const std::filesystem::path& file);
 
+inline constexpr const char* kThemeFile = "Data/def.skn";
+inline constexpr const char* kThemeBackupFile = "Data/def_old.skn";
+
+// Start-up: loads Data/def.skn into theme, or, when it is missing, puts the defaults
+// into theme and writes them there. False when the defaults could not be written.
+bool LoadStartupTheme(const std::filesystem::path& programDir, Theme& theme);
+
 // True when bytes look like a BMP file the themed list can draw ("BM" header whose
 // pixel data lies inside the bytes).
 bool LooksLikeBmp(std::string_view bytes);

@@ -130,6 +130,16 @@ TEST(ThemeTest, FileRoundTripAndMissingFile) {
     EXPECT_TRUE(LoadSkinFile(t, dir / "def.skn"));
     EXPECT_EQ(t, Sample());
     EXPECT_FALSE(SaveSkinFile(Sample(), dir / "no" / "such" / "dir.skn"));
+
+    // Start-up: a missing def.skn gives the defaults and a new file; a present one wins.
+    std::filesystem::create_directories(dir / "Data");
+    t = Sample();
+    EXPECT_TRUE(LoadStartupTheme(dir, t));
+    EXPECT_EQ(t, Theme{});
+    EXPECT_EQ(std::filesystem::file_size(dir / "Data/def.skn"), 260u);
+    ASSERT_TRUE(SaveSkinFile(Sample(), dir / "Data/def.skn"));
+    EXPECT_TRUE(LoadStartupTheme(dir, t));
+    EXPECT_EQ(t, Sample());
     std::filesystem::remove_all(dir);
 }
 
