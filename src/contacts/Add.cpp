@@ -1,0 +1,265 @@
+// SPDX-License-Identifier: MIT
+#include "contacts/Add.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "contacts/FindFilter.h"
+#include "contacts/SkinSync.h"
+#include "core/Data.h"
+#include "core/Res.h"
+#include "core/pub.h"
+#include "platform/Dialogs.h"
+#include "theme/SkinLibrary.h"
+
+namespace tarnix {
+
+TAddForm* AddForm = nullptr;
+
+namespace {
+
+enum Column { NameCol, CountryCol, AgeCol, SexCol, StatusCol, RoomCol, ColumnCount };
+
+QLineEdit* DigitsBox(QWidget* parent) {
+    auto* box = new QLineEdit(parent);
+    box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
+    box->setMaxLength(2);
+    box->setFixedWidth(40);
+    return box;
+}
+
+}  // namespace
+
+TAddForm* ShowAddForm() {
+    if (!AddForm) new TAddForm();
+    AddForm->show();
+    AddForm->raise();
+    AddForm->activateWindow();
+    return AddForm;
+}
+
+TAddForm::TAddForm(QWidget* parent) : ThemedWindow(parent) {
+    AddForm = this;
+    setObjectName(QStringLiteral("AddForm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    SetTitleButtons(CloseButton | MinButton);
+    SetFrameCaption(QStringLiteral("Find/Add user"));
+    SyncSkinWithDM();
+
+    auto* main = new QVBoxLayout(Body());
+    main->setContentsMargins(10, 8, 10, 10);
+    main->setSpacing(8);
+    auto* form = new QGridLayout;
+    form->setHorizontalSpacing(8);
+    form->setVerticalSpacing(6);
+    nameEdit_ = new QLineEdit(Body());
+    sexBox_ = new QComboBox(Body());
+    sexBox_->addItems({QStringLiteral(" "), QStringLiteral("Male"), QStringLiteral("Female")});
+    minAgeEdit_ = DigitsBox(Body());
+    maxAgeEdit_ = DigitsBox(Body());
+    countryBox_ = new QComboBox(Body());
+    countryBox_->setMinimumWidth(150);
+    auto* ages = new QHBoxLayout;
+    ages->addWidget(minAgeEdit_);
+    ages->addWidget(new QLabel(QStringLiteral("to"), Body()));
+    ages->addWidget(maxAgeEdit_);
+    ages->addStretch(1);
+    const auto label = [this](const char* text) { return new QLabel(QString::fromLatin1(text), Body()); };
+    form->addWidget(label("Nickname:"), 0, 0);
+    form->addWidget(nameEdit_, 0, 1);
+    form->addWidget(label("Gender:"), 0, 2);
+    form->addWidget(sexBox_, 0, 3);
+    form->addWidget(label("Age from:"), 1, 0);
+    form->addLayout(ages, 1, 1);
+    form->addWidget(label("Country:"), 1, 2);
+    form->addWidget(countryBox_, 1, 3);
+    form->setColumnStretch(1, 1);
+    form->setColumnStretch(3, 1);
+    main->addLayout(form);
+
+    results_ = new QStandardItemModel(0, ColumnCount, this);
+    results_->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Country"), QStringLiteral("Age"),
+                                         QStringLiteral("Gender"), QStringLiteral("Status"), QStringLiteral("Room")});
+    grid_ = new QTableView(Body());
+    grid_->setObjectName(QStringLiteral("Grid"));
+    grid_->setModel(results_);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setDefaultSectionSize(20);
+    grid_->setColumnWidth(NameCol, 145);
+    grid_->setColumnWidth(CountryCol, 130);
+    grid_->setColumnWidth(AgeCol, 32);
+    grid_->setColumnWidth(SexCol, 67);
+    grid_->setColumnHidden(StatusCol, true);
+    grid_->setColumnHidden(RoomCol, true);
+    grid_->horizontalHeader()->setStretchLastSection(false);
+    main->addWidget(grid_, 1);
+
+    auto* buttons = new QHBoxLayout;
+    exitBut_ = new ThemedButton(QStringLiteral("Exit"), Body());
+    findBut_ = new ThemedButton(QStringLiteral("Find"), Body());
+    addBut_ = new ThemedButton(QStringLiteral("Add"), Body());
+    addBut_->setVisible(false);
+    buttons->addWidget(exitBut_);
+    buttons->addStretch(1);
+    buttons->addWidget(addBut_);
+    buttons->addWidget(findBut_);
+    main->addLayout(buttons);
+    connect(exitBut_, &QPushButton::clicked, this, &QWidget::close);
+    connect(findBut_, &QPushButton::clicked, this, &TAddForm::Find);
+    connect(addBut_, &QPushButton::clicked, this, &TAddForm::Add);
+    // Enter anywhere in the window searches.
+    for (QWidget* w : Body()->findChildren<QWidget*>()) w->installEventFilter(this);
+
+    resize(420, 330 + TitleHeight());
+    ApplyTheme();
+}
+
+TAddForm::~TAddForm() {
+    if (AddForm == this) AddForm = nullptr;
+}
+
+bool TAddForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto* combo = qobject_cast<QComboBox*>(watched);
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !(combo && combo->view()->isVisible())) {
+            Find();
+            return true;
+        }
+    }
+    return ThemedWindow::eventFilter(watched, event);
+}
+
+void TAddForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        Find();
+        return;
+    }
+    ThemedWindow::keyPressEvent(event);
+}
+
+void TAddForm::showEvent(QShowEvent* event) {
+    ThemedWindow::showEvent(event);
+    const QIcon icon = TResForm::OnIcon();
+    if (!icon.isNull()) setWindowIcon(icon);
+    ApplyTheme();
+    FillCountries();
+}
+
+void TAddForm::FillCountries() {
+    if (!DM || DM->CountryTable.Empty()) return;
+    countryBox_->clear();
+    countryBox_->addItem(QString());  // no country chosen
+    MemTable& countries = DM->CountryTable;
+    for (int r = 0; r < static_cast<int>(countries.RecordCount()); ++r) {
+        countryBox_->addItem(DM->ToDisplay(countries.GetAt(r, "Name")), DM->ToDisplay(countries.GetAt(r, "N")));
+    }
+}
+
+void TAddForm::ApplyTheme() {
+    ThemedWindow::ApplyTheme();
+    if (!grid_) return;
+    SkinLibrary& lib = SkinLibrary::Instance();
+    const Theme& t = lib.CurrentTheme();
+    const int labelSize = DM ? DM->Font.labelSize : 8;
+    const int editSize = DM ? DM->Font.editSize : 8;
+    const int buttonSize = DM ? DM->Font.buttonSize : 8;
+    QFont lf(lib.FontName());
+    lf.setPointSize(labelSize);
+    for (QLabel* l : Body()->findChildren<QLabel*>()) {
+        l->setFont(lf);
+        l->setStyleSheet(QStringLiteral("color: %1;").arg(ToQColor(t.labelColor).name()));
+    }
+    QFont ef(lib.FontName());
+    ef.setPointSize(editSize);
+    for (QWidget* w : {static_cast<QWidget*>(nameEdit_), static_cast<QWidget*>(minAgeEdit_),
+                       static_cast<QWidget*>(maxAgeEdit_), static_cast<QWidget*>(sexBox_),
+                       static_cast<QWidget*>(countryBox_)}) {
+        w->setFont(ef);
+        lib.StyleEdit(w);
+    }
+    grid_->setFont(ef);
+    grid_->setStyleSheet(QStringLiteral("QTableView { background: %1; border: 1px solid %2; gridline-color: %3; "
+                                        "selection-background-color: %4; selection-color: %5; }"
+                                        "QHeaderView::section { background: %6; color: %7; border: 0; "
+                                        "border-right: 1px solid %3; border-bottom: 1px solid %3; padding: 2px 4px; }")
+                             .arg(ToQColor(t.editsColor).name(), ToQColor(t.editsBorderColor).name(),
+                                  ToQColor(t.formColor).darker(125).name(),
+                                  MetricsOf(lib.PopupMenuLook()).selectFill.name(),
+                                  MetricsOf(lib.PopupMenuLook()).selectText.name(), ToQColor(t.formColor).name(),
+                                  ToQColor(t.labelColor).name()));
+    QFont bf(lib.FontName());
+    bf.setPointSize(buttonSize);
+    for (ThemedButton* b : {exitBut_, findBut_, addBut_}) {
+        b->setFont(bf);
+        b->update();
+    }
+}
+
+void TAddForm::Find() {
+    if (!DM || !DM->Connected()) return;
+    FindCriteria c;
+    c.nickname = DM->FromDisplay(nameEdit_->text());
+    c.gender = DM->FromDisplay(sexBox_->currentText());
+    c.minAge = minAgeEdit_->text().toStdString();
+    c.maxAge = maxAgeEdit_->text().toStdString();
+    c.countryChosen = countryBox_->currentIndex() > 0;
+    c.countryCode = DM->FromDisplay(countryBox_->currentData().toString());
+    if (FindCriteriaEmpty(c)) {
+        DM->Dlg().Information(DM->LangText(25));
+        return;
+    }
+    results_->removeRows(0, results_->rowCount());
+    findBut_->setEnabled(false);
+    DM->SendCommand(BuildCommand("Find", {BuildFindFilter(c), DM->FromDisplay(lastFindRoom_)}));
+}
+
+void TAddForm::FindResult(const QString& nickname, const QString& countryCode, const QString& sex,
+                          const QString& age, const QString& status, const QString& room) {
+    lastFindRoom_ = room;
+    addBut_->setVisible(true);
+    findBut_->setEnabled(true);
+    QString country;
+    if (DM) {
+        const int row = DM->CountryTable.Find("N", DM->FromDisplay(countryCode));
+        if (row >= 0) country = DM->ToDisplay(DM->CountryTable.GetAt(row, "Name"));
+    }
+    QList<QStandardItem*> items;
+    for (const QString& v : {nickname, country, age, sex, status, room}) items << new QStandardItem(v);
+    results_->appendRow(items);
+    if (!grid_->currentIndex().isValid()) grid_->setCurrentIndex(results_->index(0, NameCol));
+}
+
+void TAddForm::FindNone() {
+    if (DM) DM->Dlg().Information(DM->LangText(26));
+    addBut_->setVisible(false);
+    findBut_->setEnabled(true);
+    findBut_->update();
+}
+
+void TAddForm::Add() {
+    if (!DM) return;
+    const QModelIndex current = grid_->currentIndex();
+    if (!current.isValid()) return;
+    const QString nickname = results_->item(current.row(), NameCol)->text();
+    const std::string nick = DM->FromDisplay(nickname);
+    if (DM->AUserTable.Find("Name", nick) >= 0 || DM->PUserTable.Find("Name", nick) >= 0) {
+        DM->Dlg().Information(DM->LangText(19) + QLatin1Char(' ') + nickname + QLatin1Char(' ') + DM->LangText(20));
+        return;
+    }
+    if (DM->Connected()) DM->SendCommand(BuildCommand("AddCList", {DM->OwnName, nick}));
+}
+
+}  // namespace tarnix

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#include "contacts/FindFilter.h"
+
+#include "core/pub.h"
+
+namespace tarnix {
+
+namespace {
+
+std::string Quoted(const std::string& value) {
+    std::string out;
+    out.reserve(value.size() + 2);
+    for (char c : value) {
+        out.push_back(c);
+        if (c == '\'') out.push_back('\'');
+    }
+    return out;
+}
+
+bool GenderSet(const std::string& gender) {
+    return !gender.empty() && gender != " ";
+}
+
+}  // namespace
+
+bool FindCriteriaEmpty(const FindCriteria& c) {
+    return c.nickname.empty() && !GenderSet(c.gender) && c.minAge.empty() && c.maxAge.empty() &&
+           !c.countryChosen;
+}
+
+std::string BuildFindFilter(const FindCriteria& c) {
+    std::string out;
+    // The two age clauses are spelled without blanks around the operator when they follow
+    // another clause; the server reads both spellings.
+    const auto add = [&out](const std::string& first, const std::string& later,
+                            const std::string& value) {
+        out += out.empty() ? first : later;
+        out += Quoted(value);
+        out += '\'';
+    };
+    if (!c.nickname.empty()) add("Name = '", " and Name = '", c.nickname);
+    if (GenderSet(c.gender)) add("Sex = '", " and Sex = '", c.gender.substr(0, 1));
+    if (SafeStrToInt(c.minAge) > 0) add("Age >= '", " and Age>='", c.minAge);
+    if (SafeStrToInt(c.maxAge) > 0) add("Age <= '", " and Age<='", c.maxAge);
+    if (c.countryChosen) add("Country = '", " and Country = '", c.countryCode);
+    return out;
+}
+
+}  // namespace tarnix

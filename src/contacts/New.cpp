@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: MIT
+#include "contacts/New.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include "contacts/SkinSync.h"
+#include "core/Data.h"
+#include "core/Res.h"
+#include "core/pub.h"
+#include "platform/Dialogs.h"
+#include "theme/SkinLibrary.h"
+
+namespace tarnix {
+
+TNewForm* NewForm = nullptr;
+
+namespace {
+constexpr int kMaxNickname = 26;
+}
+
+TNewForm* ShowNewForm(QWidget* logonWindow) {
+    if (!NewForm) new TNewForm(logonWindow);
+    if (logonWindow) logonWindow->hide();
+    NewForm->show();
+    NewForm->raise();
+    NewForm->activateWindow();
+    return NewForm;
+}
+
+void CloseNewForm() {
+    if (NewForm) NewForm->close();
+}
+
+TNewForm::TNewForm(QWidget* logonWindow) : logonWindow_(logonWindow) {
+    NewForm = this;
+    setObjectName(QStringLiteral("NewForm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    SetTitleButtons(CloseButton | MinButton);
+    SetResizable(false);
+    SetFrameCaption(QStringLiteral("Register new user"));
+    SyncSkinWithDM();
+
+    auto* main = new QVBoxLayout(Body());
+    main->setContentsMargins(14, 10, 14, 12);
+    main->setSpacing(10);
+    auto* form = new QFormLayout;
+    form->setHorizontalSpacing(10);
+    form->setVerticalSpacing(6);
+    form->setLabelAlignment(Qt::AlignRight);
+    nameEdit_ = new QLineEdit(Body());
+    // Longer input is cut to its first 26 characters; the caret stays at the end.
+    nameEdit_->setMaxLength(kMaxNickname);
+    passEdit_ = new QLineEdit(Body());
+    passEdit_->setEchoMode(QLineEdit::Password);
+    pass2Edit_ = new QLineEdit(Body());
+    pass2Edit_->setEchoMode(QLineEdit::Password);
+    mailEdit_ = new QLineEdit(Body());
+    sexBox_ = new QComboBox(Body());
+    sexBox_->addItems({QStringLiteral("Male"), QStringLiteral("Female")});
+    sexBox_->setCurrentIndex(-1);
+    countryBox_ = new QComboBox(Body());
+    ageEdit_ = new QLineEdit(Body());
+    ageEdit_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), ageEdit_));
+    ageEdit_->setMaxLength(2);
+    ageEdit_->setFixedWidth(48);
+    form->addRow(QStringLiteral("Nickname:"), nameEdit_);
+    form->addRow(QStringLiteral("Password:"), passEdit_);
+    form->addRow(QStringLiteral("Confirm password:"), pass2Edit_);
+    form->addRow(QStringLiteral("E-mail:"), mailEdit_);
+    form->addRow(QStringLiteral("Gender:"), sexBox_);
+    form->addRow(QStringLiteral("Country:"), countryBox_);
+    form->addRow(QStringLiteral("Age:"), ageEdit_);
+    main->addLayout(form);
+    main->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    exitBut_ = new ThemedButton(QStringLiteral("Exit"), Body());
+    regBut_ = new ThemedButton(QStringLiteral("Register"), Body());
+    buttons->addWidget(exitBut_);
+    buttons->addStretch(1);
+    buttons->addWidget(regBut_);
+    main->addLayout(buttons);
+    connect(exitBut_, &QPushButton::clicked, this, &QWidget::close);
+    connect(regBut_, &QPushButton::clicked, this, &TNewForm::Register);
+    regBut_->setDefault(true);
+
+    resize(320, 290 + TitleHeight());
+    ApplyTheme();
+}
+
+TNewForm::~TNewForm() {
+    if (NewForm == this) NewForm = nullptr;
+}
+
+void TNewForm::showEvent(QShowEvent* event) {
+    ThemedWindow::showEvent(event);
+    const QIcon icon = TResForm::OnIcon();
+    if (!icon.isNull()) setWindowIcon(icon);
+    ApplyTheme();
+    if (DM && !DM->CountryTable.Empty() && countryBox_->count() == 0) {
+        MemTable& countries = DM->CountryTable;
+        for (int r = 0; r < static_cast<int>(countries.RecordCount()); ++r)
+            countryBox_->addItem(DM->ToDisplay(countries.GetAt(r, "Name")));
+        countryBox_->setCurrentIndex(-1);
+    }
+}
+
+void TNewForm::closeEvent(QCloseEvent* event) {
+    if (logonWindow_) logonWindow_->show();
+    ThemedWindow::closeEvent(event);
+}
+
+void TNewForm::ApplyTheme() {
+    ThemedWindow::ApplyTheme();
+    if (!regBut_) return;
+    SkinLibrary& lib = SkinLibrary::Instance();
+    const Theme& t = lib.CurrentTheme();
+    QFont lf(lib.FontName());
+    lf.setPointSize(DM ? DM->Font.labelSize : 8);
+    for (QLabel* l : Body()->findChildren<QLabel*>()) {
+        l->setFont(lf);
+        l->setStyleSheet(QStringLiteral("color: %1;").arg(ToQColor(t.labelColor).name()));
+    }
+    QFont ef(lib.FontName());
+    ef.setPointSize(DM ? DM->Font.editSize : 8);
+    for (QWidget* w : {static_cast<QWidget*>(nameEdit_), static_cast<QWidget*>(passEdit_),
+                       static_cast<QWidget*>(pass2Edit_), static_cast<QWidget*>(mailEdit_),
+                       static_cast<QWidget*>(sexBox_), static_cast<QWidget*>(countryBox_),
+                       static_cast<QWidget*>(ageEdit_)}) {
+        w->setFont(ef);
+        lib.StyleEdit(w);
+    }
+    QFont bf(lib.FontName());
+    bf.setPointSize(DM ? DM->Font.buttonSize : 8);
+    exitBut_->setFont(bf);
+    regBut_->setFont(bf);
+}
+
+void TNewForm::Register() {
+    if (!DM) return;
+    if (nameEdit_->text().size() < 3) {
+        DM->Dlg().Error(DM->LangText(15));
+        nameEdit_->setFocus();
+        return;
+    }
+    if (passEdit_->text().size() < 5) {
+        DM->Dlg().Error(DM->LangText(16));
+        passEdit_->setFocus();
+        return;
+    }
+    // The second box guards against a mistyped password that would lock the account.
+    if (pass2Edit_->text() != passEdit_->text()) {
+        DM->Dlg().Error(QStringLiteral("The two passwords are not the same."));
+        pass2Edit_->setFocus();
+        return;
+    }
+    std::string code;
+    const int row = DM->CountryTable.Find("Name", DM->FromDisplay(countryBox_->currentText()));
+    if (countryBox_->currentIndex() >= 0 && row >= 0) code = DM->CountryTable.GetAt(row, "N");
+    if (!DM->Connected()) return;
+    DM->SendCommand(BuildCommand("NewUser", {DM->FromDisplay(nameEdit_->text()), DM->FromDisplay(passEdit_->text()),
+                                             code, DM->FromDisplay(sexBox_->currentText()),
+                                             ageEdit_->text().toStdString(), DM->MacText,
+                                             DM->FromDisplay(mailEdit_->text())}));
+}
+
+}  // namespace tarnix

@@ -1,0 +1,331 @@
+// SPDX-License-Identifier: MIT
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include "../core/ClientFixture.h"
+#include "contacts/Add.h"
+#include "contacts/ContactDelegate.h"
+#include "contacts/ContactTreeModel.h"
+#include "contacts/InfoTicker.h"
+#include "contacts/Main.h"
+#include "contacts/New.h"
+#include "core/pub.h"
+#include "storage/TableFile.h"
+#include "theme/SkinLibrary.h"
+
+namespace tarnix::test {
+namespace {
+
+QAction* ActionNamed(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions())
+        if (a->text() == text) return a;
+    return nullptr;
+}
+
+std::vector<std::string> Fields(const Command& c, int count) {
+    std::vector<std::string> out;
+    for (int i = 1; i <= count; ++i) out.push_back(c.Field(i));
+    return out;
+}
+
+class ContactWindowsTest : public ClientFixture {
+protected:
+    void SetUp() override {
+        ClientFixture::SetUp();
+        PrepareFolder();
+    }
+    void StartLoggedOn() {
+        Start();
+        LogOn("alice");
+        ASSERT_NE(MainForm, nullptr);
+        TakeSent();
+    }
+    QRect RowRect(const QString& group, const QString& nick) {
+        QTreeView* tree = MainForm->Tree();
+        return tree->visualRect(dm->ContactTree().UserIndex(group, nick));
+    }
+    void ReleaseOn(const QRect& r, Qt::MouseButton button) {
+        QTest::mouseClick(MainForm->Tree()->viewport(), button, {}, r.center());
+    }
+    std::string OnLine(const std::string& nick, const std::string& color = "0") {
+        return BuildCommand("OnLine", {nick, "840", "M", "30", "", "", "", "", color, "id-" + nick});
+    }
+};
+
+TEST_F(ContactWindowsTest, GroupHeadersCountTablesAndRowsDrawByContactAndColour) {
+    StartLoggedOn();
+    ServerSays(OnLine("bob") + OnLine("carl", "255") +
+               BuildCommand("CLOnLine", {"dina", "840", "F", "22", "", "", "", "", "0", "id-dina"}) +
+               BuildCommand("CLOffLine", {"emil", "id-emil"}));
+    ContactTreeModel& model = dm->ContactTree();
+    const QModelIndex online = model.GroupIndex(ContactTreeModel::Group::Online);
+    // The own user counts as well.
+    EXPECT_EQ(ContactDelegate::GroupText(online), "4  " + dm->LangText(74) + " ");
+    EXPECT_EQ(ContactDelegate::GroupText(model.GroupIndex(ContactTreeModel::Group::Offline)),
+              "1  " + dm->LangText(99) + " ");
+
+    const Theme& t = SkinLibrary::Instance().CurrentTheme();
+    struct Case {
+        QString group, nick;
+        bool bold;
+        QColor color;
+    };
+    const Case cases[] = {
+        {"AIM", "alice", true, QColor(255, 0, 0)},  // the logon reply gives the own colour
+        {"AIM", "bob", false, ToQColor(t.onlineColor)},
+        {"AIM", "carl", false, QColor(255, 0, 0)},  // own colour, contact or not
+        {"AIM", "dina", true, ToQColor(t.onlineColor)},
+        {"PIM", "emil", true, ToQColor(t.offlineColor)},
+    };
+    for (const Case& c : cases) {
+        const QModelIndex idx = model.UserIndex(c.group, c.nick);
+        ASSERT_TRUE(idx.isValid()) << c.nick.toStdString();
+        EXPECT_EQ(ContactDelegate::NameBold(idx), c.bold) << c.nick.toStdString();
+        EXPECT_EQ(ContactDelegate::NameColor(idx), c.color) << c.nick.toStdString();
+        EXPECT_TRUE(ContactDelegate::UserInTable(idx));
+    }
+    // Painting the whole tree must not trip over any row.
+    EXPECT_FALSE(MainForm->grab().isNull());
+}
+
+TEST_F(ContactWindowsTest, OnlineMenuOffersAddOrDeleteAndSendsForTheSelectedUser) {
+    StartLoggedOn();
+    ServerSays(OnLine("bob") + BuildCommand("CLOnLine", {"dina", "", "", "", "", "", "", "", "0", "id-dina"}));
+    MainForm->show();
+    QApplication::processEvents();
+
+    ReleaseOn(RowRect("AIM", "bob"), Qt::LeftButton);
+    EXPECT_EQ(MainForm->SelectedOnlineName(), "bob");
+    EXPECT_EQ(MainForm->SelectedOnlineId(), "id-bob");
+    QMenu* menu = MainForm->OnPopup();
+    EXPECT_TRUE(ActionNamed(menu, "Add User")->isVisible());
+    EXPECT_FALSE(ActionNamed(menu, "Delete User")->isVisible());
+    EXPECT_FALSE(ActionNamed(menu, "Invite")->isVisible());  // no room window open
+    EXPECT_EQ(menu->actions().first()->text(), "bob");
+    ActionNamed(menu, "Add User")->trigger();
+    ActionNamed(menu, "User Info")->trigger();
+    ActionNamed(menu, "History")->trigger();
+
+    ReleaseOn(RowRect("AIM", "dina"), Qt::LeftButton);
+    EXPECT_FALSE(ActionNamed(menu, "Add User")->isVisible());
+    EXPECT_TRUE(ActionNamed(menu, "Delete User")->isVisible());
+    ActionNamed(menu, "Delete User")->trigger();
+
+    const std::vector<std::string> texts = conn->SentTexts();
+    const std::vector<Command> sent = TakeSent();
+    ASSERT_EQ(sent.size(), 5u);
+    EXPECT_EQ(sent[0].name, "AddCList");
+    EXPECT_EQ(Fields(sent[0], 2), (std::vector<std::string>{"alice", "bob"}));
+    EXPECT_EQ(sent[1].name, "GetInfo");
+    EXPECT_EQ(sent[2].name, "GetPhoto");
+    EXPECT_EQ(sent[2].Field(1), "bob");
+    // GetInfo and GetPhoto travel in one transmission.
+    EXPECT_NE(texts[texts.size() - 3].find("GetPhoto"), std::string::npos);
+    EXPECT_EQ(sent[3].name, "GetHist");
+    EXPECT_EQ(Fields(sent[3], 2), (std::vector<std::string>{"id-bob", "bob"}));
+    EXPECT_EQ(sent[4].name, "DelCList");
+    EXPECT_EQ(Fields(sent[4], 2), (std::vector<std::string>{"alice", "dina"}));
+
+    // Nothing goes out while the connection is down.
+    conn->Drop();
+    MainForm->SendAddUser("bob");
+    EXPECT_TRUE(TakeSent().empty());
+}
+
+TEST_F(ContactWindowsTest, OfflineMenuAndOnlineActionInstallsASoundOnce) {
+    StartLoggedOn();
+    ServerSays(BuildCommand("CLOffLine", {"emil", "id-emil"}));
+    MainForm->show();
+    QApplication::processEvents();
+    ReleaseOn(RowRect("PIM", "emil"), Qt::LeftButton);
+    EXPECT_EQ(MainForm->SelectedOfflineName(), "emil");
+    EXPECT_EQ(MainForm->SelectedOfflineId(), "id-emil");
+    EXPECT_TRUE(MainForm->SelectedOnlineName().isEmpty());
+
+    dialogs.fileAnswers = {Path("sounds/ring.wav"), Path("other/bell.wav")};
+    ActionNamed(MainForm->OffPopup(), "Online Action")->trigger();
+    EXPECT_EQ(dialogs.LastText(), "For user emil sound action ring.wav installed.");
+    MemTable saved;
+    ASSERT_TRUE(LoadTableFile(saved, Path("Data/Actions.dat").toStdString()));
+    ASSERT_EQ(saved.RecordCount(), 1u);
+    EXPECT_EQ(saved.GetAt(0, "UserName"), "emil");
+    EXPECT_EQ(saved.GetAt(0, "Using"), "1");
+
+    ActionNamed(MainForm->OffPopup(), "Online Action")->trigger();
+    EXPECT_EQ(dialogs.LastText(), "User emil already have action file ring.wav");
+    EXPECT_EQ(dm->ActionTable.RecordCount(), 1u);
+}
+
+TEST_F(ContactWindowsTest, CloseButtonHidesThenAsksTwiceBeforeExit) {
+    StartLoggedOn();
+    MainForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
+    const QPoint close = MainForm->TitleButtonRect(ThemedWindow::CloseButton).center();
+
+    dialogs.confirmAnswers = {false};
+    QTest::mouseClick(MainForm, Qt::LeftButton, {}, close);
+    EXPECT_FALSE(MainForm->isVisible());
+    EXPECT_EQ(dialogs.Texts(), QStringList{"Close program?"});
+    EXPECT_FALSE(dm->CloseTimer.isActive());
+
+    MainForm->show();
+    dialogs.Clear();
+    dialogs.confirmAnswers = {true, true};
+    QTest::mouseClick(MainForm, Qt::LeftButton, {}, close);
+    EXPECT_EQ(dialogs.Texts(), (QStringList{"Close program?", "Are you sure you want to exit?"}));
+    EXPECT_TRUE(dm->CloseTimer.isActive());
+}
+
+TEST_F(ContactWindowsTest, MinimiseHidesToTheTray) {
+    StartLoggedOn();
+    MainForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
+    QTest::mouseClick(MainForm, Qt::LeftButton, {}, MainForm->TitleButtonRect(ThemedWindow::MinButton).center());
+    EXPECT_FALSE(MainForm->isVisible());
+    EXPECT_FALSE(MainForm->isMinimized());
+    EXPECT_NE(MainForm, nullptr);
+}
+
+TEST_F(ContactWindowsTest, PositionFileIsReadOnFirstShowAndWrittenOnClose) {
+    // A negative left from an earlier run puts the window at the right edge of the work area.
+    WriteFile("position.dat", std::string("\xE6\x00\x20\x01\xFF\xFF\x28\x00", 8));
+    StartLoggedOn();
+    MainForm->show();
+    QApplication::processEvents();
+    const QRect avail = MainForm->screen()->availableGeometry();
+    EXPECT_EQ(MainForm->size(), QSize(230, 288));
+    EXPECT_EQ(MainForm->x(), avail.right() + 1 - 230);
+    EXPECT_EQ(MainForm->y(), 40);
+
+    MainForm->setGeometry(12, 34, 240, 300);
+    MainForm->close();
+    QApplication::processEvents();
+    EXPECT_EQ(ReadFile("position.dat"), std::string("\xF0\x00\x2C\x01\x0C\x00\x22\x00", 8));
+}
+
+TEST_F(ContactWindowsTest, TickerWalksTheInfoLinesAndStopsAfterTheLast) {
+    StartLoggedOn();
+    ServerSays(BuildCommand("RGetBInfo", {"first line"}) + BuildCommand("RGetBInfo", {"second line"}));
+    InfoTicker* ticker = MainForm->Ticker();
+    ASSERT_TRUE(ticker->Running());
+    EXPECT_EQ(ticker->Text(), "first line");
+    QSignalSpy passes(ticker, &InfoTicker::PassFinished);
+    while (passes.count() < 1) ticker->Step();
+    EXPECT_TRUE(ticker->Running());
+    EXPECT_EQ(ticker->Text(), "second line");
+    while (passes.count() < 2) ticker->Step();
+    EXPECT_FALSE(ticker->Running());
+}
+
+TEST_F(ContactWindowsTest, FindBuildsTheFilterAndResultsFillTheGrid) {
+    StartLoggedOn();
+    TAddForm* add = ShowAddForm();
+    ASSERT_EQ(add, AddForm);
+
+    add->Find();
+    EXPECT_EQ(dialogs.LastText(), dm->LangText(25));
+    EXPECT_TRUE(TakeSent().empty());
+
+    add->NameEdit()->setText("Bob");
+    add->SexBox()->setCurrentText("Male");
+    QTest::keyClicks(add->MinAgeEdit(), "2x0");  // letters are refused
+    EXPECT_EQ(add->MinAgeEdit()->text(), "20");
+    QTest::keyClick(add->NameEdit(), Qt::Key_Return);  // Enter anywhere searches
+    std::vector<Command> sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].name, "Find");
+    EXPECT_EQ(Fields(sent[0], 2), (std::vector<std::string>{"Name = 'Bob' and Sex = 'M' and Age>='20'", ""}));
+    EXPECT_FALSE(add->FindButton()->isEnabled());
+
+    add->FindResult("bob", "no-such-code", "M", "21", "1", "lobby");
+    add->FindResult("zed", "no-such-code", "M", "25", "1", "den");
+    EXPECT_TRUE(add->FindButton()->isEnabled());
+    EXPECT_TRUE(add->AddButton()->isVisibleTo(add));
+    EXPECT_EQ(add->LastFindRoom(), "den");
+    ASSERT_EQ(add->Results()->rowCount(), 2);
+    EXPECT_EQ(add->Results()->item(1, 0)->text(), "zed");
+    EXPECT_EQ(add->Results()->item(1, 1)->text(), "");  // unknown country code
+
+    // A new search sends the last room and starts with an empty grid.
+    add->Find();
+    sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Field(2), "den");
+    EXPECT_EQ(add->Results()->rowCount(), 0);
+    add->FindNone();
+    EXPECT_EQ(dialogs.LastText(), dm->LangText(26));
+    EXPECT_FALSE(add->AddButton()->isVisibleTo(add));
+}
+
+TEST_F(ContactWindowsTest, AddRefusesUsersAlreadyListedEvenOnlineNonContacts) {
+    StartLoggedOn();
+    ServerSays(OnLine("bob"));
+    TAddForm* add = ShowAddForm();
+    add->FindResult("bob", "", "M", "21", "1", "");
+    add->FindResult("newguy", "", "M", "21", "1", "");
+    add->Grid()->setCurrentIndex(add->Results()->index(0, 0));
+    add->Add();
+    EXPECT_EQ(dialogs.LastText(), dm->LangText(19) + " bob " + dm->LangText(20));
+    EXPECT_TRUE(TakeSent().empty());
+    add->Grid()->setCurrentIndex(add->Results()->index(1, 0));
+    add->Add();
+    const std::vector<Command> sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].name, "AddCList");
+    EXPECT_EQ(Fields(sent[0], 2), (std::vector<std::string>{"alice", "newguy"}));
+}
+
+TEST_F(ContactWindowsTest, RegistrationChecksAndSendsNewUser) {
+    Start();
+    conn->FinishConnect();
+    TakeSent();
+    QWidget logon;
+    logon.show();
+    TNewForm* form = ShowNewForm(&logon);
+    ASSERT_EQ(form, NewForm);
+    EXPECT_FALSE(logon.isVisible());
+
+    QTest::keyClicks(form->NameEdit(), QString(27, QLatin1Char('n')));
+    EXPECT_EQ(form->NameEdit()->text().size(), 26);
+    EXPECT_EQ(form->NameEdit()->cursorPosition(), 26);
+
+    form->NameEdit()->setText("ab");
+    form->Register();
+    EXPECT_EQ(dialogs.LastText(), dm->LangText(15));
+    form->NameEdit()->setText("abc");
+    form->PassEdit()->setText("1234");
+    form->Register();
+    EXPECT_EQ(dialogs.LastText(), dm->LangText(16));
+    form->PassEdit()->setText("12345");
+    form->Pass2Edit()->setText("12354");
+    form->Register();
+    EXPECT_EQ(dialogs.LastText(), "The two passwords are not the same.");
+    EXPECT_TRUE(TakeSent().empty());
+
+    form->Pass2Edit()->setText("12345");
+    form->MailEdit()->setText("abc@example.org");
+    form->SexBox()->setCurrentText("Female");
+    form->AgeEdit()->setText("33");
+    form->Register();
+    std::vector<Command> sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].name, "NewUser");
+    EXPECT_EQ(Fields(sent[0], 7), (std::vector<std::string>{"abc", "12345", "", "Female", "33", dm->MacText,
+                                                            "abc@example.org"}));
+
+    CloseNewForm();
+    QApplication::processEvents();
+    EXPECT_EQ(NewForm, nullptr);
+    EXPECT_TRUE(logon.isVisible());
+}
+
+}  // namespace
+}  // namespace tarnix::test
