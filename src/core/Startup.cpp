@@ -23,10 +23,11 @@ ClientSession::ClientSession(TDMServices services, std::unique_ptr<GlobalHotkey>
 }
 
 ClientSession::~ClientSession() {
-    // Every window still open goes before the main form and the data module.
+    // Every window still open (they free themselves when closed) goes before the main
+    // form and the data module.
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget* w : windows)
-        if (w != res_.get() && !w->parent()) delete w;
+        if (w != res_.get() && !w->parent() && w->testAttribute(Qt::WA_DeleteOnClose)) delete w;
     res_.reset();
     dm_.reset();
 }

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+// A client started in its own temporary program directory, with the in-memory server
+// connection, scripted boxes, a recording sound player and a recording hotkey service.
+#pragma once
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/Data.h"
+#include "core/pub.h"
+#include "core/Startup.h"
+#include "platform/GlobalHotkey.h"
+#include "platform/MemoryConnection.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/SoundPlayer.h"
+
+namespace tarnix::test {
+
+class RecordingHotkey final : public GlobalHotkey {
+public:
+    struct Registration {
+        int id, key, modifiers;
+    };
+    explicit RecordingHotkey(std::vector<Registration>* log) : log_(log) {}
+    bool Register(int id, int key, int modifiers) override {
+        log_->push_back({id, key, modifiers});
+        return true;
+    }
+    void Unregister(int) override {}
+
+private:
+    std::vector<Registration>* log_;
+};
+
+class ClientFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString Path(const QString& relative) const { return dir.path() + QLatin1Char('/') + relative; }
+    void WriteFile(const QString& relative, const std::string& bytes) const;
+    std::string ReadFile(const QString& relative) const;
+    // addr.dat pointing at a loopback server, and the English language table.
+    void PrepareFolder(quint16 serverPort = 6000);
+
+    void Start();
+    void Stop();
+    // Server side of the in-memory connection.
+    void ServerSays(const std::string& commandText);
+    // Connects and answers the logon with OK for nick.
+    void LogOn(const std::string& nick = "alice", const std::string& restrictions = "0000");
+    std::vector<std::string> SentNames() const { return conn->SentCommandNames(); }
+    // Commands sent since the last call, with their fields.
+    std::vector<Command> TakeSent();
+
+    QTemporaryDir dir;
+    std::unique_ptr<MemoryConnection> conn;
+    ScriptedDialogs dialogs;
+    RecordingSoundPlayer sound;
+    std::vector<RecordingHotkey::Registration> hotkeys;
+    std::unique_ptr<ClientSession> session;
+    TDM* dm = nullptr;
+
+private:
+    std::size_t taken_ = 0;
+};
+
+}  // namespace tarnix::test

@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: MIT
+#include <QFile>
+#include <QSignalSpy>
+
+#include "ClientFixture.h"
+#include "contacts/ContactTreeModel.h"
+#include "dispatch/Dispatcher.h"
+
+namespace tarnix::test {
+namespace {
+
+class PresenceTest : public ClientFixture {
+protected:
+    void SetUp() override {
+        ClientFixture::SetUp();
+        PrepareFolder();
+        Start();
+        LogOn("alice");
+        TakeSent();
+    }
+    static std::string OnLine(const std::string& nick, const std::string& color = "0") {
+        return BuildCommand("OnLine", {nick, "840", "M", "30", "", "", "", "", color, "id-" + nick});
+    }
+    const ContactRow* Online(const char* nick) {
+        return dm->ContactTree().FindUser(QStringLiteral("AIM"), QString::fromLatin1(nick));
+    }
+    const ContactRow* Offline(const char* nick) {
+        return dm->ContactTree().FindUser(QStringLiteral("PIM"), QString::fromLatin1(nick));
+    }
+    bool InOnlineTable(const char* nick) { return dm->AUserTable.Find("Name", nick) >= 0; }
+    bool InOfflineTable(const char* nick) { return dm->PUserTable.Find("Name", nick) >= 0; }
+};
+
+TEST_F(PresenceTest, OfflineContactComingOnlineMovesGroupsWithTheRightMark) {
+    ServerSays(BuildCommand("CLOffLine", {"bob", "id-bob"}));
+    ASSERT_NE(Offline("bob"), nullptr);
+    EXPECT_EQ(Offline("bob")->inContactList, QStringLiteral("1"));
+    EXPECT_EQ(dm->PUserTable.GetAt(0, "ID"), "id-bob");
+
+    ServerSays(OnLine("bob", "32768"));
+    EXPECT_EQ(Offline("bob"), nullptr);
+    EXPECT_FALSE(InOfflineTable("bob"));
+    ASSERT_NE(Online("bob"), nullptr);
+    EXPECT_EQ(Online("bob")->inContactList, QStringLiteral("0"));
+    EXPECT_EQ(Online("bob")->color, 32768u);
+    const int row = dm->AUserTable.Find("Name", "bob");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(dm->AUserTable.GetAt(row, "ID"), "id-bob");
+    EXPECT_EQ(dm->AUserTable.GetAt(row, "Country"), "840");
+    EXPECT_EQ(dm->AUserTable.GetAt(row, "Sex"), "M");
+    EXPECT_EQ(dm->AUserTable.GetAt(row, "Age"), "30");
+
+    ServerSays(BuildCommand("CLOnLine", {"bob"}));
+    EXPECT_EQ(Online("bob")->inContactList, QStringLiteral("1"));
+    EXPECT_EQ(dm->ContactTree().UserCount(ContactTreeModel::Group::Online), 2);
+
+    // A contact that was not online yet is added marked, and leaves the offline group.
+    ServerSays(BuildCommand("CLOffLine", {"carol", "id-carol"}));
+    ServerSays(BuildCommand("CLOnLine", {"carol", "840", "F", "22", "", "", "", "", "0", "id-carol"}));
+    ASSERT_NE(Online("carol"), nullptr);
+    EXPECT_EQ(Online("carol")->inContactList, QStringLiteral("1"));
+    EXPECT_EQ(Offline("carol"), nullptr);
+}
+
+TEST_F(PresenceTest, CommandsThatChangeNothing) {
+    const auto before = [&] {
+        return std::make_pair(dm->AUserTable.RecordCount(), dm->PUserTable.RecordCount());
+    };
+    const auto start = before();
+    for (const std::string& text :
+         {OnLine("alice"), OnLine(""), BuildCommand("CLOnLine", {""}), BuildCommand("CLOffLine", {""}),
+          BuildCommand("OffLine", {""}), BuildCommand("OffLine", {"nobody"}),
+          BuildCommand("RDelCList", {""}), BuildCommand("RDelCList", {"nobody"}),
+          BuildCommand("NoSuchCommand", {"bob"})}) {
+        ServerSays(text);
+        EXPECT_EQ(before(), start);
+    }
+    EXPECT_EQ(Online("alice")->inContactList, QStringLiteral("1"));
+}
+
+TEST_F(PresenceTest, OfflineContactAlreadyKnownIsLeftAloneEvenWhenAlsoOnline) {
+    ServerSays(BuildCommand("CLOffLine", {"erin", "id-erin"}));
+    // Both tables hold erin (a state only a server race produces).
+    dm->AUserTable.AppendValues({"erin", "840", "", "F", "20", "id-erin"});
+    ContactUser erin{QStringLiteral("erin"), QStringLiteral("id-erin"), {}, {}};
+    dm->ContactTree().AddUserRow(QStringLiteral("AIM"), erin, QStringLiteral("0"), QString());
+
+    ServerSays(BuildCommand("CLOffLine", {"erin", "id-erin"}));
+    EXPECT_TRUE(InOnlineTable("erin"));
+    EXPECT_TRUE(InOfflineTable("erin"));
+    EXPECT_NE(Online("erin"), nullptr);
+    EXPECT_NE(Offline("erin"), nullptr);
+}
+
+TEST_F(PresenceTest, OneBodyWithThreeUsersAddsThreeRows) {
+    QSignalSpy inserted(&dm->ContactTree(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(&dm->ContactTree(), &QAbstractItemModel::modelReset);
+    std::string body = OnLine("u1");
+    body += OnLine("u2");
+    body += OnLine("u3");
+    ServerSays(body);
+    EXPECT_TRUE(InOnlineTable("u1") && InOnlineTable("u2") && InOnlineTable("u3"));
+    EXPECT_EQ(dm->ContactTree().UserCount(ContactTreeModel::Group::Online), 4);
+    // The view hears of the change once the body is done.
+    EXPECT_GE(inserted.count() + reset.count(), 1);
+    EXPECT_FALSE(dm->ContactTree().InBatch());
+}
+
+TEST_F(PresenceTest, GoingOfflineAndLeavingTheContactList) {
+    ServerSays(OnLine("bob"));
+    ServerSays(BuildCommand("CLOnLine", {"bob"}));
+    ServerSays(BuildCommand("RDelCList", {"bob"}));  // online: the mark goes
+    EXPECT_EQ(Online("bob")->inContactList, QStringLiteral("0"));
+    ServerSays(BuildCommand("OffLine", {"bob"}));
+    EXPECT_EQ(Online("bob"), nullptr);
+    EXPECT_FALSE(InOnlineTable("bob"));
+
+    ServerSays(BuildCommand("CLOffLine", {"dave", "id-dave"}));
+    ServerSays(BuildCommand("RDelCList", {"dave"}));  // offline contact: the row goes
+    EXPECT_EQ(Offline("dave"), nullptr);
+    EXPECT_FALSE(InOfflineTable("dave"));
+
+    // An online contact going offline through the contact list moves to the offline group.
+    ServerSays(BuildCommand("CLOnLine", {"frank", "840", "M", "40", "", "", "", "", "0", "id-f"}));
+    ServerSays(BuildCommand("CLOffLine", {"frank", "id-f"}));
+    EXPECT_EQ(Online("frank"), nullptr);
+    EXPECT_NE(Offline("frank"), nullptr);
+}
+
+TEST_F(PresenceTest, SoundActionPlaysForItsUserWhateverTheCase) {
+    WriteFile(QStringLiteral("Data/Sound/bob.wav"), "RIFF");
+    const std::string file = Path(QStringLiteral("Data/Sound/bob.wav")).toStdString();
+    dm->ActionTable.AppendValues({"BOB", file, "1"});
+    dm->ActionTable.AppendValues({"carol", file, "0"});
+    dm->ActionTable.AppendValues({"dave", Path(QStringLiteral("missing.wav")).toStdString(), "1"});
+    ServerSays(OnLine("bob"));
+    ServerSays(OnLine("carol"));
+    ServerSays(OnLine("dave"));
+    ServerSays(BuildCommand("CLOnLine", {"bob"}));  // no sound for the contact-list form
+    ASSERT_EQ(sound.played.size(), 1u);
+    EXPECT_EQ(sound.played[0].toStdString(), file);
+}
+
+TEST_F(PresenceTest, KeepAliveAnswersWithTheOwnNicknameAlsoForTheBareBody) {
+    conn->Deliver(std::string("\x9Ap\x9C"));
+    ServerSays(BuildCommand("p", {}));
+    const std::vector<Command> sent = TakeSent();
+    ASSERT_EQ(sent.size(), 2u);
+    for (const Command& c : sent) {
+        EXPECT_EQ(c.name, "p");
+        EXPECT_EQ(c.Field(1), "alice");
+    }
+}
+
+TEST_F(PresenceTest, TechMsgAndTickerLines) {
+    ServerSays(BuildCommand("TechMsg", {"Server restarts at noon"}));
+    EXPECT_EQ(dialogs.LastText(), QStringLiteral("Server restarts at noon"));
+    ServerSays(BuildCommand("RGetBInfo", {"first"}) + BuildCommand("RGetBInfo", {"second"}));
+    ASSERT_EQ(dm->InfoTable.RecordCount(), 2u);
+    EXPECT_EQ(dm->InfoTable.GetAt(1, "Info"), "second");
+}
+
+TEST_F(PresenceTest, OwnDetailsChangeOnlyForASavedAccount) {
+    ServerSays(BuildCommand("RSetInfo", {"alice2", "276", "F", "31", "newpass", "nobody"}));
+    EXPECT_TRUE(dialogs.boxes.isEmpty());
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("Data/user.dat"))));
+
+    dm->AccountTable.AppendValues({"alice", "secret1", "840", "0", "30"});
+    dm->OwnName = "alice2";
+    ServerSays(BuildCommand("RSetInfo", {"alice2", "276", "F", "31", "newpass", "alice"}));
+    EXPECT_EQ(dialogs.LastText(), QStringLiteral("You Info Updated"));
+    EXPECT_EQ(dm->AccountTable.GetAt(0, "Name"), "alice2");
+    EXPECT_EQ(dm->AccountTable.GetAt(0, "Pass"), "newpass");
+    EXPECT_EQ(dm->OwnPassword, "newpass");
+    EXPECT_EQ(dm->OwnCountry, "276");
+    EXPECT_NE(ReadFile(QStringLiteral("Data/user.dat")).find("newpass"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tarnix::test

@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: MIT
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "ClientFixture.h"
+#include "core/First.h"
+#include "core/Res.h"
+
+namespace tarnix::test {
+namespace {
+
+using StartupTest = ClientFixture;
+
+TEST_F(StartupTest, FirstStartInEmptyFolderCreatesFoldersAndDefaultsAndAsksForAddr) {
+    Start();
+    for (const char* folder : {"Data", "WebPages", "WebPages/Images", "Favorites", "Data/Sound",
+                               "Data/History", "Data/Lang", "Data/Temp", "Received Files"})
+        EXPECT_TRUE(QFileInfo(Path(QLatin1String(folder))).isDir()) << folder;
+    for (const char* file : {"Data/opt.dat", "Data/font.dat", "Data/def.skn", "Data/chat.html",
+                             "Data/msg.html"})
+        EXPECT_TRUE(QFileInfo::exists(Path(QLatin1String(file)))) << file;
+    EXPECT_EQ(ReadFile(QStringLiteral("Data/opt.dat")), "\r\n1\r\n");
+    EXPECT_EQ(ReadFile(QStringLiteral("Data/msg.html")).rfind("<HTML><BODY bgcolor=\"#", 0), 0u);
+    // The first run keeps both options off although the file now says "save".
+    EXPECT_FALSE(dm->SavePassword);
+    EXPECT_EQ(dm->SavedAccountIndex, 0);
+
+    ASSERT_EQ(dialogs.boxes.size(), 1);
+    EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("Please Create file \"addr.dat\""));
+
+    ASSERT_NE(FirstForm, nullptr);
+    EXPECT_TRUE(FirstForm->isVisible());
+    EXPECT_EQ(FirstForm->windowTitle(), QStringLiteral("TarnixChat Logon"));
+    for (QWidget* w : {static_cast<QWidget*>(FirstForm->NameBox), static_cast<QWidget*>(FirstForm->PassEdit),
+                       static_cast<QWidget*>(FirstForm->NewBut), static_cast<QWidget*>(FirstForm->LoginBut)})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_EQ(conn->activateRequests, 0);
+}
+
+TEST_F(StartupTest, ConnectsToPreferredHostOnFirstShowAndEnablesControlsWhenReady) {
+    PrepareFolder(6123);
+    Start();
+    EXPECT_TRUE(dialogs.boxes.isEmpty());
+    EXPECT_EQ(conn->activateRequests, 1);
+    EXPECT_EQ(conn->Host(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(conn->Port(), 6123);
+
+    conn->FinishConnect();
+    EXPECT_EQ(FirstForm->StatusLabel->text(), QStringLiteral("Ready"));
+    EXPECT_TRUE(FirstForm->LoginBut->isEnabled());
+    EXPECT_TRUE(FirstForm->NameBox->isEnabled());
+    EXPECT_EQ(sound.played.size(), 0u);  // no Data/Sound/Connect.wav in this folder
+
+    conn->Drop();
+    EXPECT_EQ(FirstForm->StatusLabel->text(), QStringLiteral("Connecting..."));
+    EXPECT_FALSE(FirstForm->LoginBut->isEnabled());
+    EXPECT_TRUE(dm->CheckConnectTimer.isActive());
+}
+
+TEST_F(StartupTest, ServerPortZeroTriesNoConnection) {
+    PrepareFolder(0);
+    Start();
+    EXPECT_EQ(conn->activateRequests, 0);
+    EXPECT_FALSE(FirstForm->LoginBut->isEnabled());
+}
+
+TEST_F(StartupTest, ConnectSoundPlaysWhenTheFileExists) {
+    PrepareFolder();
+    WriteFile(QStringLiteral("Data/Sound/Connect.wav"), "RIFF");
+    Start();
+    conn->FinishConnect();
+    ASSERT_EQ(sound.played.size(), 1u);
+    EXPECT_EQ(sound.played[0], Path(QStringLiteral("Data/Sound/Connect.wav")));
+}
+
+TEST_F(StartupTest, HotkeyFileRegistersTheMicrophoneHotkey) {
+    struct Case {
+        std::string file;
+        bool registered;
+        int key;
+        int modifiers;
+    };
+    const Case cases[] = {
+        {"", false, 0, 0},
+        {"0\r\nCTRL\r\n", false, 0, 0},
+        {"77\r\nCTRL\r\n", true, 77, GlobalHotkey::Control},
+        {"120\r\nALT\r\n", true, 120, GlobalHotkey::Alt},
+        {"65\r\nSHIFT\r\n", true, 65, GlobalHotkey::Shift},
+        {"65\r\nctrl\r\n", true, 65, GlobalHotkey::NoModifier},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        hotkeys.clear();
+        if (c.file.empty()) QFile::remove(Path(QStringLiteral("Data/hotkey.dat")));
+        else WriteFile(QStringLiteral("Data/hotkey.dat"), c.file);
+        Start();
+        ASSERT_EQ(hotkeys.size(), c.registered ? 1u : 0u);
+        EXPECT_EQ(dm->HotkeyRegistered, c.registered);
+        if (c.registered) {
+            EXPECT_EQ(hotkeys[0].id, TResForm::MicHotkeyId);
+            EXPECT_EQ(hotkeys[0].key, c.key);
+            EXPECT_EQ(hotkeys[0].modifiers, c.modifiers);
+        }
+        Stop();
+    }
+}
+
+TEST_F(StartupTest, ExitEndsAboutASecondLaterAndEmptiesTemp) {
+    PrepareFolder();
+    Start();
+    WriteFile(QStringLiteral("Data/Temp/1.jpg"), "jpeg");
+    WriteFile(QStringLiteral("Data/Temp/temp.jpg"), "jpeg");
+    QSignalSpy exitSpy(dm, &TDM::ExitNow);
+    dm->BeginExit();
+    EXPECT_TRUE(dm->CloseTimer.isActive());
+    EXPECT_EQ(dm->CloseTimer.interval(), 1000);
+    EXPECT_FALSE(session->Ended());
+    ASSERT_TRUE(exitSpy.wait(3000));
+    EXPECT_TRUE(session->Ended());
+    Stop();
+    EXPECT_TRUE(QDir(Path(QStringLiteral("Data/Temp"))).isEmpty());
+}
+
+TEST_F(StartupTest, ClosingTheLogonWindowBeforeLogonEndsTheProgram) {
+    PrepareFolder();
+    Start();
+    FirstForm->close();
+    EXPECT_TRUE(session->Ended());
+    EXPECT_EQ(FirstForm, nullptr);
+}
+
+}  // namespace
+}  // namespace tarnix::test
