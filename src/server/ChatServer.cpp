@@ -169,9 +169,10 @@ FramePtr ChatServer::Wrap(std::string_view text) {
     return std::make_shared<const std::string>(keys_.Wrap(text));
 }
 
-void ChatServer::SendFrame(Client& client, FramePtr frame, std::function<void()> onWritten) {
+void ChatServer::SendFrame(Client& client, FramePtr frame, std::function<void()> onWritten,
+                           bool urgent) {
     if (!client.open || !frame || frame->empty()) return;
-    client.conn->Send(std::move(frame), std::move(onWritten));
+    client.conn->Send(std::move(frame), std::move(onWritten), urgent);
 }
 
 void ChatServer::Send(Client& client, std::string_view text) {
@@ -232,7 +233,7 @@ void ChatServer::BroadcastOnline(const Client& client) {
     for (std::int64_t id : store_.ContactHolders(client.account.id)) holders.insert(id);
     for (auto& [folded, other] : byName_) {
         if (other.get() == &client) continue;
-        SendFrame(*other, holders.count(other->account.id) ? listed : plain);
+        SendFrame(*other, holders.count(other->account.id) ? listed : plain, {}, false);
     }
 }
 
@@ -243,7 +244,7 @@ void ChatServer::BroadcastOffline(const Account& account) {
     std::unordered_set<std::int64_t> holders;
     for (std::int64_t id : store_.ContactHolders(account.id)) holders.insert(id);
     for (auto& [folded, other] : byName_)
-        SendFrame(*other, holders.count(other->account.id) ? listed : plain);
+        SendFrame(*other, holders.count(other->account.id) ? listed : plain, {}, false);
 }
 
 // ---- Logon and registration -----------------------------------------------------------
@@ -738,7 +739,7 @@ void ChatServer::KeepAliveTick() {
     std::vector<ClientPtr> silent;
     for (const ClientPtr& c : clients_) {
         if (now - c->lastHeard >= limit) silent.push_back(c);
-        else SendFrame(*c, keepAlive_);
+        else SendFrame(*c, keepAlive_, {}, false);
     }
     for (const ClientPtr& c : silent) {
         Log(LogLevel::Info, "closing silent session " + c->account.nickname + " from " +

@@ -99,7 +99,8 @@ private:
 
     // Sending
     void Send(Client& client, std::string_view text);
-    void SendFrame(Client& client, FramePtr frame, std::function<void()> onWritten = {});
+    void SendFrame(Client& client, FramePtr frame, std::function<void()> onWritten = {},
+                   bool urgent = true);
     // Many commands in as few transmissions as the frame limit allows.
     void SendMany(Client& client, const std::vector<std::string>& commands);
     FramePtr Wrap(std::string_view text);

@@ -42,6 +42,7 @@ struct ServerConfig {
     int keepAliveIntervalMs = 30000;
     std::size_t maxFrameBytes = 1 << 20;
     std::size_t maxQueueBytes = 16 << 20;
+    int presenceBatchMs = 100;
     std::string logLevel = "info";
 
     // [relay]: what RLogin announces. An empty host means the address the client reached

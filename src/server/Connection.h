@@ -16,8 +16,10 @@ class Connection {
 public:
     virtual ~Connection() = default;
     // Queues one whole frame; frames never interleave. onWritten runs once the frame has
-    // been handed to the socket (never when the connection dies first).
-    virtual void Send(FramePtr frame, std::function<void()> onWritten = {}) = 0;
+    // been handed to the socket (never when the connection dies first). A frame that is not
+    // urgent (presence, keep-alive) may wait a little to share a write with others.
+    virtual void Send(FramePtr frame, std::function<void()> onWritten = {},
+                      bool urgent = true) = 0;
     // Writes what is queued, then closes.
     virtual void CloseAfterFlush() = 0;
     // Closes now; queued frames are dropped.

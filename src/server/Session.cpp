@@ -16,7 +16,8 @@
 namespace tarnix::server {
 
 namespace {
-constexpr std::size_t kMaxGather = 64;
+// One write carries at most this much; a longer queue goes out in several writes.
+constexpr std::size_t kMaxBatch = 256 * 1024;
 }
 
 Session::Session(asio::ip::tcp::socket socket, ChatServer& server, const ServerConfig& config)
@@ -70,35 +71,45 @@ asio::awaitable<void> Session::ReadLoop() {
 }
 
 asio::awaitable<void> Session::WriteLoop() {
-    std::vector<asio::const_buffer> buffers;
+    std::string batch;
+    std::vector<std::function<void()>> callbacks;
     std::error_code ec;
+    const auto bulkDelay = std::chrono::milliseconds(config_.presenceBatchMs);
     while (!closing_) {
-        if (queue_.empty()) {
-            if (closeAfterFlush_) break;
+        if (queue_.empty() && closeAfterFlush_) break;
+        if (queue_.empty() || (!urgentQueued_ && !closeAfterFlush_ && bulkDelay.count() > 0)) {
+            // Idle, or only bulk frames queued: wait for an urgent frame or the batch time.
             writerWaiting_ = true;
-            wake_.expires_at(asio::steady_timer::time_point::max());
+            if (queue_.empty()) wake_.expires_at(asio::steady_timer::time_point::max());
+            else wake_.expires_after(bulkDelay);
+            const bool hadBulk = !queue_.empty();
             co_await wake_.async_wait(asio::redirect_error(asio::use_awaitable, ec));
             writerWaiting_ = false;
-            continue;
+            // A timer that ran out means the bulk frames have waited long enough.
+            if (!(hadBulk && !ec)) continue;
         }
-        const std::size_t count = std::min(queue_.size(), kMaxGather);
-        buffers.clear();
-        for (std::size_t i = 0; i < count; ++i) buffers.push_back(asio::buffer(*queue_[i].frame));
-        co_await asio::async_write(socket_, buffers, asio::redirect_error(asio::use_awaitable, ec));
-        if (ec || closing_) break;
-        for (std::size_t i = 0; i < count; ++i) {
-            Item item = std::move(queue_.front());
-            queue_.pop_front();
+        urgentQueued_ = false;
+        batch.clear();
+        callbacks.clear();
+        while (!queue_.empty() && batch.size() < kMaxBatch) {
+            Item& item = queue_.front();
+            batch += *item.frame;
             queuedBytes_ -= item.frame->size();
-            if (item.onWritten) item.onWritten();
+            if (item.onWritten) callbacks.push_back(std::move(item.onWritten));
+            queue_.pop_front();
         }
+        co_await asio::async_write(socket_, asio::buffer(batch),
+                                   asio::redirect_error(asio::use_awaitable, ec));
+        if (ec || closing_) break;
+        for (auto& callback : callbacks) callback();
+        if (!queue_.empty()) urgentQueued_ = true;  // the rest of a long queue goes on at once
     }
     Close();
     queue_.clear();
     queuedBytes_ = 0;
 }
 
-void Session::Send(FramePtr frame, std::function<void()> onWritten) {
+void Session::Send(FramePtr frame, std::function<void()> onWritten, bool urgent) {
     if (closing_ || closeAfterFlush_) return;
     queuedBytes_ += frame->size();
     if (queuedBytes_ > config_.maxQueueBytes) {
@@ -106,8 +117,11 @@ void Session::Send(FramePtr frame, std::function<void()> onWritten) {
         Close();
         return;
     }
+    const bool wasEmpty = queue_.empty();
     queue_.push_back({std::move(frame), std::move(onWritten)});
-    if (writerWaiting_) wake_.cancel();
+    // Wake the writer for an urgent frame, or when the first bulk frame starts its wait.
+    if (urgent) urgentQueued_ = true;
+    if (writerWaiting_ && (urgent || wasEmpty)) wake_.cancel();
 }
 
 void Session::CloseAfterFlush() {

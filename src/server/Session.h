@@ -2,7 +2,9 @@
 // One client's TCP connection: a read loop that reassembles frames and hands them to the
 // chat logic in order, and one bounded outgoing queue drained by a single writer, so
 // frames never interleave and a client that stops reading loses its session instead of
-// growing the server's memory.
+// growing the server's memory. Presence is quadratic (everyone hears everyone), so frames
+// that are not urgent wait up to the presence batch time and go out in one write with
+// whatever else queued meanwhile; an urgent frame flushes them all at once.
 #pragma once
 
 #include <asio/awaitable.hpp>
@@ -24,7 +26,7 @@ public:
 
     void Start();
 
-    void Send(FramePtr frame, std::function<void()> onWritten) override;
+    void Send(FramePtr frame, std::function<void()> onWritten, bool urgent) override;
     void CloseAfterFlush() override;
     void Close() override;
     std::string RemoteAddress() const override { return remote_; }
@@ -49,6 +51,7 @@ private:
     bool closing_ = false;
     bool closeAfterFlush_ = false;
     bool writerWaiting_ = false;
+    bool urgentQueued_ = false;
     std::string remote_, local_;
 };
 

@@ -444,9 +444,7 @@ TEST_F(TarnixdTest, KeepAliveEndsSilentSessionsOnly) {
         heard.insert(heard.end(), more.begin(), more.end());
     }
     EXPECT_TRUE(silent.WaitClosed(0ms));
-    auto more = alive->Collect(50ms);
-    heard.insert(heard.end(), more.begin(), more.end());
-    EXPECT_TRUE(Has(heard, "OffLine", "alice"));
+    EXPECT_TRUE(Has(heard, "OffLine", "alice") || alive->WaitFor("OffLine", 1, "alice"));
     // carol answered every keep-alive and is still served.
     alive->Send("GetInfo", {"bob"});
     EXPECT_TRUE(alive->WaitFor("RGetInfo"));

@@ -1,0 +1,386 @@
+// SPDX-License-Identifier: MIT
+// Load on a real tarnixd over loopback, bounded in sessions, messages and time:
+//  1. registers N accounts (one pipelined connection),
+//  2. logs N sessions on at once; every logon is announced to everyone already online,
+//     so the phase ends when all N(N-1)/2 OnLine frames have arrived,
+//  3. server resident memory per logged-on session,
+//  4. relays private messages from the first half of the sessions to the second half with
+//     a window of messages in flight per sender; the receivers read a send time stamp from
+//     each message for the latency. Receivers send no RRPrivMsg, so the server's work per
+//     message is one incoming envelope and two outgoing ones.
+// The bots read the server's frames with a cache of key schedules keyed by the key text:
+// the server draws outgoing keys from a small pool, and without the cache the bots would
+// spend more time on key schedules than the server does.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <asio/co_spawn.hpp>
+#include <asio/connect.hpp>
+#include <asio/detached.hpp>
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/redirect_error.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/use_awaitable.hpp>
+#include <asio/write.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "bot/Bot.h"
+#include "bot/TarnixdProcess.h"
+#include "core/Envelope.h"
+#include "core/FrameReassembler.h"
+#include "core/pub.h"
+
+namespace {
+
+using namespace tarnix;
+using Clock = std::chrono::steady_clock;
+using asio::ip::tcp;
+
+int EnvInt(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::atoi(v) : fallback;
+}
+
+void RaiseFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+long ProcStatusKb(pid_t pid, const char* key) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
+    return 0;
+}
+
+// User plus system CPU time of a process, in microseconds.
+double ProcCpuUs(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream rest(text.substr(close + 2));
+    std::string field;
+    unsigned long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::stoul(field);
+        if (i == 15) stime = std::stoul(field);
+    }
+    return (utime + stime) * 1e6 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Reads single envelopes with key schedules kept by key text.
+class KeyCache {
+public:
+    std::string Unwrap(std::string_view body) {
+        const EnvelopeConstants c = DefaultEnvelopeConstants();
+        if (body.size() <= 26) return std::string(body);
+        char header[2];
+        for (int i = 0; i < 2; ++i)
+            header[i] = static_cast<char>((static_cast<unsigned char>(body[i]) - c.headerAddend) & 0xFF);
+        const int k = SafeStrToInt(std::string_view(header, 2));
+        std::string d(24, '\0');
+        for (int i = 0; i < 24; ++i)
+            d[i] = static_cast<char>(
+                (static_cast<unsigned char>(body[2 + i]) - k - i - c.scrambleAddend) & 0xFF);
+        const std::string keyText = d.substr(0, 16);
+        const int length = SafeStrToInt(std::string_view(d).substr(16, 8));
+        auto it = ciphers_.find(keyText);
+        if (it == ciphers_.end()) it = ciphers_.emplace(keyText, EnvelopeKey::FromText(keyText)).first;
+        return it->second.cipher.DecryptString(body.substr(26, static_cast<std::size_t>(length)));
+    }
+    std::size_t Size() const { return ciphers_.size(); }
+
+private:
+    std::unordered_map<std::string, EnvelopeKey> ciphers_;
+};
+
+struct Load;
+
+struct LoadBot {
+    explicit LoadBot(asio::io_context& io) : socket(io) {}
+    tcp::socket socket;
+    FrameReassembler frames{9999999};
+    std::deque<std::shared_ptr<const std::string>> out;
+    bool writing = false;
+    int index = 0;
+    std::string nick;
+    bool loggedOn = false;
+    int inflight = 0;
+    int toSend = 0;
+    LoadBot* peer = nullptr;
+};
+
+struct Load {
+    asio::io_context io{1};
+    std::vector<std::unique_ptr<LoadBot>> bots;
+    std::vector<EnvelopeKey> sendKeys;
+    KeyCache cache;
+    std::size_t nextKey = 0;
+    // phase 2
+    int loggedOn = 0, refused = 0;
+    long long presenceFrames = 0;
+    // phase 4
+    bool relaying = false;
+    long long relayReceived = 0;
+    std::vector<std::uint32_t> latencyUs;
+    int window = 8;
+
+    void Write(LoadBot& bot, std::string_view text) {
+        const EnvelopeKey& key = sendKeys[nextKey++ % sendKeys.size()];
+        bot.out.push_back(std::make_shared<const std::string>(WrapEnvelope(text, key)));
+        if (!bot.writing) Pump(bot);
+    }
+    void Pump(LoadBot& bot) {
+        if (bot.out.empty()) {
+            bot.writing = false;
+            return;
+        }
+        bot.writing = true;
+        auto frame = bot.out.front();
+        asio::async_write(bot.socket, asio::buffer(*frame),
+                          [this, &bot, frame](const std::error_code& ec, std::size_t) {
+                              bot.out.pop_front();
+                              if (ec) return;
+                              Pump(bot);
+                          });
+    }
+    void SendNext(LoadBot& bot) {
+        if (bot.toSend <= 0) return;
+        --bot.toSend;
+        ++bot.inflight;
+        const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             Clock::now().time_since_epoch())
+                             .count();
+        Write(bot, BuildCommand("PrivMsg", {bot.peer->nick, bot.nick,
+                                            "<font size=\"2\">t=" + std::to_string(now) + "</font>",
+                                            "msg1", ""}));
+    }
+
+    void OnFrame(LoadBot& bot, std::string_view body) {
+        if (!bot.loggedOn) {
+            const std::string text = DecodeFrameBody(body);
+            std::size_t pos = 0;
+            Command cmd;
+            while (SplitCommandAt(text, pos, cmd)) {
+                if (cmd.name != "RLogin") continue;
+                if (cmd.Field(1) == "OK") {
+                    bot.loggedOn = true;
+                    ++loggedOn;
+                } else {
+                    ++refused;
+                }
+            }
+            return;
+        }
+        if (!relaying) {
+            ++presenceFrames;
+            return;
+        }
+        if (bot.toSend > 0 || bot.inflight > 0) {  // a sender: this is RPrivMsg
+            --bot.inflight;
+            SendNext(bot);
+            return;
+        }
+        const std::string text = cache.Unwrap(body);
+        const auto at = text.find("t=");
+        if (at == std::string::npos) return;
+        const long long sent = std::atoll(text.c_str() + at + 2);
+        const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  Clock::now().time_since_epoch())
+                                  .count();
+        latencyUs.push_back(static_cast<std::uint32_t>((now - sent) / 1000));
+        ++relayReceived;
+    }
+
+    asio::awaitable<void> Run(LoadBot& bot, tcp::endpoint endpoint, std::string password) {
+        std::error_code ec;
+        co_await bot.socket.async_connect(endpoint, asio::redirect_error(asio::use_awaitable, ec));
+        if (ec) {
+            ++refused;
+            co_return;
+        }
+        bot.socket.set_option(tcp::no_delay(true), ec);
+        Write(bot, BuildCommand("Login", {bot.nick, password, "00-00-00-00-00-01"}));
+        std::vector<char> buffer(65536);
+        std::vector<std::string> bodies;
+        for (;;) {
+            const std::size_t n = co_await bot.socket.async_read_some(
+                asio::buffer(buffer), asio::redirect_error(asio::use_awaitable, ec));
+            if (ec) co_return;
+            bodies.clear();
+            bot.frames.Feed(std::string_view(buffer.data(), n), bodies);
+            for (const std::string& b : bodies) OnFrame(bot, b);
+        }
+    }
+
+    // Runs the loop until done() or the deadline; false on the deadline.
+    template <class Done>
+    bool RunUntil(Done done, Clock::time_point deadline) {
+        while (!done()) {
+            if (Clock::now() > deadline) return false;
+            io.run_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+};
+
+double KeyScheduleUs() {
+    const int rounds = 2000;
+    std::uint8_t key[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const auto start = Clock::now();
+    for (int i = 0; i < rounds; ++i) {
+        key[0] = static_cast<std::uint8_t>(i);
+        TBlowfishCipher cipher(key, 8);
+        benchmark::DoNotOptimize(cipher);
+    }
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / rounds;
+}
+
+void BM_ServerLoad(benchmark::State& state) {
+    RaiseFileLimit();
+    const int sessions = EnvInt("TARNIX_BENCH_SESSIONS", 5000);
+    const int messages = EnvInt("TARNIX_BENCH_MESSAGES", 200000);
+    const int iterations = EnvInt("TARNIX_BENCH_PBKDF2", 1000);
+    const auto deadline = Clock::now() + std::chrono::seconds(EnvInt("TARNIX_BENCH_SECONDS", 300));
+    const std::string password = "load-pass";
+
+    for (auto _ : state) {
+        testbot::TarnixdProcess::Options options;
+        options.config = "[server]\nkeepalive_interval_ms = 3600000\nlog_level = warning\n"
+                         "max_queue_bytes = 268435456\n[security]\npbkdf2_iterations = " +
+                         std::to_string(iterations) + "\n";
+        testbot::TarnixdProcess server(options);
+        if (!server.Start()) {
+            state.SkipWithError(server.Error().c_str());
+            return;
+        }
+        const pid_t pid = server.Pid();
+
+        // 1. Accounts, pipelined on one connection.
+        {
+            testbot::Bot registrar;
+            registrar.Connect(server.ChatPort());
+            std::string text;
+            for (int i = 0; i < sessions; ++i) {
+                char nick[32];
+                std::snprintf(nick, sizeof nick, "load%05d", i);
+                AppendCommand(text, "NewUser", {nick, password, "1", "Male", "30", "", ""});
+                if (text.size() > 32 * 1024 || i + 1 == sessions) {
+                    registrar.SendText(text);
+                    text.clear();
+                }
+            }
+            int ok = 0;
+            while (ok < sessions) {
+                auto r = registrar.WaitFor("RNewUser", std::chrono::seconds(30));
+                if (!r || r->Field(1) != "OK") break;
+                ++ok;
+            }
+            if (ok < sessions) {
+                state.SkipWithError("registration failed");
+                return;
+            }
+        }
+        const long rssBefore = ProcStatusKb(pid, "VmRSS:");
+
+        // 2. Logons, all at once.
+        Load load;
+        for (int i = 0; i < 64; ++i) load.sendKeys.push_back(EnvelopeKey::Random());
+        const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), server.ChatPort());
+        for (int i = 0; i < sessions; ++i) {
+            auto bot = std::make_unique<LoadBot>(load.io);
+            bot->index = i;
+            char nick[32];
+            std::snprintf(nick, sizeof nick, "load%05d", i);
+            bot->nick = nick;
+            load.bots.push_back(std::move(bot));
+        }
+        const auto logonStart = Clock::now();
+        for (auto& bot : load.bots)
+            asio::co_spawn(load.io, load.Run(*bot, endpoint, password), asio::detached);
+        const long long expectedPresence = 1LL * sessions * (sessions - 1) / 2;
+        bool ok = load.RunUntil([&] { return load.loggedOn + load.refused >= sessions; }, deadline);
+        const double logonSeconds =
+            std::chrono::duration<double>(Clock::now() - logonStart).count();
+        ok = ok && load.RunUntil([&] { return load.presenceFrames >= expectedPresence; }, deadline);
+        const double presenceSeconds =
+            std::chrono::duration<double>(Clock::now() - logonStart).count();
+        if (!ok || load.refused) {
+            state.SkipWithError("logon phase did not complete in time");
+            return;
+        }
+
+        // 3. Memory once the presence storm is over.
+        const long rssAfter = ProcStatusKb(pid, "VmRSS:");
+
+        // 4. Relay.
+        const int half = sessions / 2;
+        const int perSender = std::max(1, messages / half);
+        for (int i = 0; i < half; ++i) {
+            load.bots[i]->peer = load.bots[i + half].get();
+            load.bots[i]->toSend = perSender;
+        }
+        load.relaying = true;
+        load.latencyUs.reserve(static_cast<std::size_t>(perSender) * half);
+        const long long total = 1LL * perSender * half;
+        const double cpuBefore = ProcCpuUs(pid);
+        const auto relayStart = Clock::now();
+        for (int i = 0; i < half; ++i)
+            for (int w = 0; w < load.window; ++w) load.SendNext(*load.bots[i]);
+        ok = load.RunUntil([&] { return load.relayReceived >= total; }, deadline);
+        const double relaySeconds =
+            std::chrono::duration<double>(Clock::now() - relayStart).count();
+        const double cpuUs = ProcCpuUs(pid) - cpuBefore;
+
+        std::sort(load.latencyUs.begin(), load.latencyUs.end());
+        auto pct = [&](double p) -> double {
+            if (load.latencyUs.empty()) return 0;
+            return load.latencyUs[static_cast<std::size_t>(p * (load.latencyUs.size() - 1))];
+        };
+        const double schedule = KeyScheduleUs();
+        const double cpuPerMsg = load.relayReceived ? cpuUs / load.relayReceived : 0;
+        state.SetIterationTime(relaySeconds);
+        state.counters["sessions"] = sessions;
+        state.counters["pbkdf2_iterations"] = iterations;
+        state.counters["logons_per_s"] = sessions / logonSeconds;
+        state.counters["logon_presence_s"] = presenceSeconds;
+        state.counters["rss_kb_per_session"] =
+            static_cast<double>(rssAfter - rssBefore) / sessions;
+        state.counters["relayed"] = static_cast<double>(load.relayReceived);
+        state.counters["relay_msgs_per_s"] = load.relayReceived / relaySeconds;
+        state.counters["latency_p50_us"] = pct(0.50);
+        state.counters["latency_p99_us"] = pct(0.99);
+        state.counters["server_cpu_us_per_msg"] = cpuPerMsg;
+        state.counters["key_schedule_us"] = schedule;
+        state.counters["schedules_per_msg"] = schedule > 0 ? cpuPerMsg / schedule : 0;
+        if (!ok) state.SkipWithError("relay phase hit the time limit");
+        for (auto& bot : load.bots) {
+            std::error_code ec;
+            bot->socket.close(ec);
+        }
+        server.Stop();
+    }
+}
+
+BENCHMARK(BM_ServerLoad)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
