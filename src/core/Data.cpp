@@ -24,6 +24,8 @@
 #include "platform/SoundPlayer.h"
 #include "storage/Settings.h"
 #include "storage/TableFile.h"
+#include "theme/SkinLibrary.h"
+#include "theme/ThemedWindow.h"
 
 namespace tarnix {
 
@@ -151,6 +153,10 @@ void TDM::ReadStartupFiles() {
     LoadLanguageTable();
 
     ReadTheme(programDir_, CurrentTheme);
+    SkinLibrary& skins = SkinLibrary::Instance();
+    skins.SetLooksFolder(DataPath(QStringLiteral("Data/Looks/")));
+    skins.SetFontName(QString::fromStdString(Font.name));
+    skins.SetTheme(CurrentTheme);
 
     LoadTableFile(ActionTable, FsPath(DataPath(QStringLiteral("Data/Actions.dat"))));
 
@@ -220,7 +226,10 @@ void TDM::SaveFontSettings() {
     LoadLanguageTable();
 }
 
-void TDM::ApplyThemeEverywhere() { emit ThemeChanged(); }
+void TDM::ApplyThemeEverywhere() {
+    ApplyThemeToOpenWindows(CurrentTheme, QString::fromStdString(Font.name));
+    emit ThemeChanged();
+}
 
 void TDM::SaveAccounts() {
     // Saved passwords live in this file: keep it readable by the user alone.

@@ -18,14 +18,13 @@
 #include "core/pub.h"
 #include "platform/Dialogs.h"
 #include "platform/ServerConnection.h"
+#include "theme/SkinLibrary.h"
 
 namespace tarnix {
 
 TFirstForm* FirstForm = nullptr;
 
 namespace {
-
-QColor ToQColor(WinColor c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
 void SetTextColor(QWidget* w, WinColor c) {
     QPalette pal = w->palette();
@@ -37,22 +36,25 @@ void SetTextColor(QWidget* w, WinColor c) {
 
 }  // namespace
 
-TFirstForm::TFirstForm(QWidget* parent) : QWidget(parent) {
+TFirstForm::TFirstForm(QWidget* parent) : ThemedWindow(parent) {
     FirstForm = this;
     setObjectName(QStringLiteral("FirstForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(TResForm::OnIcon());
     setWindowTitle(QStringLiteral("TarnixChat Logon"));
 
-    TitleLabel = new QLabel(QStringLiteral("Login"), this);
-    NameLabel = new QLabel(QStringLiteral("NickName:"), this);
-    NameBox = new QComboBox(this);
-    PassLabel = new QLabel(QStringLiteral("Password:"), this);
-    PassEdit = new QLineEdit(this);
-    SaveBox = new QCheckBox(QStringLiteral("Save password"), this);
-    NewBut = new QPushButton(QStringLiteral("New"), this);
-    LoginBut = new QPushButton(QStringLiteral("login"), this);
-    StatusLabel = new QLabel(this);
+    SetTitleButtons(CloseButton | MinButton);
+    SetResizable(false);
+    QWidget* body = Body();
+    TitleLabel = new QLabel(QStringLiteral("Login"), body);
+    NameLabel = new QLabel(QStringLiteral("NickName:"), body);
+    NameBox = new QComboBox(body);
+    PassLabel = new QLabel(QStringLiteral("Password:"), body);
+    PassEdit = new QLineEdit(body);
+    SaveBox = new QCheckBox(QStringLiteral("Save password"), body);
+    NewBut = new ThemedButton(QStringLiteral("New"), body);
+    LoginBut = new ThemedButton(QStringLiteral("login"), body);
+    StatusLabel = new QLabel(body);
     TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
     NameLabel->setObjectName(QStringLiteral("NameLabel"));
     NameBox->setObjectName(QStringLiteral("NameBox"));
@@ -82,13 +84,13 @@ TFirstForm::TFirstForm(QWidget* parent) : QWidget(parent) {
     buttons->addWidget(NewBut);
     buttons->addStretch();
     buttons->addWidget(LoginBut);
-    auto* main = new QVBoxLayout(this);
+    auto* main = new QVBoxLayout(body);
     main->setContentsMargins(16, 12, 16, 10);
     main->addWidget(TitleLabel);
     main->addLayout(grid);
     main->addLayout(buttons);
     main->addWidget(StatusLabel);
-    resize(300, 200);
+    resize(310, 230);
 
     connect(LoginBut, &QPushButton::clicked, this, &TFirstForm::LoginButClick);
     connect(NewBut, &QPushButton::clicked, this, &TFirstForm::NewButClick);
@@ -98,7 +100,6 @@ TFirstForm::TFirstForm(QWidget* parent) : QWidget(parent) {
     if (DM) {
         connect(DM, &TDM::StatusText, StatusLabel, &QLabel::setText);
         connect(DM, &TDM::LogonControlsEnabled, this, &TFirstForm::SetControlsEnabled);
-        connect(DM, &TDM::ThemeChanged, this, &TFirstForm::ApplyTheme);
     }
     // Keys are previewed by the form: Enter anywhere logs on.
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
@@ -120,15 +121,10 @@ void TFirstForm::SetControlsEnabled(bool enabled) {
 }
 
 void TFirstForm::ApplyTheme() {
-    if (!DM) return;
+    ThemedWindow::ApplyTheme();
+    if (!DM || !NameBox) return;
     const Theme& t = DM->CurrentTheme;
     const FontSettings& f = DM->Font;
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ToQColor(t.formColor));
-    setPalette(pal);
-    setAutoFillBackground(true);
-    layout()->setContentsMargins(16 + t.borderWidth, 12 + t.borderWidth, 16 + t.borderWidth,
-                                 10 + t.borderWidth);
     SetTextColor(NewBut, t.buttonsFontColor);
     SetTextColor(LoginBut, t.buttonsFontColor);
     SetTextColor(TitleLabel, t.titleColor);
@@ -148,7 +144,6 @@ void TFirstForm::ApplyTheme() {
         if (size > 0) font.setPointSize(size);
         w->setFont(font);
     };
-    sized(this, 0);
     sized(TitleLabel, f.titleSize);
     sized(StatusLabel, f.editSize);
     sized(NameBox, f.editSize);
@@ -162,7 +157,7 @@ void TFirstForm::ApplyTheme() {
 }
 
 void TFirstForm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+    ThemedWindow::showEvent(event);
     if (!firstShow_) return;
     firstShow_ = false;
     setWindowIcon(TResForm::OnIcon());
@@ -244,14 +239,16 @@ bool TFirstForm::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return ThemedWindow::eventFilter(watched, event);
 }
+
+void TFirstForm::MinimizeRequested() { showMinimized(); }
 
 void TFirstForm::closeEvent(QCloseEvent* event) {
     // Before any logon there is nothing else on screen: closing ends the program.
     if (!ContactListExists() && ResForm) ResForm->close();
     if (FirstForm == this) FirstForm = nullptr;
-    QWidget::closeEvent(event);
+    ThemedWindow::closeEvent(event);
 }
 
 }  // namespace tarnix

@@ -4,7 +4,7 @@
 // enable its controls. Closing it before any logon ends the program. UI thread only.
 #pragma once
 
-#include <QWidget>
+#include "theme/ThemedWindow.h"
 
 class QCheckBox;
 class QComboBox;
@@ -14,7 +14,7 @@ class QPushButton;
 
 namespace tarnix {
 
-class TFirstForm : public QWidget {
+class TFirstForm : public ThemedWindow {
     Q_OBJECT
 
 public:
@@ -23,7 +23,7 @@ public:
     explicit TFirstForm(QWidget* parent = nullptr);
     ~TFirstForm() override;
 
-    void ApplyTheme();
+    void ApplyTheme() override;
 
     // Handlers, public so the start-up and tests drive them like the user would.
     void LoginButClick();
@@ -43,6 +43,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void MinimizeRequested() override;
 
 private:
     void SetControlsEnabled(bool enabled);

@@ -66,11 +66,7 @@ void LoadLanguageFile(const QString& programDir, std::string& languageName,
 }
 
 void ReadTheme(const QString& programDir, Theme& theme) {
-    const std::filesystem::path skin = Fs(programDir + QStringLiteral("Data/def.skn"));
-    if (!LoadSkinFile(theme, skin)) {
-        theme = DefaultTheme();
-        SaveSkinFile(theme, skin);
-    }
+    LoadStartupTheme(Fs(programDir), theme);
 }
 
 void WriteTemplates(const QString& programDir, const std::string& pageColorText) {
