@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Keeps the skin library on TDM's theme: takes the current theme and font now, and again
-// each time TDM announces a theme change (then every open themed window recolours itself).
+// Puts TDM's current theme, font and looks folder on the skin library before a contact window
+// draws (TDM::ApplyThemeEverywhere does the same for every open window on a change).
 #pragma once
 
 namespace tarnix {

@@ -39,6 +39,7 @@ void SkinLibrary::SetLooksFolder(const QString& folder) {
 }
 
 void SkinLibrary::SetTheme(const Theme& theme) {
+    if (theme == theme_) return;
     theme_ = theme;
     pixmaps_.clear();  // tints depend on the colours
 }
