@@ -5,9 +5,13 @@
 //     so the phase ends when all N(N-1)/2 OnLine frames have arrived,
 //  3. server resident memory per logged-on session,
 //  4. relays private messages from the first half of the sessions to the second half with
-//     a window of messages in flight per sender; the receivers read a send time stamp from
-//     each message for the latency. Receivers send no RRPrivMsg, so the server's work per
-//     message is one incoming envelope and two outgoing ones.
+//     a window of messages in flight per sender, for the relay rate and the server's CPU
+//     time per message. Receivers send no RRPrivMsg, so the server's work per message is
+//     one incoming envelope and two outgoing ones.
+//  5. latency: messages sent at a steady rate (TARNIX_BENCH_RATE per second, default 5000)
+//     spread over the senders; the receivers read the send time stamp from each message.
+//     A closed loop would only measure its own queue (Little's law), an open one measures
+//     what a user sees at that load.
 // The bots read the server's frames with a cache of key schedules keyed by the key text:
 // the server draws outgoing keys from a small pool, and without the cache the bots would
 // spend more time on key schedules than the server does.
@@ -30,6 +34,7 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -140,6 +145,7 @@ struct Load {
     bool relaying = false;
     long long relayReceived = 0;
     std::vector<std::uint32_t> latencyUs;
+    bool measureLatency = false;
     int window = 8;
 
     void Write(LoadBot& bot, std::string_view text) {
@@ -193,7 +199,7 @@ struct Load {
             ++presenceFrames;
             return;
         }
-        if (bot.toSend > 0 || bot.inflight > 0) {  // a sender: this is RPrivMsg
+        if (bot.peer) {  // a sender: this is RPrivMsg
             --bot.inflight;
             SendNext(bot);
             return;
@@ -205,7 +211,7 @@ struct Load {
         const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                   Clock::now().time_since_epoch())
                                   .count();
-        latencyUs.push_back(static_cast<std::uint32_t>((now - sent) / 1000));
+        if (measureLatency) latencyUs.push_back(static_cast<std::uint32_t>((now - sent) / 1000));
         ++relayReceived;
     }
 
@@ -349,13 +355,43 @@ void BM_ServerLoad(benchmark::State& state) {
             std::chrono::duration<double>(Clock::now() - relayStart).count();
         const double cpuUs = ProcCpuUs(pid) - cpuBefore;
 
+        // 5. Latency at a steady rate.
+        const int rate = EnvInt("TARNIX_BENCH_RATE", 5000);
+        const int latencyMessages = rate * 3;
+        load.measureLatency = true;
+        const long long receivedBefore = load.relayReceived;
+        {
+            int sent = 0, next = 0;
+            const auto start = Clock::now();
+            asio::steady_timer tick(load.io);
+            std::function<void()> arm = [&] {
+                tick.expires_after(std::chrono::milliseconds(1));
+                tick.async_wait([&](const std::error_code& ec) {
+                    if (ec) return;
+                    const double elapsed =
+                        std::chrono::duration<double>(Clock::now() - start).count();
+                    const int due = std::min(latencyMessages, static_cast<int>(elapsed * rate));
+                    for (; sent < due; ++sent) {
+                        LoadBot& bot = *load.bots[next];
+                        next = (next + 1) % half;
+                        ++bot.toSend;
+                        load.SendNext(bot);
+                    }
+                    if (sent < latencyMessages) arm();
+                });
+            };
+            arm();
+            load.RunUntil(
+                [&] { return load.relayReceived - receivedBefore >= latencyMessages; }, deadline);
+            tick.cancel();
+        }
         std::sort(load.latencyUs.begin(), load.latencyUs.end());
         auto pct = [&](double p) -> double {
             if (load.latencyUs.empty()) return 0;
             return load.latencyUs[static_cast<std::size_t>(p * (load.latencyUs.size() - 1))];
         };
         const double schedule = KeyScheduleUs();
-        const double cpuPerMsg = load.relayReceived ? cpuUs / load.relayReceived : 0;
+        const double cpuPerMsg = cpuUs / static_cast<double>(total);
         state.SetIterationTime(relaySeconds);
         state.counters["sessions"] = sessions;
         state.counters["pbkdf2_iterations"] = iterations;
@@ -363,8 +399,9 @@ void BM_ServerLoad(benchmark::State& state) {
         state.counters["logon_presence_s"] = presenceSeconds;
         state.counters["rss_kb_per_session"] =
             static_cast<double>(rssAfter - rssBefore) / sessions;
-        state.counters["relayed"] = static_cast<double>(load.relayReceived);
-        state.counters["relay_msgs_per_s"] = load.relayReceived / relaySeconds;
+        state.counters["relayed"] = static_cast<double>(total);
+        state.counters["relay_msgs_per_s"] = total / relaySeconds;
+        state.counters["latency_rate"] = rate;
         state.counters["latency_p50_us"] = pct(0.50);
         state.counters["latency_p99_us"] = pct(0.99);
         state.counters["server_cpu_us_per_msg"] = cpuPerMsg;

@@ -459,9 +459,7 @@ void ChatServer::OnPrivMsg(Client& client, const Command& cmd) {
         Send(client, BuildCommand("RPrivMsg", {target.nickname, "STORED", window}));
     }
     ++stats_.relayed;
-    store_.QueueHistory(self.id, target.id, target.nickname, self.nickname, true, html);
-    if (target.id != self.id)
-        store_.QueueHistory(target.id, self.id, self.nickname, self.nickname, false, html);
+    store_.QueueHistory(self.id, self.nickname, target.id, target.nickname, html);
     ScheduleFlush();
 }
 

@@ -123,7 +123,11 @@ Statement* Database::Prepare(std::string_view sql) {
 
 int Database::SchemaVersion() {
     Statement* s = Prepare("PRAGMA user_version");
-    return s && s->Step() ? static_cast<int>(s->Int(0)) : -1;
+    if (!s || !s->Step()) return -1;
+    const int version = static_cast<int>(s->Int(0));
+    // A statement left on a row keeps its read snapshot (and blocks checkpoints).
+    s->Reset();
+    return version;
 }
 
 bool Database::Migrate(const std::vector<std::string_view>& migrations) {

@@ -53,15 +53,17 @@ CREATE TABLE offline_messages(
 CREATE INDEX offline_by_recipient ON offline_messages(recipient_id, id);
 CREATE TABLE history(
   id INTEGER PRIMARY KEY AUTOINCREMENT,
-  owner_id INTEGER NOT NULL,
-  partner_id INTEGER NOT NULL,
-  partner_name TEXT NOT NULL,
+  sender_id INTEGER NOT NULL,
+  recipient_id INTEGER NOT NULL,
   sender_name TEXT NOT NULL,
-  outgoing INTEGER NOT NULL,
+  recipient_name TEXT NOT NULL,
   html TEXT NOT NULL,
-  sent_at INTEGER NOT NULL
+  sent_at INTEGER NOT NULL,
+  hidden_by_sender INTEGER NOT NULL DEFAULT 0,
+  hidden_by_recipient INTEGER NOT NULL DEFAULT 0
 );
-CREATE INDEX history_by_owner ON history(owner_id, partner_id, id);
+CREATE INDEX history_by_sender ON history(sender_id, recipient_id, id);
+CREATE INDEX history_by_recipient ON history(recipient_id, sender_id, id);
 CREATE TABLE info_lines(id INTEGER PRIMARY KEY AUTOINCREMENT, line TEXT NOT NULL);
 CREATE TABLE blacklist(
   kind TEXT NOT NULL,
@@ -286,23 +288,24 @@ void Store::DeleteOffline(std::int64_t id) {
     s->Run();
 }
 
-void Store::QueueHistory(std::int64_t owner, std::int64_t partner, std::string_view partnerName,
-                         std::string_view senderName, bool outgoing, std::string_view html) {
-    pendingHistory_.push_back({owner, partner, std::string(partnerName), std::string(senderName),
-                               outgoing, std::string(html), Now()});
+void Store::QueueHistory(std::int64_t senderId, std::string_view senderName,
+                         std::int64_t recipientId, std::string_view recipientName,
+                         std::string_view html) {
+    pendingHistory_.push_back({senderId, recipientId, std::string(senderName),
+                               std::string(recipientName), std::string(html), Now()});
 }
 
 void Store::FlushHistory() {
     if (pendingHistory_.empty()) return;
     Transaction tx(db_);
     Statement* s = db_.Prepare(
-        "INSERT INTO history(owner_id, partner_id, partner_name, sender_name, outgoing, html, "
-        "sent_at) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        "INSERT INTO history(sender_id, recipient_id, sender_name, recipient_name, html, "
+        "sent_at) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
     if (!s) return;
     for (const PendingHistoryRow& r : pendingHistory_) {
         s->Reset();
-        s->Bind(1, r.owner).Bind(2, r.partner).Bind(3, r.partnerName).Bind(4, r.senderName);
-        s->Bind(5, std::int64_t{r.outgoing}).Bind(6, r.html).Bind(7, r.sentAt);
+        s->Bind(1, r.senderId).Bind(2, r.recipientId).Bind(3, r.senderName);
+        s->Bind(4, r.recipientName).Bind(5, r.html).Bind(6, r.sentAt);
         s->Run();
     }
     if (tx.Commit()) pendingHistory_.clear();
@@ -311,11 +314,18 @@ void Store::FlushHistory() {
 std::vector<std::pair<std::int64_t, std::string>> Store::HistoryPartners(std::int64_t owner) {
     FlushHistory();
     std::vector<std::pair<std::int64_t, std::string>> out;
-    // The partner's current nickname when the account still exists, else the stored one.
+    // The partner's current nickname when the account still exists, else the one the
+    // latest message carried.
     Statement* s = db_.Prepare(
-        "SELECT h.partner_id, COALESCE(u.nickname, h.partner_name), MAX(h.id) AS last "
-        "FROM history h LEFT JOIN users u ON u.id = h.partner_id "
-        "WHERE h.owner_id = ?1 GROUP BY h.partner_id ORDER BY last DESC");
+        "SELECT p.partner, COALESCE(u.nickname, p.name), p.last FROM ("
+        "  SELECT partner, name, MAX(id) AS last FROM ("
+        "    SELECT recipient_id AS partner, recipient_name AS name, id FROM history"
+        "      WHERE sender_id = ?1 AND hidden_by_sender = 0"
+        "    UNION ALL"
+        "    SELECT sender_id, sender_name, id FROM history"
+        "      WHERE recipient_id = ?1 AND hidden_by_recipient = 0)"
+        "  GROUP BY partner) p "
+        "LEFT JOIN users u ON u.id = p.partner ORDER BY p.last DESC");
     if (!s) return out;
     s->Bind(1, owner);
     while (s->Step()) out.emplace_back(s->Int(0), s->Text(1));
@@ -326,9 +336,11 @@ std::vector<HistoryLine> Store::History(std::int64_t owner, std::int64_t partner
     FlushHistory();
     std::vector<HistoryLine> out;
     Statement* s = db_.Prepare(
-        "SELECT sender_name, outgoing, html, sent_at FROM "
-        "(SELECT id, sender_name, outgoing, html, sent_at FROM history "
-        " WHERE owner_id = ?1 AND partner_id = ?2 ORDER BY id DESC LIMIT ?3) ORDER BY id");
+        "SELECT sender_name, sender_id = ?1, html, sent_at FROM ("
+        "  SELECT id, sender_id, sender_name, html, sent_at FROM history"
+        "    WHERE (sender_id = ?1 AND recipient_id = ?2 AND hidden_by_sender = 0)"
+        "       OR (sender_id = ?2 AND recipient_id = ?1 AND hidden_by_recipient = 0)"
+        "    ORDER BY id DESC LIMIT ?3) ORDER BY id");
     if (!s) return out;
     s->Bind(1, owner).Bind(2, partner).Bind(3, std::int64_t{limit});
     while (s->Step()) out.push_back({s->Text(0), s->Int(1) != 0, s->Text(2), s->Int(3)});
@@ -337,10 +349,26 @@ std::vector<HistoryLine> Store::History(std::int64_t owner, std::int64_t partner
 
 void Store::DeleteHistory(std::int64_t owner, std::int64_t partner) {
     FlushHistory();
-    Statement* s = db_.Prepare("DELETE FROM history WHERE owner_id = ?1 AND partner_id = ?2");
+    // Each side hides its own copy; a message both sides hid is gone.
+    Transaction tx(db_);
+    Statement* s = db_.Prepare(
+        "UPDATE history SET hidden_by_sender = 1 WHERE sender_id = ?1 AND recipient_id = ?2");
     if (!s) return;
     s->Bind(1, owner).Bind(2, partner);
     s->Run();
+    s = db_.Prepare(
+        "UPDATE history SET hidden_by_recipient = 1 "
+        "WHERE recipient_id = ?1 AND sender_id = ?2");
+    if (!s) return;
+    s->Bind(1, owner).Bind(2, partner);
+    s->Run();
+    s = db_.Prepare(
+        "DELETE FROM history WHERE hidden_by_sender = 1 AND hidden_by_recipient = 1 AND "
+        "((sender_id = ?1 AND recipient_id = ?2) OR (sender_id = ?2 AND recipient_id = ?1))");
+    if (!s) return;
+    s->Bind(1, owner).Bind(2, partner);
+    s->Run();
+    tx.Commit();
 }
 
 std::vector<Account> Store::Find(const FindQuery& q, int limit) {

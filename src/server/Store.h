@@ -84,16 +84,19 @@ public:
     std::vector<OfflineMessage> OfflineFor(std::int64_t recipient);
     void DeleteOffline(std::int64_t id);
 
-    // History rows are collected and written in one transaction per flush, which keeps
+    // One history row per message, which both participants see until each hides its
+    // own copy. Rows are collected and written in one transaction per flush, which keeps
     // the relay rate far above what one commit per message allows.
-    void QueueHistory(std::int64_t owner, std::int64_t partner, std::string_view partnerName,
-                      std::string_view senderName, bool outgoing, std::string_view html);
+    void QueueHistory(std::int64_t senderId, std::string_view senderName,
+                      std::int64_t recipientId, std::string_view recipientName,
+                      std::string_view html);
     void FlushHistory();
     std::size_t PendingHistory() const { return pendingHistory_.size(); }
     // (partner id, partner nickname), most recent conversation first.
     std::vector<std::pair<std::int64_t, std::string>> HistoryPartners(std::int64_t owner);
     // The last `limit` lines with partner, oldest first.
     std::vector<HistoryLine> History(std::int64_t owner, std::int64_t partner, int limit);
+    // Hides owner's copy of the conversation; the partner keeps theirs.
     void DeleteHistory(std::int64_t owner, std::int64_t partner);
 
     // Accounts matching every criterion of the query, by nickname, at most limit.
@@ -105,10 +108,8 @@ public:
 
 private:
     struct PendingHistoryRow {
-        std::int64_t owner, partner;
-        std::string partnerName, senderName;
-        bool outgoing;
-        std::string html;
+        std::int64_t senderId, recipientId;
+        std::string senderName, recipientName, html;
         std::int64_t sentAt;
     };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // tarnixd seen from the wire: a real server process, bots as its users.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <iterator>
@@ -479,6 +480,64 @@ TEST_F(TarnixdTest, GarbageLosesItsSessionWhileOthersCarryOn) {
 
     alice->Send("PrivMsg", {"bob", "alice", "still working", "w", ""});
     EXPECT_TRUE(bob->WaitFor("PrivMsg", 2, "still working"));
+}
+
+TEST_F(TarnixdTest, BlackListedNicknameAddressOrAdapterIsRefused) {
+    const std::filesystem::path dir = server_->Dir();
+    EXPECT_EQ(server_->Stop(), 0);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(server_->DbPath().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO blacklist(kind, value) VALUES ('nick', 'CAROL'), "
+                           "('mac', 'BA-D0-BA-D0-BA-D0')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    TarnixdProcess::Options options;
+    options.dir = dir;
+    TarnixdProcess again(options);
+    ASSERT_TRUE(again.Start()) << again.Error();
+
+    Bot bot;
+    ASSERT_TRUE(bot.Connect(again.ChatPort()));
+    EXPECT_EQ(bot.Login("carol", "carol123").value().Field(1), "NO");  // any case
+    EXPECT_EQ(bot.Login("bob", "bob123", "BA-D0-BA-D0-BA-D0").value().Field(1), "NO");
+    EXPECT_FALSE(bot.Register("Carol", "carol123"));
+    EXPECT_EQ(bot.Login("bob", "bob123").value().Field(1), "OK");
+
+    // An address ban covers the whole connection.
+    db = nullptr;
+    ASSERT_EQ(sqlite3_open(server_->DbPath().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO blacklist(kind, value) VALUES ('ip', '127.0.0.1')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    Bot banned;
+    ASSERT_TRUE(banned.Connect(again.ChatPort()));
+    EXPECT_EQ(banned.Login("alice", "alice123").value().Field(1), "NO");
+}
+
+TEST_F(TarnixdTest, ASessionThatDoesNotReadIsDropped) {
+    server_.reset();
+    StartServer("[server]\nmax_queue_bytes = 65536\n");
+    Bot sleeper;  // logs on, then never reads again
+    ASSERT_TRUE(sleeper.Connect(server_->ChatPort()));
+    ASSERT_TRUE(sleeper.LoginOk("carol", "carol123"));
+    auto bob = Online("bob", "bob123");  // does not list carol
+    const std::string big(50000, 'x');
+    bool dropped = false;
+    for (int i = 0; i < 1000 && !dropped; ++i) {
+        bob->Send("PrivMsg", {"carol", "bob", big, "w", ""});
+        auto reply = bob->WaitFor([](const Command& c) {
+            return c.name == "RPrivMsg" || (c.name == "OffLine" && c.Field(1) == "carol");
+        });
+        ASSERT_TRUE(reply);
+        dropped = reply->name == "OffLine" || reply->Field(2) == "STORED";
+    }
+    EXPECT_TRUE(dropped);
+    // The server goes on serving the others.
+    bob->Send("GetInfo", {"alice"});
+    EXPECT_TRUE(bob->WaitFor("RGetInfo"));
 }
 
 TEST_F(TarnixdTest, StopsCleanlyOnSigterm) {
