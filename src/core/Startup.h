@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "core/Data.h"
+#include "platform/GlobalHotkey.h"
 
 namespace tarnix {
 
 class TResForm;
-class GlobalHotkey;
 
 class ClientSession {
 public:
