@@ -69,6 +69,7 @@ TAddForm::TAddForm(QWidget* parent) : ThemedWindow(parent) {
     countryBox_ = new QComboBox(Body());
     countryBox_->setMinimumWidth(150);
     auto* ages = new QHBoxLayout;
+    ages->setSpacing(6);
     ages->addWidget(minAgeEdit_);
     ages->addWidget(new QLabel(QStringLiteral("to"), Body()));
     ages->addWidget(maxAgeEdit_);

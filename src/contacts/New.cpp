@@ -90,7 +90,7 @@ TNewForm::TNewForm(QWidget* logonWindow) : logonWindow_(logonWindow) {
     connect(regBut_, &QPushButton::clicked, this, &TNewForm::Register);
     regBut_->setDefault(true);
 
-    resize(320, 290 + TitleHeight());
+    resize(320, 250 + TitleHeight());
     ApplyTheme();
 }
 

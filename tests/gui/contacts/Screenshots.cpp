@@ -107,10 +107,12 @@ int main(int argc, char** argv) {
     WriteFile(root + "Data/addr.dat", "localhost\r\n127.0.0.1\r\n6000\r\n6001\r\n");
     QFile lang(QStringLiteral(TARNIX_TEST_LANGUAGE_FILE));
     if (lang.open(QIODevice::ReadOnly)) WriteFile(root + "Data/Lang/english.txt", lang.readAll());
-    // The generated look bitmaps of the build's program folder.
+    // The generated look bitmaps and the country table of the build's program folder.
     QDir().mkpath(root + "Data/Looks");
-    for (const QFileInfo& fi : QDir(QStringLiteral(TARNIX_TEST_LOOKS_DIR)).entryInfoList({"*.png"}))
+    const QDir looksDir(QStringLiteral(TARNIX_TEST_LOOKS_DIR));
+    for (const QFileInfo& fi : looksDir.entryInfoList({"*.png"}))
         QFile::copy(fi.filePath(), root + "Data/Looks/" + fi.fileName());
+    QFile::copy(looksDir.filePath(QStringLiteral("../country.dat")), root + "Data/country.dat");
 
     MemoryConnection conn;
     ScriptedDialogs dialogs;
@@ -167,7 +169,8 @@ int main(int argc, char** argv) {
         dm.ApplyThemeEverywhere();
         MainForm->Tree()->setCurrentIndex(dm.ContactTree().UserIndex("AIM", "dmitri"));
         for (int i = 0; i < 60; ++i) MainForm->Ticker()->Step();
-        ok &= Save(ShotWithMenu(MainForm, 0, 1), out + "/contacts-" + l.file + ".png");
+        ok &= Save(Shot(MainForm), out + "/contacts-" + l.file + ".png");
+        if (l.code == 1) ok &= Save(ShotWithMenu(MainForm, 0, 1), out + "/contacts-menu-" + l.file + ".png");
     }
 
     // The smaller windows in the default look.
