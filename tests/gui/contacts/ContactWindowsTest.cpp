@@ -134,6 +134,16 @@ TEST_F(ContactWindowsTest, OnlineMenuOffersAddOrDeleteAndSendsForTheSelectedUser
     EXPECT_EQ(sent[4].name, "DelCList");
     EXPECT_EQ(Fields(sent[4], 2), (std::vector<std::string>{"alice", "dina"}));
 
+    // Invite needs an open room window and is never offered on the own row.
+    QWidget room;
+    room.setObjectName("chat4242");
+    room.show();
+    dm->ChatFormTable.AppendValues({"chat4242", "lobby", "0"});
+    ReleaseOn(RowRect("AIM", "bob"), Qt::LeftButton);
+    EXPECT_TRUE(ActionNamed(menu, "Invite")->isVisible());
+    ReleaseOn(RowRect("AIM", "alice"), Qt::LeftButton);
+    EXPECT_FALSE(ActionNamed(menu, "Invite")->isVisible());
+
     // Nothing goes out while the connection is down.
     conn->Drop();
     MainForm->SendAddUser("bob");
@@ -204,11 +214,37 @@ TEST_F(ContactWindowsTest, PositionFileIsReadOnFirstShowAndWrittenOnClose) {
     EXPECT_EQ(MainForm->size(), QSize(230, 288));
     EXPECT_EQ(MainForm->x(), avail.right() + 1 - 230);
     EXPECT_EQ(MainForm->y(), 40);
+    // First show also registers Ctrl+F12 for the favorites window.
+    ASSERT_FALSE(hotkeys.empty());
+    EXPECT_EQ(hotkeys.back().id, 1);
+    EXPECT_EQ(hotkeys.back().key, 0x7B);
+    EXPECT_EQ(hotkeys.back().modifiers, GlobalHotkey::Control);
 
     MainForm->setGeometry(12, 34, 240, 300);
     MainForm->close();
     QApplication::processEvents();
     EXPECT_EQ(ReadFile("position.dat"), std::string("\xF0\x00\x2C\x01\x0C\x00\x22\x00", 8));
+}
+
+TEST_F(ContactWindowsTest, GroupsKeepTheirOpenOrClosedStateThroughABurst) {
+    StartLoggedOn();
+    ServerSays(BuildCommand("CLOffLine", {"emil", "id-emil"}));
+    MainForm->show();
+    QApplication::processEvents();
+    ContactTreeModel& model = dm->ContactTree();
+    QTreeView* tree = MainForm->Tree();
+    const QModelIndex offline = model.GroupIndex(ContactTreeModel::Group::Offline);
+    ASSERT_TRUE(tree->isExpanded(offline));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(offline).center());
+    EXPECT_FALSE(tree->isExpanded(offline));
+
+    // One body with several commands is announced to the view as one reset.
+    ServerSays(OnLine("bob") + OnLine("carl") + OnLine("dina"));
+    EXPECT_EQ(model.UserCount(ContactTreeModel::Group::Online), 4);
+    EXPECT_TRUE(tree->isExpanded(model.GroupIndex(ContactTreeModel::Group::Online)));
+    EXPECT_FALSE(tree->isExpanded(model.GroupIndex(ContactTreeModel::Group::Offline)));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(model.GroupIndex(ContactTreeModel::Group::Offline)).center());
+    EXPECT_TRUE(tree->isExpanded(model.GroupIndex(ContactTreeModel::Group::Offline)));
 }
 
 TEST_F(ContactWindowsTest, TickerWalksTheInfoLinesAndStopsAfterTheLast) {
