@@ -721,6 +721,13 @@ void ChatServer::Flush() {
     store_.FlushHistory();
 }
 
+std::chrono::milliseconds ChatServer::BulkDelay() const {
+    if (config_.presenceBatchMs <= 0) return std::chrono::milliseconds(0);
+    const long long spread = static_cast<long long>(byName_.size()) * 1000 /
+                             std::max(1, config_.presenceWritesPerSecond);
+    return std::chrono::milliseconds(std::max<long long>(config_.presenceBatchMs, spread));
+}
+
 void ChatServer::CloseAll() {
     std::vector<ClientPtr> all(clients_.begin(), clients_.end());
     byName_.clear();
@@ -736,6 +743,9 @@ void ChatServer::KeepAliveTick() {
     const auto limit = std::chrono::milliseconds(config_.keepAliveIntervalMs) * 3;
     std::vector<ClientPtr> silent;
     for (const ClientPtr& c : clients_) {
+        // A client whose logon is still being hashed is not read meanwhile, so its answers
+        // to keep-alives wait in the socket: that is not silence.
+        if (c->busy) c->lastHeard = now;
         if (now - c->lastHeard >= limit) silent.push_back(c);
         else SendFrame(*c, keepAlive_, {}, false);
     }

@@ -75,6 +75,9 @@ public:
     // Closes every connection (server stop); nobody is told about anybody.
     void CloseAll();
 
+    // How long a session holds frames that are not urgent before writing them.
+    std::chrono::milliseconds BulkDelay() const;
+
     const ServerStats& Stats() const { return stats_; }
     std::size_t OnlineCount() const { return byName_.size(); }
     std::size_t ClientCount() const { return clients_.size(); }

@@ -107,6 +107,7 @@ std::string ApplyIni(std::string_view text, ServerConfig& c) {
     num("server", "max_frame_bytes", c.maxFrameBytes, 64, 9999999);
     num("server", "max_queue_bytes", c.maxQueueBytes, 4096, 1LL << 32);
     num("server", "presence_batch_ms", c.presenceBatchMs, 0, 10000);
+    num("server", "presence_writes_per_second", c.presenceWritesPerSecond, 1, 100000000);
     text_("server", "log_level", c.logLevel);
     text_("relay", "voice_host", c.voiceHost);
     num("relay", "voice_port", c.voiceAnnouncePort, 0, 65535);

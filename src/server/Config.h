@@ -42,7 +42,11 @@ struct ServerConfig {
     int keepAliveIntervalMs = 30000;
     std::size_t maxFrameBytes = 1 << 20;
     std::size_t maxQueueBytes = 16 << 20;
+    // Frames that are not urgent wait at least presenceBatchMs to share a write; with many
+    // sessions online the wait grows so that all sessions together make at most
+    // presenceWritesPerSecond such writes (0 ms: no waiting at all).
     int presenceBatchMs = 100;
+    int presenceWritesPerSecond = 5000;
     std::string logLevel = "info";
 
     // [relay]: what RLogin announces. An empty host means the address the client reached

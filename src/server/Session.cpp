@@ -18,6 +18,7 @@ namespace tarnix::server {
 namespace {
 // One write carries at most this much; a longer queue goes out in several writes.
 constexpr std::size_t kMaxBatch = 256 * 1024;
+constexpr std::size_t kKeepBatch = 8 * 1024;
 }
 
 Session::Session(asio::ip::tcp::socket socket, ChatServer& server, const ServerConfig& config)
@@ -74,8 +75,8 @@ asio::awaitable<void> Session::WriteLoop() {
     std::string batch;
     std::vector<std::function<void()>> callbacks;
     std::error_code ec;
-    const auto bulkDelay = std::chrono::milliseconds(config_.presenceBatchMs);
     while (!closing_) {
+        const auto bulkDelay = server_.BulkDelay();
         if (queue_.empty() && closeAfterFlush_) break;
         if (queue_.empty() || (!urgentQueued_ && !closeAfterFlush_ && bulkDelay.count() > 0)) {
             // Idle, or only bulk frames queued: wait for an urgent frame or the batch time.
@@ -91,7 +92,12 @@ asio::awaitable<void> Session::WriteLoop() {
         urgentQueued_ = false;
         batch.clear();
         callbacks.clear();
-        while (!queue_.empty() && batch.size() < kMaxBatch) {
+        bool cut = false;
+        while (!queue_.empty()) {
+            if (batch.size() >= kMaxBatch) {
+                cut = true;
+                break;
+            }
             Item& item = queue_.front();
             batch += *item.frame;
             queuedBytes_ -= item.frame->size();
@@ -102,7 +108,11 @@ asio::awaitable<void> Session::WriteLoop() {
                                    asio::redirect_error(asio::use_awaitable, ec));
         if (ec || closing_) break;
         for (auto& callback : callbacks) callback();
-        if (!queue_.empty()) urgentQueued_ = true;  // the rest of a long queue goes on at once
+        // Thousands of idle sessions should not each keep the largest batch they ever sent.
+        if (batch.capacity() > kKeepBatch) std::string().swap(batch);
+        // The rest of a queue cut at the batch size goes on at once; frames queued while
+        // the write was under way wait as usual.
+        if (cut) urgentQueued_ = true;
     }
     Close();
     queue_.clear();
