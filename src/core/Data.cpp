@@ -283,7 +283,19 @@ void TDM::MainClientDisconnect() {
     CheckConnectTimer.start();
 }
 
-void TDM::MainClientRead(const std::string& body) { DispatchFrameBody(*this, body); }
+void TDM::MainClientRead(const std::string& body) {
+    // Every body handled before control returns to the event loop (one socket read, a
+    // burst of presence broadcasts) reaches the views as one change, not one per command.
+    if (!readBatchOpen_) {
+        readBatchOpen_ = true;
+        contactTree_->BeginBatch();
+        QTimer::singleShot(0, this, [this] {
+            readBatchOpen_ = false;
+            contactTree_->EndBatch();
+        });
+    }
+    DispatchFrameBody(*this, body);
+}
 
 void TDM::CheckConnectTimerTimer() {
     CheckConnectTimer.stop();

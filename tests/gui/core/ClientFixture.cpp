@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ClientFixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -58,6 +59,8 @@ void ClientFixture::Stop() {
 void ClientFixture::ServerSays(const std::string& commandText) {
     const std::string frame = WrapEnvelope(commandText);
     conn->Deliver(frame.substr(FrameHeaderSize));
+    // Back to the event loop, as after a socket read: views hear of the changes.
+    QCoreApplication::processEvents();
 }
 
 void ClientFixture::LogOn(const std::string& nick, const std::string& restrictions) {

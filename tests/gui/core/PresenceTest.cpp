@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
+#include <QCoreApplication>
 #include <QFile>
 #include <QSignalSpy>
 
 #include "ClientFixture.h"
 #include "contacts/ContactTreeModel.h"
+#include "core/Envelope.h"
 #include "dispatch/Dispatcher.h"
 
 namespace tarnix::test {
@@ -92,18 +94,25 @@ TEST_F(PresenceTest, OfflineContactAlreadyKnownIsLeftAloneEvenWhenAlsoOnline) {
     EXPECT_NE(Offline("erin"), nullptr);
 }
 
-TEST_F(PresenceTest, OneBodyWithThreeUsersAddsThreeRows) {
+TEST_F(PresenceTest, BurstsReachTheViewsAsOneChange) {
     QSignalSpy inserted(&dm->ContactTree(), &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(&dm->ContactTree(), &QAbstractItemModel::modelReset);
-    std::string body = OnLine("u1");
-    body += OnLine("u2");
-    body += OnLine("u3");
-    ServerSays(body);
+    // Three users in one body, then three bodies read before the event loop runs again.
+    ServerSays(OnLine("u1") + OnLine("u2") + OnLine("u3"));
     EXPECT_TRUE(InOnlineTable("u1") && InOnlineTable("u2") && InOnlineTable("u3"));
-    EXPECT_EQ(dm->ContactTree().UserCount(ContactTreeModel::Group::Online), 4);
-    // The view hears of the change once the body is done.
-    EXPECT_GE(inserted.count() + reset.count(), 1);
+    EXPECT_EQ(inserted.count() + reset.count(), 1);
+
+    inserted.clear();
+    reset.clear();
+    for (const char* nick : {"u4", "u5", "u6"})
+        conn->Deliver(WrapEnvelope(OnLine(nick)).substr(FrameHeaderSize));
+    EXPECT_TRUE(InOnlineTable("u4") && InOnlineTable("u5") && InOnlineTable("u6"));
+    EXPECT_EQ(inserted.count() + reset.count(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inserted.count() + reset.count(), 1);
     EXPECT_FALSE(dm->ContactTree().InBatch());
+    EXPECT_EQ(dm->ContactTree().UserCount(ContactTreeModel::Group::Online), 7);
+    EXPECT_EQ(dm->ContactTree().rowCount(dm->ContactTree().GroupIndex(ContactTreeModel::Group::Online)), 7);
 }
 
 TEST_F(PresenceTest, GoingOfflineAndLeavingTheContactList) {

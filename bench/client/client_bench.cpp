@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: MIT
+// OnLine bursts through MainClientRead into AUserTable and the contact tree, with a tree
+// view attached. The cost per user must stay flat from 1,000 to 10,000 users (nickname
+// lookups are hashed) and views must hear of a burst once, not once per command.
+//   BM_OnLineBurstOneBody/N     the server's answer to GetAllOnLine: N commands, one frame
+//   BM_OnLineBurstManyBodies/N  N presence broadcasts, one frame each
+// Counters: "model_signals" = row/reset notifications the view received per burst.
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "contacts/ContactTreeModel.h"
+#include "core/Data.h"
+#include "core/Envelope.h"
+#include "core/pub.h"
+#include "platform/MemoryConnection.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/SoundPlayer.h"
+
+namespace tarnix {
+namespace {
+
+struct Client {
+    QTemporaryDir dir;
+    MemoryConnection conn;
+    ScriptedDialogs dialogs;
+    RecordingSoundPlayer sound;
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<QTreeView> view;
+    int notifications = 0;
+
+    Client() {
+        
+        TDMServices services;
+        services.programDir = dir.path() + QLatin1Char('/');
+        services.connection = &conn;
+        services.dialogs = &dialogs;
+        services.sound = &sound;
+        services.trayIcon = false;
+        dm = std::make_unique<TDM>(services);
+        dm->OwnName = "me";
+        ContactTreeModel& tree = dm->ContactTree();
+        tree.CreateGroupRows(QStringLiteral("Online"), QStringLiteral("Contacts"));
+        view = std::make_unique<QTreeView>();
+        view->setModel(&tree);
+        view->expandAll();
+        view->resize(250, 600);
+        view->show();
+        auto count = [this] { ++notifications; };
+        QObject::connect(&tree, &QAbstractItemModel::rowsInserted, count);
+        QObject::connect(&tree, &QAbstractItemModel::rowsRemoved, count);
+        QObject::connect(&tree, &QAbstractItemModel::modelReset, count);
+        QObject::connect(&tree, &QAbstractItemModel::dataChanged, count);
+    }
+    void Reset() {
+        dm->AUserTable.Clear();
+        dm->ContactTree().ClearOnlineGroup();
+        QCoreApplication::processEvents();
+        notifications = 0;
+    }
+};
+
+std::string OnLine(int i) {
+    const std::string nick = "user" + std::to_string(i);
+    return BuildCommand("OnLine", {nick, "840", "M", "30", "", "", "", "", "0", std::to_string(100000 + i)});
+}
+
+// Frame bodies as they come off the socket.
+std::string Body(const std::string& text) { return WrapEnvelope(text).substr(FrameHeaderSize); }
+
+void BM_OnLineBurstOneBody(benchmark::State& state) {
+    Client client;
+    const int n = static_cast<int>(state.range(0));
+    std::string text;
+    for (int i = 0; i < n; ++i) text += OnLine(i);
+    const std::string body = Body(text);
+    double notificationsPerBurst = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        client.Reset();
+        state.ResumeTiming();
+        client.dm->MainClientRead(body);
+        QCoreApplication::processEvents();  // the view lays out and paints once
+        notificationsPerBurst = client.notifications;
+    }
+    if (client.dm->ContactTree().UserCount(ContactTreeModel::Group::Online) != n)
+        state.SkipWithError("burst did not reach the tree");
+    state.counters["model_signals"] = notificationsPerBurst;
+    state.counters["per_user_ns"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_OnLineBurstOneBody)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_OnLineBurstManyBodies(benchmark::State& state) {
+    Client client;
+    const int n = static_cast<int>(state.range(0));
+    std::vector<std::string> bodies;
+    for (int i = 0; i < n; ++i) bodies.push_back(Body(OnLine(i)));
+    double notificationsPerBurst = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        client.Reset();
+        state.ResumeTiming();
+        for (const std::string& body : bodies) client.dm->MainClientRead(body);
+        QCoreApplication::processEvents();
+        notificationsPerBurst = client.notifications;
+    }
+    if (client.dm->ContactTree().UserCount(ContactTreeModel::Group::Online) != n)
+        state.SkipWithError("burst did not reach the tree");
+    state.counters["model_signals"] = notificationsPerBurst;
+    state.counters["per_user_ns"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_OnLineBurstManyBodies)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
+}  // namespace
+}  // namespace tarnix
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
