@@ -495,9 +495,13 @@ void TMainForm::OnlineAction(const QString& nickname) {
 }
 
 void TMainForm::ShowAbout() {
-    auto* about = new TAboutForm(DM ? QString::fromStdString(DM->Version) : QString());
-    about->move(geometry().center() - about->rect().center());
+    static QPointer<TAboutForm> about;
+    if (!about) {
+        about = new TAboutForm(DM ? QString::fromStdString(DM->Version) : QString());
+        about->move(geometry().center() - about->rect().center());
+    }
     about->show();
+    about->raise();
 }
 
 // ---- mouse on the tree

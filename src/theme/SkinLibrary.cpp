@@ -66,7 +66,19 @@ QImage SkinLibrary::Bitmap(const QString& name) {
     return img;
 }
 
+void SkinLibrary::WatchApplication() {
+    // Pixmaps must not outlive the application object; this instance is static and would.
+    if (watching_ || !QCoreApplication::instance()) return;
+    watching_ = true;
+    QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [this] {
+        pixmaps_.clear();
+        images_.clear();
+        watching_ = false;
+    });
+}
+
 QPixmap SkinLibrary::Tinted(const QString& name, const QColor& color) {
+    WatchApplication();
     const QString key = name + QLatin1Char('#') + color.name();
     auto it = pixmaps_.constFind(key);
     if (it != pixmaps_.cend()) return it.value();
@@ -77,6 +89,7 @@ QPixmap SkinLibrary::Tinted(const QString& name, const QColor& color) {
 }
 
 QPixmap SkinLibrary::Plain(const QString& name) {
+    WatchApplication();
     auto it = pixmaps_.constFind(name);
     if (it != pixmaps_.cend()) return it.value();
     const QImage img = Bitmap(name);

@@ -59,12 +59,14 @@ public:
 
 private:
     SkinLibrary();
+    void WatchApplication();
 
     Theme theme_;
     QString fontName_ = QStringLiteral("Tahoma");
     QString looksFolder_;
     QHash<QString, QImage> images_;
     QHash<QString, QPixmap> pixmaps_;
+    bool watching_ = false;
 };
 
 }  // namespace tarnix
