@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -153,14 +155,23 @@ bool TarnixdProcess::Running() {
 
 int TarnixdProcess::Stop(std::chrono::milliseconds timeout) {
     if (pid_ <= 0) return -1;
+    // A pidfd becomes readable when the process ends, so the wait needs no polling.
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
     kill(pid_, SIGTERM);
     int status = 0;
     const auto deadline = Clock::now() + timeout;
     pid_t r = 0;
     while ((r = waitpid(pid_, &status, WNOHANG)) == 0 && Clock::now() < deadline) {
-        // waitpid has no timeout form; a short nap between checks keeps this simple.
-        usleep(5000);
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (pidfd >= 0) {
+            pollfd p{pidfd, POLLIN, 0};
+            poll(&p, 1, static_cast<int>(std::max<long long>(1, left.count())));
+        } else {
+            usleep(5000);  // kernels without pidfd
+        }
     }
+    if (pidfd >= 0) close(pidfd);
     if (r == 0) {
         kill(pid_, SIGKILL);
         waitpid(pid_, &status, 0);
