@@ -195,5 +195,26 @@ TEST_F(ThemedWindowTest, MenuBarIsTwentyTwoPixelsUnderTheTitle) {
     EXPECT_EQ(w.Body()->geometry().top(), w.TitleHeight() + 26);
 }
 
+// MacOS draws its menu bar from MACOS_MENU_BAR; the other looks keep it flat in the form colour.
+TEST_F(ThemedWindowTest, MenuBarBackgroundFollowsTheMenuLook) {
+    ThemedWindow w;
+    w.MenuBar()->addMenu("File");
+    w.resize(250, 200);
+    w.show();
+    for (int code : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(code);
+        UseTheme(code);
+        QApplication::processEvents();
+        const QImage bar = w.MenuBar()->grab().toImage();
+        const QColor px = bar.pixelColor(bar.width() - 5, 11);
+        if (code == 2) {
+            const QImage macBar(kLooksDir + "MACOS_MENU_BAR.png");
+            EXPECT_EQ(px, macBar.pixelColor(macBar.width() / 2, 11));
+        } else {
+            EXPECT_EQ(px, ToQColor(SkinLibrary::Instance().CurrentTheme().formColor));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tarnix
