@@ -131,12 +131,8 @@ void TFirstForm::ApplyTheme() {
     for (QWidget* w : {static_cast<QWidget*>(NameLabel), static_cast<QWidget*>(PassLabel),
                        static_cast<QWidget*>(StatusLabel), static_cast<QWidget*>(SaveBox)})
         SetTextColor(w, t.labelColor);
-    for (QWidget* w : {static_cast<QWidget*>(NameBox), static_cast<QWidget*>(PassEdit)}) {
-        QPalette p = w->palette();
-        p.setColor(QPalette::Base, ToQColor(t.editsColor));
-        w->setPalette(p);
-        w->setStyleSheet(QStringLiteral("border: 1px solid %1;").arg(ToQColor(t.editsBorderColor).name()));
-    }
+    SkinLibrary::Instance().StyleEdit(NameBox);
+    SkinLibrary::Instance().StyleEdit(PassEdit);
     const QString family = QString::fromStdString(f.name);
     auto sized = [&](QWidget* w, int size) {
         QFont font = w->font();

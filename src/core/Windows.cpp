@@ -7,14 +7,10 @@
 #include "core/Data.h"
 #include "core/First.h"
 
-#if TARNIX_HAVE_CONTACT_WINDOWS
 #include "contacts/Main.h"
 #include "contacts/New.h"
-#endif
 
 namespace tarnix {
-
-#if TARNIX_HAVE_CONTACT_WINDOWS
 
 void ShowContactListWindow(TDM& dm) {
     if (!MainForm) new TMainForm();
@@ -53,38 +49,6 @@ void ShowRegistrationWindow(const QString& caption) {
 
 void CloseRegistrationWindow() { CloseNewForm(); }
 
-#else
-
-// Plain stand-in until the contact list window is part of the build: a window that shows
-// the own nickname, so a logon still has somewhere to go.
-namespace {
-QWidget* contactList = nullptr;
-}
-
-void ShowContactListWindow(TDM& dm) {
-    if (!contactList) {
-        contactList = new QWidget();
-        contactList->setObjectName(QStringLiteral("MainForm"));
-        contactList->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(contactList, &QObject::destroyed, [] { contactList = nullptr; });
-    }
-    contactList->show();
-    contactList->setWindowTitle(dm.ToDisplay(dm.OwnName));
-}
-
-bool ContactListExists() { return contactList != nullptr; }
-
-void ShowContactListFromTray(bool show) {
-    if (contactList) contactList->setVisible(show);
-}
-
-bool TickerRunning() { return false; }
-void StartTicker(const QString&) {}
-void StopTicker() {}
-void ShowRegistrationWindow(const QString&) {}
-void CloseRegistrationWindow() {}
-
-#endif
 
 void CloseLogonWindow() {
     if (FirstForm) FirstForm->close();
