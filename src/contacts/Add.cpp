@@ -18,6 +18,7 @@
 #include "core/Data.h"
 #include "core/Res.h"
 #include "core/pub.h"
+#include "dispatch/Dispatcher.h"
 #include "platform/Dialogs.h"
 #include "theme/SkinLibrary.h"
 
@@ -37,6 +38,18 @@ QLineEdit* DigitsBox(QWidget* parent) {
     return box;
 }
 
+// RFind: one reply per matching user ("OK"), or "NO" when nobody matches. Dropped while the
+// window is closed.
+void HandleRFind(TDM& dm, const Command& c) {
+    if (!AddForm) return;
+    if (c.Field(1) == "OK") {
+        AddForm->FindResult(dm.ToDisplay(c.Field(2)), dm.ToDisplay(c.Field(3)), dm.ToDisplay(c.Field(4)),
+                            dm.ToDisplay(c.Field(5)), dm.ToDisplay(c.Field(6)), dm.ToDisplay(c.Field(7)));
+    } else if (c.Field(1) == "NO") {
+        AddForm->FindNone();
+    }
+}
+
 }  // namespace
 
 TAddForm* ShowAddForm() {
@@ -49,6 +62,7 @@ TAddForm* ShowAddForm() {
 
 TAddForm::TAddForm(QWidget* parent) : ThemedWindow(parent) {
     AddForm = this;
+    RegisterCommandHandler("RFind", &HandleRFind);
     setObjectName(QStringLiteral("AddForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     SetTitleButtons(CloseButton | MinButton);

@@ -281,13 +281,15 @@ TEST_F(ContactWindowsTest, FindBuildsTheFilterAndResultsFillTheGrid) {
     EXPECT_EQ(Fields(sent[0], 2), (std::vector<std::string>{"Name = 'Bob' and Sex = 'M' and Age>='20'", ""}));
     EXPECT_FALSE(add->FindButton()->isEnabled());
 
-    add->FindResult("bob", "no-such-code", "M", "21", "1", "lobby");
-    add->FindResult("zed", "no-such-code", "M", "25", "1", "den");
+    dm->CountryTable.AppendValues({"840", "United States"});
+    ServerSays(BuildCommand("RFind", {"OK", "bob", "840", "M", "21", "1", "lobby"}) +
+               BuildCommand("RFind", {"OK", "zed", "no-such-code", "M", "25", "1", "den"}));
     EXPECT_TRUE(add->FindButton()->isEnabled());
     EXPECT_TRUE(add->AddButton()->isVisibleTo(add));
     EXPECT_EQ(add->LastFindRoom(), "den");
     ASSERT_EQ(add->Results()->rowCount(), 2);
     EXPECT_EQ(add->Results()->item(1, 0)->text(), "zed");
+    EXPECT_EQ(add->Results()->item(0, 1)->text(), "United States");
     EXPECT_EQ(add->Results()->item(1, 1)->text(), "");  // unknown country code
 
     // A new search sends the last room and starts with an empty grid.
@@ -296,7 +298,7 @@ TEST_F(ContactWindowsTest, FindBuildsTheFilterAndResultsFillTheGrid) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].Field(2), "den");
     EXPECT_EQ(add->Results()->rowCount(), 0);
-    add->FindNone();
+    ServerSays(BuildCommand("RFind", {"NO"}));
     EXPECT_EQ(dialogs.LastText(), dm->LangText(26));
     EXPECT_FALSE(add->AddButton()->isVisibleTo(add));
 }
