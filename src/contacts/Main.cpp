@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -185,6 +186,9 @@ TMainForm::TMainForm(QWidget* parent) : ThemedWindow(parent) {
     if (DM) {
         ContactTreeModel* model = &DM->ContactTree();
         vts_->setModel(model);
+        // A burst reaches the view as one reset; keep what the user had open, selected and
+        // scrolled to across it.
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &TMainForm::RememberViewState);
         connect(model, &QAbstractItemModel::modelReset, this, &TMainForm::RestoreGroupExpansion);
         connect(vts_, &QTreeView::collapsed, this, [this](const QModelIndex& idx) {
             if (!idx.parent().isValid()) (idx.row() == 0 ? onlineCollapsed_ : offlineCollapsed_) = true;
@@ -328,11 +332,23 @@ void TMainForm::CreateGroupRows() {
     vts_->expandAll();
 }
 
+void TMainForm::RememberViewState() {
+    const QModelIndex current = vts_->currentIndex();
+    currentKind_ = current.data(ContactTreeModel::KindRole).toString();
+    currentName_ = current.data(ContactTreeModel::NicknameRole).toString();
+    scrollValue_ = vts_->verticalScrollBar()->value();
+}
+
 void TMainForm::RestoreGroupExpansion() {
     auto* model = qobject_cast<ContactTreeModel*>(vts_->model());
     if (!model) return;
     vts_->setExpanded(model->GroupIndex(ContactTreeModel::Group::Online), !onlineCollapsed_);
     vts_->setExpanded(model->GroupIndex(ContactTreeModel::Group::Offline), !offlineCollapsed_);
+    if (!currentName_.isEmpty()) {
+        const QModelIndex again = model->UserIndex(currentKind_.left(3), currentName_);
+        if (again.isValid()) vts_->setCurrentIndex(again);
+    }
+    vts_->verticalScrollBar()->setValue(scrollValue_);
 }
 
 void TMainForm::showEvent(QShowEvent* event) {

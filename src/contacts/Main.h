@@ -107,6 +107,7 @@ private:
     void TreeMouseRelease(const QPoint& pos, Qt::MouseButton button);
     void TreeDoubleClick();
     void OnTickerPassFinished();
+    void RememberViewState();
     void RestoreGroupExpansion();
 
     QTreeView* vts_ = nullptr;
@@ -124,6 +125,8 @@ private:
     bool onlineCollapsed_ = false;
     bool offlineCollapsed_ = false;
     QString onlineName_, onlineId_, offlineName_, offlineId_;
+    QString currentKind_, currentName_;
+    int scrollValue_ = 0;
 };
 
 extern TMainForm* MainForm;

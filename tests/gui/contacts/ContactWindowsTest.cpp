@@ -238,9 +238,17 @@ TEST_F(ContactWindowsTest, GroupsKeepTheirOpenOrClosedStateThroughABurst) {
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(offline).center());
     EXPECT_FALSE(tree->isExpanded(offline));
 
-    // One body with several commands is announced to the view as one reset.
-    ServerSays(OnLine("bob") + OnLine("carl") + OnLine("dina"));
-    EXPECT_EQ(model.UserCount(ContactTreeModel::Group::Online), 4);
+    // Presence changes reach the view as one reset per burst; the groups stay as they were and
+    // the selected row stays selected.
+    ServerSays(OnLine("bob"));
+    tree->setCurrentIndex(model.UserIndex("AIM", "bob"));
+    QApplication::processEvents();
+    std::string burst;
+    for (int i = 0; i < 40; ++i) burst += OnLine("user" + std::to_string(i));
+    ServerSays(burst);
+    QApplication::processEvents();
+    EXPECT_EQ(model.UserCount(ContactTreeModel::Group::Online), 42);
+    EXPECT_EQ(tree->currentIndex(), model.UserIndex("AIM", "bob"));
     EXPECT_TRUE(tree->isExpanded(model.GroupIndex(ContactTreeModel::Group::Online)));
     EXPECT_FALSE(tree->isExpanded(model.GroupIndex(ContactTreeModel::Group::Offline)));
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(model.GroupIndex(ContactTreeModel::Group::Offline)).center());
