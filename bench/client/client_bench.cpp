@@ -3,7 +3,8 @@
 // view attached. The cost per user must stay flat from 1,000 to 10,000 users (nickname
 // lookups are hashed) and views must hear of a burst once, not once per command.
 //   BM_OnLineBurstOneBody/N     the server's answer to GetAllOnLine: N commands, one frame
-//   BM_OnLineBurstManyBodies/N  N presence broadcasts, one frame each
+//   BM_OnLineBurstManyBodies/N  N presence broadcasts, one frame each, arriving in socket
+//                               reads of up to 64 KiB
 // Counters: "model_signals" = row/reset notifications the view received per burst.
 #include <QApplication>
 #include <QFile>
@@ -86,7 +87,7 @@ void BM_OnLineBurstOneBody(benchmark::State& state) {
         state.PauseTiming();
         client.Reset();
         state.ResumeTiming();
-        client.dm->MainClientRead(body);
+        client.conn.DeliverRead({body});
         QCoreApplication::processEvents();  // the view lays out and paints once
         notificationsPerBurst = client.notifications;
     }
@@ -102,20 +103,30 @@ BENCHMARK(BM_OnLineBurstOneBody)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillis
 void BM_OnLineBurstManyBodies(benchmark::State& state) {
     Client client;
     const int n = static_cast<int>(state.range(0));
-    std::vector<std::string> bodies;
-    for (int i = 0; i < n; ++i) bodies.push_back(Body(OnLine(i)));
+    std::vector<std::vector<std::string>> reads(1);
+    std::size_t readBytes = 0;
+    for (int i = 0; i < n; ++i) {
+        std::string body = Body(OnLine(i));
+        if (readBytes + body.size() + FrameHeaderSize > 65536) {
+            reads.emplace_back();
+            readBytes = 0;
+        }
+        readBytes += body.size() + FrameHeaderSize;
+        reads.back().push_back(std::move(body));
+    }
     double notificationsPerBurst = 0;
     for (auto _ : state) {
         state.PauseTiming();
         client.Reset();
         state.ResumeTiming();
-        for (const std::string& body : bodies) client.dm->MainClientRead(body);
+        for (const auto& read : reads) client.conn.DeliverRead(read);
         QCoreApplication::processEvents();
         notificationsPerBurst = client.notifications;
     }
     if (client.dm->ContactTree().UserCount(ContactTreeModel::Group::Online) != n)
         state.SkipWithError("burst did not reach the tree");
     state.counters["model_signals"] = notificationsPerBurst;
+    state.counters["reads"] = static_cast<double>(reads.size());
     state.counters["per_user_ns"] = benchmark::Counter(
         static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetComplexityN(n);

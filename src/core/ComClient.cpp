@@ -62,10 +62,13 @@ void TComClient::onReadyRead() {
         frames_.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                      bodies);
     }
+    if (bodies.empty()) return;
+    emit ReadBegin();
     for (const std::string& body : bodies) {
         if (!active_) break;
         emit Read(body);
     }
+    emit ReadEnd();
 }
 
 void TComClient::onErrorOccurred(QAbstractSocket::SocketError) {

@@ -91,6 +91,10 @@ TDM::TDM(TDMServices services, QObject* parent) : QObject(parent) {
     connect(connection_, &ServerConnection::Connected, this, &TDM::MainClientConnect);
     connect(connection_, &ServerConnection::Disconnected, this, &TDM::MainClientDisconnect);
     connect(connection_, &ServerConnection::Read, this, &TDM::MainClientRead);
+    // All bodies of one socket read (a burst of presence broadcasts) reach the views as
+    // one change, not one per command.
+    connect(connection_, &ServerConnection::ReadBegin, contactTree_, &ContactTreeModel::BeginBatch);
+    connect(connection_, &ServerConnection::ReadEnd, contactTree_, &ContactTreeModel::EndBatch);
 
     CreateTables();
     if (services.trayIcon) CreateTray();
@@ -283,19 +287,7 @@ void TDM::MainClientDisconnect() {
     CheckConnectTimer.start();
 }
 
-void TDM::MainClientRead(const std::string& body) {
-    // Every body handled before control returns to the event loop (one socket read, a
-    // burst of presence broadcasts) reaches the views as one change, not one per command.
-    if (!readBatchOpen_) {
-        readBatchOpen_ = true;
-        contactTree_->BeginBatch();
-        QTimer::singleShot(0, this, [this] {
-            readBatchOpen_ = false;
-            contactTree_->EndBatch();
-        });
-    }
-    DispatchFrameBody(*this, body);
-}
+void TDM::MainClientRead(const std::string& body) { DispatchFrameBody(*this, body); }
 
 void TDM::CheckConnectTimerTimer() {
     CheckConnectTimer.stop();

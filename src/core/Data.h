@@ -194,7 +194,6 @@ private:
     ContactTreeModel* contactTree_ = nullptr;
     QSystemTrayIcon* trayIcon_ = nullptr;
     QMenu* trayMenu_ = nullptr;
-    bool readBatchOpen_ = false;
 };
 
 // The one global reference to the data module; set by the constructor, cleared by the

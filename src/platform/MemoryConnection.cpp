@@ -20,6 +20,12 @@ bool MemoryConnection::Write(std::string_view frame) {
     return true;
 }
 
+void MemoryConnection::DeliverRead(const std::vector<std::string>& bodies) {
+    emit ReadBegin();
+    for (const std::string& body : bodies) emit Read(body);
+    emit ReadEnd();
+}
+
 void MemoryConnection::FinishConnect() {
     emit Lookup();
     emit Connecting();

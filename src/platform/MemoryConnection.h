@@ -28,7 +28,9 @@ public:
     // Server side.
     void FinishConnect();            // Lookup, Connecting, then Connected
     void Drop();                     // the server closed the connection
-    void Deliver(const std::string& body) { emit Read(body); }
+    // One socket read carrying one body, or several.
+    void Deliver(const std::string& body) { DeliverRead({body}); }
+    void DeliverRead(const std::vector<std::string>& bodies);
     // Every command text the client sent, unwrapped, one entry per write.
     std::vector<std::string> SentTexts() const;
     // Every command of every write, in order.

@@ -39,6 +39,9 @@ signals:
     void Disconnected();
     // One complete frame body (header removed).
     void Read(const std::string& body);
+    // Around the bodies of one read from the socket (none, one or many Read between).
+    void ReadBegin();
+    void ReadEnd();
 };
 
 }  // namespace tarnix

@@ -59,8 +59,6 @@ void ClientFixture::Stop() {
 void ClientFixture::ServerSays(const std::string& commandText) {
     const std::string frame = WrapEnvelope(commandText);
     conn->Deliver(frame.substr(FrameHeaderSize));
-    // Back to the event loop, as after a socket read: views hear of the changes.
-    QCoreApplication::processEvents();
 }
 
 void ClientFixture::LogOn(const std::string& nick, const std::string& restrictions) {

@@ -97,18 +97,18 @@ TEST_F(PresenceTest, OfflineContactAlreadyKnownIsLeftAloneEvenWhenAlsoOnline) {
 TEST_F(PresenceTest, BurstsReachTheViewsAsOneChange) {
     QSignalSpy inserted(&dm->ContactTree(), &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(&dm->ContactTree(), &QAbstractItemModel::modelReset);
-    // Three users in one body, then three bodies read before the event loop runs again.
+    // Three users in one body, then three bodies in one read from the socket.
     ServerSays(OnLine("u1") + OnLine("u2") + OnLine("u3"));
     EXPECT_TRUE(InOnlineTable("u1") && InOnlineTable("u2") && InOnlineTable("u3"));
     EXPECT_EQ(inserted.count() + reset.count(), 1);
 
     inserted.clear();
     reset.clear();
+    std::vector<std::string> bodies;
     for (const char* nick : {"u4", "u5", "u6"})
-        conn->Deliver(WrapEnvelope(OnLine(nick)).substr(FrameHeaderSize));
+        bodies.push_back(WrapEnvelope(OnLine(nick)).substr(FrameHeaderSize));
+    conn->DeliverRead(bodies);
     EXPECT_TRUE(InOnlineTable("u4") && InOnlineTable("u5") && InOnlineTable("u6"));
-    EXPECT_EQ(inserted.count() + reset.count(), 0);
-    QCoreApplication::processEvents();
     EXPECT_EQ(inserted.count() + reset.count(), 1);
     EXPECT_FALSE(dm->ContactTree().InBatch());
     EXPECT_EQ(dm->ContactTree().UserCount(ContactTreeModel::Group::Online), 7);
