@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
-
 #include <cstdio>
 
 #include "theme/LookPainter.h"

@@ -32,7 +32,8 @@ enum Column { NameCol, CountryCol, AgeCol, SexCol, StatusCol, RoomCol, ColumnCou
 
 QLineEdit* DigitsBox(QWidget* parent) {
     auto* box = new QLineEdit(parent);
-    box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
+    box->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
     box->setMaxLength(2);
     box->setFixedWidth(40);
     return box;
@@ -43,8 +44,9 @@ QLineEdit* DigitsBox(QWidget* parent) {
 void HandleRFind(TDM& dm, const Command& c) {
     if (!AddForm) return;
     if (c.Field(1) == "OK") {
-        AddForm->FindResult(dm.ToDisplay(c.Field(2)), dm.ToDisplay(c.Field(3)), dm.ToDisplay(c.Field(4)),
-                            dm.ToDisplay(c.Field(5)), dm.ToDisplay(c.Field(6)), dm.ToDisplay(c.Field(7)));
+        AddForm->FindResult(dm.ToDisplay(c.Field(2)), dm.ToDisplay(c.Field(3)),
+                            dm.ToDisplay(c.Field(4)), dm.ToDisplay(c.Field(5)),
+                            dm.ToDisplay(c.Field(6)), dm.ToDisplay(c.Field(7)));
     } else if (c.Field(1) == "NO") {
         AddForm->FindNone();
     }
@@ -88,7 +90,9 @@ TAddForm::TAddForm(QWidget* parent) : ThemedWindow(parent) {
     ages->addWidget(new QLabel(QStringLiteral("to"), Body()));
     ages->addWidget(maxAgeEdit_);
     ages->addStretch(1);
-    const auto label = [this](const char* text) { return new QLabel(QString::fromLatin1(text), Body()); };
+    const auto label = [this](const char* text) {
+        return new QLabel(QString::fromLatin1(text), Body());
+    };
     form->addWidget(label("Nickname:"), 0, 0);
     form->addWidget(nameEdit_, 0, 1);
     form->addWidget(label("Gender:"), 0, 2);
@@ -102,8 +106,9 @@ TAddForm::TAddForm(QWidget* parent) : ThemedWindow(parent) {
     main->addLayout(form);
 
     results_ = new QStandardItemModel(0, ColumnCount, this);
-    results_->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Country"), QStringLiteral("Age"),
-                                         QStringLiteral("Gender"), QStringLiteral("Status"), QStringLiteral("Room")});
+    results_->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Country"),
+                                         QStringLiteral("Age"), QStringLiteral("Gender"),
+                                         QStringLiteral("Status"), QStringLiteral("Room")});
     grid_ = new QTableView(Body());
     grid_->setObjectName(QStringLiteral("Grid"));
     grid_->setModel(results_);
@@ -149,7 +154,8 @@ bool TAddForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         auto* combo = qobject_cast<QComboBox*>(watched);
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !(combo && combo->view()->isVisible())) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            !(combo && combo->view()->isVisible())) {
             Find();
             return true;
         }
@@ -179,7 +185,8 @@ void TAddForm::FillCountries() {
     countryBox_->addItem(QString());  // no country chosen
     MemTable& countries = DM->CountryTable;
     for (int r = 0; r < static_cast<int>(countries.RecordCount()); ++r) {
-        countryBox_->addItem(DM->ToDisplay(countries.GetAt(r, "Name")), DM->ToDisplay(countries.GetAt(r, "N")));
+        countryBox_->addItem(DM->ToDisplay(countries.GetAt(r, "Name")),
+                             DM->ToDisplay(countries.GetAt(r, "N")));
     }
 }
 
@@ -206,15 +213,17 @@ void TAddForm::ApplyTheme() {
         lib.StyleEdit(w);
     }
     grid_->setFont(ef);
-    grid_->setStyleSheet(QStringLiteral("QTableView { background: %1; border: 1px solid %2; gridline-color: %3; "
-                                        "selection-background-color: %4; selection-color: %5; }"
-                                        "QHeaderView::section { background: %6; color: %7; border: 0; "
-                                        "border-right: 1px solid %3; border-bottom: 1px solid %3; padding: 2px 4px; }")
-                             .arg(ToQColor(t.editsColor).name(), ToQColor(t.editsBorderColor).name(),
-                                  ToQColor(t.formColor).darker(125).name(),
-                                  MetricsOf(lib.PopupMenuLook()).selectFill.name(),
-                                  MetricsOf(lib.PopupMenuLook()).selectText.name(), ToQColor(t.formColor).name(),
-                                  ToQColor(t.labelColor).name()));
+    grid_->setStyleSheet(
+        QStringLiteral(
+            "QTableView { background: %1; border: 1px solid %2; gridline-color: %3; "
+            "selection-background-color: %4; selection-color: %5; }"
+            "QHeaderView::section { background: %6; color: %7; border: 0; "
+            "border-right: 1px solid %3; border-bottom: 1px solid %3; padding: 2px 4px; }")
+            .arg(ToQColor(t.editsColor).name(), ToQColor(t.editsBorderColor).name(),
+                 ToQColor(t.formColor).darker(125).name(),
+                 MetricsOf(lib.PopupMenuLook()).selectFill.name(),
+                 MetricsOf(lib.PopupMenuLook()).selectText.name(), ToQColor(t.formColor).name(),
+                 ToQColor(t.labelColor).name()));
     QFont bf(lib.FontName());
     bf.setPointSize(buttonSize);
     for (ThemedButton* b : {exitBut_, findBut_, addBut_}) {
@@ -252,7 +261,8 @@ void TAddForm::FindResult(const QString& nickname, const QString& countryCode, c
         if (row >= 0) country = DM->ToDisplay(DM->CountryTable.GetAt(row, "Name"));
     }
     QList<QStandardItem*> items;
-    for (const QString& v : {nickname, country, age, sex, status, room}) items << new QStandardItem(v);
+    for (const QString& v : {nickname, country, age, sex, status, room})
+        items << new QStandardItem(v);
     results_->appendRow(items);
     if (!grid_->currentIndex().isValid()) grid_->setCurrentIndex(results_->index(0, NameCol));
 }
@@ -271,7 +281,8 @@ void TAddForm::Add() {
     const QString nickname = results_->item(current.row(), NameCol)->text();
     const std::string nick = DM->FromDisplay(nickname);
     if (DM->AUserTable.Find("Name", nick) >= 0 || DM->PUserTable.Find("Name", nick) >= 0) {
-        DM->Dlg().Information(DM->LangText(19) + QLatin1Char(' ') + nickname + QLatin1Char(' ') + DM->LangText(20));
+        DM->Dlg().Information(DM->LangText(19) + QLatin1Char(' ') + nickname + QLatin1Char(' ') +
+                              DM->LangText(20));
         return;
     }
     if (DM->Connected()) DM->SendCommand(BuildCommand("AddCList", {DM->OwnName, nick}));

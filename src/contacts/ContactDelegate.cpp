@@ -66,7 +66,8 @@ QString ContactDelegate::GroupText(const QModelIndex& index) {
     const bool online = IsOnlineKind(index);
     int count = index.data(ContactTreeModel::CountRole).toInt();
     if (DM) {
-        count = static_cast<int>(online ? DM->AUserTable.RecordCount() : DM->PUserTable.RecordCount());
+        count =
+            static_cast<int>(online ? DM->AUserTable.RecordCount() : DM->PUserTable.RecordCount());
     }
     const auto* model = qobject_cast<const ContactTreeModel*>(index.model());
     const ContactRow* row = model ? model->RowAt(index) : nullptr;
@@ -92,7 +93,8 @@ bool ContactDelegate::NameBold(const QModelIndex& index) {
     return index.data(ContactTreeModel::InContactListRole).toBool();
 }
 
-QSize ContactDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+QSize ContactDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
     const bool group = index.data(ContactTreeModel::IsGroupRole).toBool();
     return QSize(option.rect.width(), group ? 22 : 19);
 }
@@ -116,7 +118,8 @@ void ContactDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         // Small arrow: open groups point down.
         const auto* view = qobject_cast<const QTreeView*>(option.widget);
         const bool open = view && view->isExpanded(index);
-        const QColor ink = IsOnlineKind(index) ? ToQColor(theme.onlineColor) : ToQColor(theme.offlineColor);
+        const QColor ink =
+            IsOnlineKind(index) ? ToQColor(theme.onlineColor) : ToQColor(theme.offlineColor);
         QPainterPath arrow;
         const QPointF c(r.left() + 18, r.center().y() + 0.5);
         if (open) {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "contacts/ContactTreeModel.h"
 
-#include "core/pub.h"
-
 #include <algorithm>
+
+#include "core/pub.h"
 
 namespace tarnix {
 
@@ -61,9 +61,7 @@ void ContactTreeModel::GroupCountChanged(Group group) {
     emit dataChanged(idx, idx, {CountRole, Qt::DisplayRole});
 }
 
-void ContactTreeModel::BeginBatch() {
-    ++batchDepth_;
-}
+void ContactTreeModel::BeginBatch() { ++batchDepth_; }
 
 void ContactTreeModel::EndBatch() {
     if (batchDepth_ == 0) return;
@@ -275,9 +273,7 @@ int ContactTreeModel::rowCount(const QModelIndex& parent) const {
     return static_cast<int>(groups_[parent.row()].nodes.size());
 }
 
-int ContactTreeModel::columnCount(const QModelIndex&) const {
-    return 1;
-}
+int ContactTreeModel::columnCount(const QModelIndex&) const { return 1; }
 
 QVariant ContactTreeModel::data(const QModelIndex& index, int role) const {
     const ContactRow* row = RowAt(index);

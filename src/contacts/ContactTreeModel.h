@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QList>
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -22,10 +21,10 @@ struct ContactUser {
 
 // One row of the tree: a group row ("AIM"/"PIM") or a user row ("AIMU"/"PIMU").
 struct ContactRow {
-    QString caption;             // group caption, or the user's nickname
-    QString kind;                // "AIM", "PIM", "AIMU" or "PIMU"
-    QString inContactList;       // user rows: "1" in the own contact list, "0" not
-    std::uint32_t color = 0;     // user rows: Windows colour 0x00BBGGRR, 0 when none
+    QString caption;          // group caption, or the user's nickname
+    QString kind;             // "AIM", "PIM", "AIMU" or "PIMU"
+    QString inContactList;    // user rows: "1" in the own contact list, "0" not
+    std::uint32_t color = 0;  // user rows: Windows colour 0x00BBGGRR, 0 when none
     QString userId;
     QString status;
     QString type;

@@ -17,9 +17,7 @@ std::string Quoted(const std::string& value) {
     return out;
 }
 
-bool GenderSet(const std::string& gender) {
-    return !gender.empty() && gender != " ";
-}
+bool GenderSet(const std::string& gender) { return !gender.empty() && gender != " "; }
 
 }  // namespace
 

@@ -10,9 +10,7 @@ InfoTicker::InfoTicker(QWidget* parent) : QWidget(parent) {
     connect(&timer_, &QTimer::timeout, this, &InfoTicker::Step);
 }
 
-QSize InfoTicker::sizeHint() const {
-    return QSize(100, fontMetrics().height() + 6);
-}
+QSize InfoTicker::sizeHint() const { return QSize(100, fontMetrics().height() + 6); }
 
 void InfoTicker::SetColors(const QColor& back, const QColor& text) {
     back_ = back;
@@ -27,9 +25,7 @@ void InfoTicker::Start(const QString& text) {
     update();
 }
 
-void InfoTicker::Stop() {
-    timer_.stop();
-}
+void InfoTicker::Stop() { timer_.stop(); }
 
 void InfoTicker::Step() {
     --offset_;

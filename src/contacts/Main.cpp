@@ -50,9 +50,7 @@ constexpr int kDesignedWidth = 214;
 constexpr int kDesignedHeight = 470;
 constexpr int kVkF12 = 0x7B;
 
-std::string Bytes(const QString& text) {
-    return DM ? DM->FromDisplay(text) : text.toStdString();
-}
+std::string Bytes(const QString& text) { return DM ? DM->FromDisplay(text) : text.toStdString(); }
 
 void Call(const std::function<void()>& hook) {
     if (hook) hook();
@@ -188,17 +186,21 @@ TMainForm::TMainForm(QWidget* parent) : ThemedWindow(parent) {
         vts_->setModel(model);
         // A burst reaches the view as one reset; keep what the user had open, selected and
         // scrolled to across it.
-        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &TMainForm::RememberViewState);
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
+                &TMainForm::RememberViewState);
         connect(model, &QAbstractItemModel::modelReset, this, &TMainForm::RestoreGroupExpansion);
         connect(vts_, &QTreeView::collapsed, this, [this](const QModelIndex& idx) {
-            if (!idx.parent().isValid()) (idx.row() == 0 ? onlineCollapsed_ : offlineCollapsed_) = true;
+            if (!idx.parent().isValid())
+                (idx.row() == 0 ? onlineCollapsed_ : offlineCollapsed_) = true;
         });
         connect(vts_, &QTreeView::expanded, this, [this](const QModelIndex& idx) {
-            if (!idx.parent().isValid()) (idx.row() == 0 ? onlineCollapsed_ : offlineCollapsed_) = false;
+            if (!idx.parent().isValid())
+                (idx.row() == 0 ? onlineCollapsed_ : offlineCollapsed_) = false;
         });
     }
     vts_->viewport()->installEventFilter(this);
-    connect(vts_, &QTreeView::doubleClicked, this, [this](const QModelIndex&) { TreeDoubleClick(); });
+    connect(vts_, &QTreeView::doubleClicked, this,
+            [this](const QModelIndex&) { TreeDoubleClick(); });
     layout->addWidget(vts_, 1);
 
     infoPanel_ = new InfoTicker(Body());
@@ -225,14 +227,16 @@ void TMainForm::BuildMenus() {
     QMenu* file = bar->addMenu(QStringLiteral("File"));
     file->addAction(QStringLiteral("Find/Add user"), this, [] { ShowAddForm(); });
     file->addAction(QStringLiteral("My Info"), this, &TMainForm::SendMyInfo);
-    adminsPack_ = file->addAction(QStringLiteral("Admins Pack"), this, [] { Call(MainHooks().showAdmin); });
+    adminsPack_ =
+        file->addAction(QStringLiteral("Admins Pack"), this, [] { Call(MainHooks().showAdmin); });
     adminsPack_->setVisible(false);
     file->addAction(QStringLiteral("Setup"), this, [] { Call(MainHooks().showSetup); });
     file->addSeparator();
     file->addAction(QStringLiteral("Exit"), this, &TMainForm::AskExit);
     QMenu* services = bar->addMenu(QStringLiteral("Services"));
     services->addAction(QStringLiteral("Favorites"), this, [] { Call(MainHooks().showFavorites); });
-    services->addAction(QStringLiteral("Skin Editor"), this, [] { Call(MainHooks().showSkinEditor); });
+    services->addAction(QStringLiteral("Skin Editor"), this,
+                        [] { Call(MainHooks().showSkinEditor); });
     services->addAction(QStringLiteral("History"), this, [] { Call(MainHooks().showHistory); });
     QMenu* chat = bar->addMenu(QStringLiteral("Chat"));
     chat->addAction(QStringLiteral("Groups"), this, [] { Call(MainHooks().showGroups); });
@@ -249,12 +253,16 @@ void TMainForm::BuildPopups() {
     onTitle_->setEnabled(false);
     onPopup_->addSeparator();
     onPopup_->addAction(QStringLiteral("Send Message"), this, [this] {
-        if (MainHooks().openMessageWindow) MainHooks().openMessageWindow(onlineName_, onlineId_, true);
+        if (MainHooks().openMessageWindow)
+            MainHooks().openMessageWindow(onlineName_, onlineId_, true);
     });
     onPopup_->addAction(QStringLiteral("User Info"), this, [this] { SendUserInfo(onlineName_); });
-    onDelete_ = onPopup_->addAction(QStringLiteral("Delete User"), this, [this] { SendDeleteUser(onlineName_); });
-    onAdd_ = onPopup_->addAction(QStringLiteral("Add User"), this, [this] { SendAddUser(onlineName_); });
-    onPopup_->addAction(QStringLiteral("History"), this, [this] { SendHistory(onlineName_, onlineId_); });
+    onDelete_ = onPopup_->addAction(QStringLiteral("Delete User"), this,
+                                    [this] { SendDeleteUser(onlineName_); });
+    onAdd_ =
+        onPopup_->addAction(QStringLiteral("Add User"), this, [this] { SendAddUser(onlineName_); });
+    onPopup_->addAction(QStringLiteral("History"), this,
+                        [this] { SendHistory(onlineName_, onlineId_); });
     onInvite_ = onPopup_->addAction(QStringLiteral("Invite"), this, [this] {
         if (MainHooks().invite) MainHooks().invite(onlineName_);
     });
@@ -265,12 +273,16 @@ void TMainForm::BuildPopups() {
     offTitle_->setEnabled(false);
     offPopup_->addSeparator();
     offPopup_->addAction(QStringLiteral("Send Message"), this, [this] {
-        if (MainHooks().openMessageWindow) MainHooks().openMessageWindow(offlineName_, offlineId_, false);
+        if (MainHooks().openMessageWindow)
+            MainHooks().openMessageWindow(offlineName_, offlineId_, false);
     });
     offPopup_->addAction(QStringLiteral("User Info"), this, [this] { SendUserInfo(offlineName_); });
-    offPopup_->addAction(QStringLiteral("Delete User"), this, [this] { SendDeleteUser(offlineName_); });
-    offPopup_->addAction(QStringLiteral("History"), this, [this] { SendHistory(offlineName_, offlineId_); });
-    offPopup_->addAction(QStringLiteral("Online Action"), this, [this] { OnlineAction(offlineName_); });
+    offPopup_->addAction(QStringLiteral("Delete User"), this,
+                         [this] { SendDeleteUser(offlineName_); });
+    offPopup_->addAction(QStringLiteral("History"), this,
+                         [this] { SendHistory(offlineName_, offlineId_); });
+    offPopup_->addAction(QStringLiteral("Online Action"), this,
+                         [this] { OnlineAction(offlineName_); });
 }
 
 void TMainForm::ApplyTheme() {
@@ -293,8 +305,9 @@ void TMainForm::ApplyTheme() {
         if (out.open(QIODevice::WriteOnly)) {
             out.write(t.backgroundBmp.data(), static_cast<qint64>(t.backgroundBmp.size()));
             out.close();
-            background = QStringLiteral("QTreeView { background-color: %1; background-image: url(%2); "
-                                        "border: 1px solid %3; }")
+            background = QStringLiteral(
+                             "QTreeView { background-color: %1; background-image: url(%2); "
+                             "border: 1px solid %3; }")
                              .arg(ToQColor(t.listBackColor).name(), file, form.darker(135).name());
         }
     }
@@ -307,14 +320,16 @@ void TMainForm::ApplyTheme() {
     QColor hover = m.selectFill;
     hover.setAlpha(60);
     for (QToolButton* b : Body()->findChildren<QToolButton*>()) {
-        b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid transparent; border-radius: 4px; }"
-                                        "QToolButton:hover { border: 1px solid %1; background: rgba(%2,%3,%4,%5); }"
-                                        "QToolButton:pressed { background: rgba(%2,%3,%4,120); }")
-                             .arg(m.selectFrame.name())
-                             .arg(hover.red())
-                             .arg(hover.green())
-                             .arg(hover.blue())
-                             .arg(hover.alpha()));
+        b->setStyleSheet(
+            QStringLiteral(
+                "QToolButton { border: 1px solid transparent; border-radius: 4px; }"
+                "QToolButton:hover { border: 1px solid %1; background: rgba(%2,%3,%4,%5); }"
+                "QToolButton:pressed { background: rgba(%2,%3,%4,120); }")
+                .arg(m.selectFrame.name())
+                .arg(hover.red())
+                .arg(hover.green())
+                .arg(hover.blue())
+                .arg(hover.alpha()));
     }
     lib.StyleMenu(onPopup_);
     lib.StyleMenu(offPopup_);
@@ -322,9 +337,7 @@ void TMainForm::ApplyTheme() {
     vts_->viewport()->update();
 }
 
-void TMainForm::SetAdminsPackVisible(bool visible) {
-    adminsPack_->setVisible(visible);
-}
+void TMainForm::SetAdminsPackVisible(bool visible) { adminsPack_->setVisible(visible); }
 
 void TMainForm::CreateGroupRows() {
     if (!DM) return;
@@ -373,7 +386,8 @@ void TMainForm::RestorePosition() {
     QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!s) return;
     const QRect avail = s->availableGeometry();
-    const WorkArea area{avail.left(), avail.top(), avail.left() + avail.width(), avail.top() + avail.height()};
+    const WorkArea area{avail.left(), avail.top(), avail.left() + avail.width(),
+                        avail.top() + avail.height()};
     std::optional<std::string> bytes;
     if (DM) {
         QFile f(DM->ProgramDir() + QStringLiteral("position.dat"));
@@ -388,7 +402,8 @@ void TMainForm::SavePosition() const {
     const QRect g = IsMaximizedToWorkArea() ? normalGeometry() : geometry();
     const std::string bytes = PositionFileBytes({g.left(), g.top(), g.width(), g.height()});
     QFile f(DM->ProgramDir() + QStringLiteral("position.dat"));
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -413,17 +428,11 @@ void TMainForm::AskExit() {
 
 // ---- ticker
 
-bool TMainForm::TickerRunning() const {
-    return infoPanel_->Running();
-}
+bool TMainForm::TickerRunning() const { return infoPanel_->Running(); }
 
-void TMainForm::StartTicker(const QString& text) {
-    infoPanel_->Start(text);
-}
+void TMainForm::StartTicker(const QString& text) { infoPanel_->Start(text); }
 
-void TMainForm::StopTicker() {
-    infoPanel_->Stop();
-}
+void TMainForm::StopTicker() { infoPanel_->Stop(); }
 
 void TMainForm::OnTickerPassFinished() {
     if (!DM) return;
@@ -437,8 +446,8 @@ void TMainForm::OnTickerPassFinished() {
 
 // ---- row operations
 
-void TMainForm::AddUserRow(const QString& group, const QString& nickname, const QString& inContactList,
-                           const QString& colorText) {
+void TMainForm::AddUserRow(const QString& group, const QString& nickname,
+                           const QString& inContactList, const QString& colorText) {
     if (!DM) return;
     MemTable& table = group == QLatin1String("AIM") ? DM->AUserTable : DM->PUserTable;
     const int row = table.Find("Name", Bytes(nickname));
@@ -494,20 +503,24 @@ void TMainForm::SendHistory(const QString& nickname, const QString& userId) {
 
 void TMainForm::OnlineAction(const QString& nickname) {
     if (!DM || nickname.isEmpty()) return;
-    const QString file = DM->Dlg().OpenFile(QStringLiteral("Open Wave File"), QStringLiteral("Wave-Files (*.wav)"));
+    const QString file =
+        DM->Dlg().OpenFile(QStringLiteral("Open Wave File"), QStringLiteral("Wave-Files (*.wav)"));
     if (file.isEmpty()) return;
     MemTable& actions = DM->ActionTable;
     const int row = actions.Find("UserName", Bytes(nickname));
     if (row >= 0) {
-        const QString existing = QFileInfo(DM->ToDisplay(actions.GetAt(row, "FileName"))).fileName();
-        DM->Dlg().Information(QStringLiteral("User ") + nickname + QStringLiteral(" already have action file ") +
-                              existing);
+        const QString existing =
+            QFileInfo(DM->ToDisplay(actions.GetAt(row, "FileName"))).fileName();
+        DM->Dlg().Information(QStringLiteral("User ") + nickname +
+                              QStringLiteral(" already have action file ") + existing);
         return;
     }
     actions.AppendValues({Bytes(nickname), Bytes(file), "1"});
-    SaveTableFile(actions, std::filesystem::path(DM->DataPath(QStringLiteral("Data/Actions.dat")).toStdString()));
-    DM->Dlg().Information(QStringLiteral("For user ") + nickname + QStringLiteral(" sound action ") +
-                          QFileInfo(file).fileName() + QStringLiteral(" installed."));
+    SaveTableFile(actions, std::filesystem::path(
+                               DM->DataPath(QStringLiteral("Data/Actions.dat")).toStdString()));
+    DM->Dlg().Information(QStringLiteral("For user ") + nickname +
+                          QStringLiteral(" sound action ") + QFileInfo(file).fileName() +
+                          QStringLiteral(" installed."));
 }
 
 void TMainForm::ShowAbout() {
@@ -554,7 +567,8 @@ void TMainForm::TreeMouseRelease(const QPoint& pos, Qt::MouseButton button) {
         MemTable& rooms = DM->ChatFormTable;
         if (rooms.RecNo() >= 0) {
             const QString formName = DM->ToDisplay(rooms.Get("FormName"));
-            for (QWidget* w : QApplication::topLevelWidgets()) roomOpen |= !formName.isEmpty() && w->objectName() == formName;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                roomOpen |= !formName.isEmpty() && w->objectName() == formName;
         }
         onInvite_->setVisible(roomOpen && Bytes(nickname) != DM->OwnName);
         if (button == Qt::RightButton) onPopup_->popup(global);

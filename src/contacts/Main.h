@@ -7,7 +7,6 @@
 
 #include <QPointer>
 #include <QString>
-
 #include <functional>
 
 #include "theme/ThemedWindow.h"

@@ -67,7 +67,8 @@ TNewForm::TNewForm(QWidget* logonWindow) : logonWindow_(logonWindow) {
     sexBox_->setCurrentIndex(-1);
     countryBox_ = new QComboBox(Body());
     ageEdit_ = new QLineEdit(Body());
-    ageEdit_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), ageEdit_));
+    ageEdit_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), ageEdit_));
     ageEdit_->setMaxLength(2);
     ageEdit_->setFixedWidth(48);
     form->addRow(QStringLiteral("Nickname:"), nameEdit_);
@@ -164,10 +165,10 @@ void TNewForm::Register() {
     const int row = DM->CountryTable.Find("Name", DM->FromDisplay(countryBox_->currentText()));
     if (countryBox_->currentIndex() >= 0 && row >= 0) code = DM->CountryTable.GetAt(row, "N");
     if (!DM->Connected()) return;
-    DM->SendCommand(BuildCommand("NewUser", {DM->FromDisplay(nameEdit_->text()), DM->FromDisplay(passEdit_->text()),
-                                             code, DM->FromDisplay(sexBox_->currentText()),
-                                             ageEdit_->text().toStdString(), DM->MacText,
-                                             DM->FromDisplay(mailEdit_->text())}));
+    DM->SendCommand(BuildCommand(
+        "NewUser", {DM->FromDisplay(nameEdit_->text()), DM->FromDisplay(passEdit_->text()), code,
+                    DM->FromDisplay(sexBox_->currentText()), ageEdit_->text().toStdString(),
+                    DM->MacText, DM->FromDisplay(mailEdit_->text())}));
 }
 
 }  // namespace tarnix

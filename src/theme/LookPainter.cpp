@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -15,16 +14,14 @@ namespace tarnix {
 
 namespace {
 
-constexpr std::array<Look, 5> kLooks = {Look::WinXP, Look::MacOS, Look::DeepBlue,
-                                        Look::BlueGlass, Look::Protein};
+constexpr std::array<Look, 5> kLooks = {Look::WinXP, Look::MacOS, Look::DeepBlue, Look::BlueGlass,
+                                        Look::Protein};
 
 QString Prefix(Look look) {
     return QString::fromLatin1(LookPrefix(look).data(), static_cast<int>(LookPrefix(look).size()));
 }
 
-int Clamp255(double v) {
-    return std::clamp(static_cast<int>(std::lround(v)), 0, 255);
-}
+int Clamp255(double v) { return std::clamp(static_cast<int>(std::lround(v)), 0, 255); }
 
 // A title-bar profile: grey level per row, built from a few key rows with linear ramps.
 struct Key {
@@ -56,10 +53,14 @@ std::vector<double> Profile(int height, std::initializer_list<Key> keys) {
 // hue as well as in shape.
 std::array<int, 3> Cast(Look look) {
     switch (look) {
-        case Look::DeepBlue: return {-16, -6, 14};
-        case Look::BlueGlass: return {-8, 2, 8};
-        case Look::Protein: return {-4, 6, -6};
-        default: return {0, 0, 0};
+        case Look::DeepBlue:
+            return {-16, -6, 14};
+        case Look::BlueGlass:
+            return {-8, 2, 8};
+        case Look::Protein:
+            return {-4, 6, -6};
+        default:
+            return {0, 0, 0};
     }
 }
 
@@ -67,8 +68,14 @@ std::vector<double> TitleProfile(Look look, int h) {
     std::vector<double> p;
     switch (look) {
         case Look::WinXP:
-            p = Profile(h, {{0, 150}, {0.04, 215}, {0.1, 175}, {0.3, 132}, {0.65, 124},
-                            {0.88, 142}, {0.95, 118}, {1.0, 88}});
+            p = Profile(h, {{0, 150},
+                            {0.04, 215},
+                            {0.1, 175},
+                            {0.3, 132},
+                            {0.65, 124},
+                            {0.88, 142},
+                            {0.95, 118},
+                            {1.0, 88}});
             break;
         case Look::MacOS:
             p = Profile(h, {{0, 196}, {0.05, 150}, {0.5, 136}, {0.95, 118}, {1.0, 96}});
@@ -76,16 +83,35 @@ std::vector<double> TitleProfile(Look look, int h) {
             for (int y = 2; y < h - 1; y += 2) p[static_cast<std::size_t>(y)] -= 5;
             break;
         case Look::DeepBlue:
-            p = Profile(h, {{0, 110}, {0.04, 185}, {0.12, 140}, {0.35, 118}, {0.45, 128},
-                            {0.55, 112}, {0.85, 92}, {0.95, 72}, {1.0, 40}});
+            p = Profile(h, {{0, 110},
+                            {0.04, 185},
+                            {0.12, 140},
+                            {0.35, 118},
+                            {0.45, 128},
+                            {0.55, 112},
+                            {0.85, 92},
+                            {0.95, 72},
+                            {1.0, 40}});
             break;
         case Look::BlueGlass:
-            p = Profile(h, {{0, 225}, {0.04, 190}, {0.47, 160}, {0.48, 116}, {0.8, 128},
-                            {0.94, 150}, {0.97, 120}, {1.0, 80}});
+            p = Profile(h, {{0, 225},
+                            {0.04, 190},
+                            {0.47, 160},
+                            {0.48, 116},
+                            {0.8, 128},
+                            {0.94, 150},
+                            {0.97, 120},
+                            {1.0, 80}});
             break;
         case Look::Protein:
-            p = Profile(h, {{0, 120}, {0.06, 205}, {0.42, 150}, {0.5, 126}, {0.8, 116},
-                            {0.93, 150}, {0.97, 120}, {1.0, 84}});
+            p = Profile(h, {{0, 120},
+                            {0.06, 205},
+                            {0.42, 150},
+                            {0.5, 126},
+                            {0.8, 116},
+                            {0.93, 150},
+                            {0.97, 120},
+                            {1.0, 84}});
             break;
     }
     return p;
@@ -120,7 +146,8 @@ QImage TitleEnd(Look look, bool left) {
     p.setRenderHint(QPainter::Antialiasing);
     // Outline of the window: a rounded rectangle wider than this piece, so only the corner
     // and one side edge fall inside it.
-    const QRectF outer = left ? QRectF(0.5, 0.5, w * 3, h + r * 2) : QRectF(w - w * 3 - 0.5, 0.5, w * 3, h + r * 2);
+    const QRectF outer =
+        left ? QRectF(0.5, 0.5, w * 3, h + r * 2) : QRectF(w - w * 3 - 0.5, 0.5, w * 3, h + r * 2);
     QPainterPath path;
     path.addRoundedRect(outer, r, r);
     QImage mask(img.size(), QImage::Format_ARGB32_Premultiplied);
@@ -229,7 +256,9 @@ QImage WinXPButton(TitleButton b, int state) {
     p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 2, 2);
     const double off = state == 2 ? 1 : 0;
     const QRectF gr = QRectF(6 + off, 6 + off, s.width() - 12, s.height() - 12);
-    const Glyph gl = b == TitleButton::Close ? Glyph::Close : b == TitleButton::Max ? Glyph::Max : Glyph::Min;
+    const Glyph gl = b == TitleButton::Close ? Glyph::Close
+                     : b == TitleButton::Max ? Glyph::Max
+                                             : Glyph::Min;
     DrawGlyph(p, gl, gl == Glyph::Max ? gr.adjusted(0, 0, 0, 0) : gr, Qt::white, close ? 2.4 : 2.0);
     return img;
 }
@@ -241,9 +270,18 @@ QImage MacButton(TitleButton b, int state) {
     p.setRenderHint(QPainter::Antialiasing);
     QColor base, rim;
     switch (b) {
-        case TitleButton::Close: base = QColor(255, 96, 88); rim = QColor(206, 62, 52); break;
-        case TitleButton::Min: base = QColor(255, 190, 46); rim = QColor(212, 150, 22); break;
-        case TitleButton::Max: base = QColor(42, 202, 66); rim = QColor(26, 152, 44); break;
+        case TitleButton::Close:
+            base = QColor(255, 96, 88);
+            rim = QColor(206, 62, 52);
+            break;
+        case TitleButton::Min:
+            base = QColor(255, 190, 46);
+            rim = QColor(212, 150, 22);
+            break;
+        case TitleButton::Max:
+            base = QColor(42, 202, 66);
+            rim = QColor(26, 152, 44);
+            break;
     }
     if (state == 2) {
         base = base.darker(125);
@@ -263,11 +301,14 @@ QImage MacButton(TitleButton b, int state) {
     hl.setColorAt(1, QColor(255, 255, 255, 10));
     p.setPen(Qt::NoPen);
     p.setBrush(hl);
-    p.drawEllipse(QRectF(r.left() + r.width() * 0.2, r.top() + 1, r.width() * 0.6, r.height() * 0.45));
+    p.drawEllipse(
+        QRectF(r.left() + r.width() * 0.2, r.top() + 1, r.width() * 0.6, r.height() * 0.45));
     if (state > 0) {
         const QColor ink(80, 20, 10, 200);
         const QRectF gr = r.adjusted(4, 4, -4, -4);
-        const Glyph gl = b == TitleButton::Close ? Glyph::Close : b == TitleButton::Max ? Glyph::Plus : Glyph::Min;
+        const Glyph gl = b == TitleButton::Close ? Glyph::Close
+                         : b == TitleButton::Max ? Glyph::Plus
+                                                 : Glyph::Min;
         if (gl == Glyph::Min) {
             p.fillRect(QRectF(gr.left(), gr.center().y() - 0.75, gr.width(), 1.5), ink);
         } else {
@@ -305,7 +346,9 @@ QImage DeepBlueButton(TitleButton b, int state) {
     p.drawLine(QPointF(3, 1.5), QPointF(s.width() - 3, 1.5));
     const double off = state == 2 ? 1 : 0;
     const QRectF gr(5.5 + off, 4.5 + off, s.width() - 11, s.height() - 9);
-    const Glyph gl = b == TitleButton::Close ? Glyph::Close : b == TitleButton::Max ? Glyph::Max : Glyph::Min;
+    const Glyph gl = b == TitleButton::Close ? Glyph::Close
+                     : b == TitleButton::Max ? Glyph::Max
+                                             : Glyph::Min;
     DrawGlyph(p, gl, gr, state == 1 ? Qt::white : QColor(206, 226, 255), 2.0);
     return img;
 }
@@ -344,7 +387,9 @@ QImage BlueGlassButton(TitleButton b, int state) {
     p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 4, 4);
     const double off = state == 2 ? 1 : 0;
     const QRectF gr(5 + off, 5 + off, s.width() - 10, s.height() - 10);
-    const Glyph gl = b == TitleButton::Close ? Glyph::Close : b == TitleButton::Max ? Glyph::Max : Glyph::Min;
+    const Glyph gl = b == TitleButton::Close ? Glyph::Close
+                     : b == TitleButton::Max ? Glyph::Max
+                                             : Glyph::Min;
     DrawGlyph(p, gl, gr, hotClose ? QColor(120, 10, 10) : QColor(22, 52, 112), 2.0);
     return img;
 }
@@ -356,9 +401,15 @@ QImage ProteinButton(TitleButton b, int state) {
     p.setRenderHint(QPainter::Antialiasing);
     QColor ink;
     switch (b) {
-        case TitleButton::Close: ink = QColor(206, 58, 36); break;
-        case TitleButton::Max: ink = QColor(34, 140, 64); break;
-        case TitleButton::Min: ink = QColor(206, 140, 16); break;
+        case TitleButton::Close:
+            ink = QColor(206, 58, 36);
+            break;
+        case TitleButton::Max:
+            ink = QColor(34, 140, 64);
+            break;
+        case TitleButton::Min:
+            ink = QColor(206, 140, 16);
+            break;
     }
     QColor top(252, 252, 252), bot(196, 201, 208);
     if (state == 1) {
@@ -384,7 +435,9 @@ QImage ProteinButton(TitleButton b, int state) {
     const double off = state == 2 ? 1 : 0;
     const double gh = s.height() - 7;
     const QRectF gr(s.width() / 2.0 - gh / 2 + off, 3.5 + off, gh, gh);
-    const Glyph gl = b == TitleButton::Close ? Glyph::Close : b == TitleButton::Max ? Glyph::Max : Glyph::Min;
+    const Glyph gl = b == TitleButton::Close ? Glyph::Close
+                     : b == TitleButton::Max ? Glyph::Max
+                                             : Glyph::Min;
     DrawGlyph(p, gl, gr, ink, gl == Glyph::Max ? 1.6 : 1.8);
     return img;
 }
@@ -443,7 +496,8 @@ QImage ButtonRelief(Look look, int state) {
     p.drawRoundedRect(r, radius, radius);
     p.setPen(QPen(Grey(240, state == 2 ? 60 : 150), 1));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(r.adjusted(1, 1, -1, -1), std::max(1.0, radius - 1), std::max(1.0, radius - 1));
+    p.drawRoundedRect(r.adjusted(1, 1, -1, -1), std::max(1.0, radius - 1),
+                      std::max(1.0, radius - 1));
     if (look == Look::Protein) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, 130));
@@ -576,8 +630,12 @@ QStringList LookParts(Look look) {
             parts << QStringLiteral("TITLEBTN_%1_%2").arg(QLatin1String(b), QLatin1String(s));
         }
     }
-    parts << "BUTTON_NORMAL" << "BUTTON_MOUSEON" << "BUTTON_MOUSEDOWN";
-    if (look == Look::MacOS) parts << "MENU_BAR" << "MENU_SELECT";
+    parts << "BUTTON_NORMAL"
+          << "BUTTON_MOUSEON"
+          << "BUTTON_MOUSEDOWN";
+    if (look == Look::MacOS)
+        parts << "MENU_BAR"
+              << "MENU_SELECT";
     return parts;
 }
 
@@ -606,7 +664,9 @@ QImage PaintLookResource(const QString& resourceName) {
     if (part == QLatin1String("MENU_BAR")) return MacMenuBar();
     if (part == QLatin1String("MENU_SELECT")) return MacMenuSelect();
     const auto stateOf = [](const QString& s) {
-        return s.endsWith(QLatin1String("MOUSEDOWN")) ? 2 : s.endsWith(QLatin1String("MOUSEON")) ? 1 : 0;
+        return s.endsWith(QLatin1String("MOUSEDOWN")) ? 2
+               : s.endsWith(QLatin1String("MOUSEON")) ? 1
+                                                      : 0;
     };
     const int state = stateOf(part);
     if (part.startsWith(QLatin1String("BUTTON_"))) return ButtonRelief(look, state);
@@ -614,11 +674,16 @@ QImage PaintLookResource(const QString& resourceName) {
     if (part.startsWith(QLatin1String("TITLEBTN_MAX"))) b = TitleButton::Max;
     if (part.startsWith(QLatin1String("TITLEBTN_MIN"))) b = TitleButton::Min;
     switch (look) {
-        case Look::WinXP: return WinXPButton(b, state);
-        case Look::MacOS: return MacButton(b, state);
-        case Look::DeepBlue: return DeepBlueButton(b, state);
-        case Look::BlueGlass: return BlueGlassButton(b, state);
-        case Look::Protein: return ProteinButton(b, state);
+        case Look::WinXP:
+            return WinXPButton(b, state);
+        case Look::MacOS:
+            return MacButton(b, state);
+        case Look::DeepBlue:
+            return DeepBlueButton(b, state);
+        case Look::BlueGlass:
+            return BlueGlassButton(b, state);
+        case Look::Protein:
+            return ProteinButton(b, state);
     }
     return {};
 }

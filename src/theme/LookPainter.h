@@ -15,19 +15,19 @@
 namespace tarnix {
 
 struct LookMetrics {
-    int titleHeight = 30;    // height of the TITLE_LEFT bitmap
-    QSize titleButton;       // size of one title button bitmap
-    int buttonGap = 2;       // space between title buttons
-    int buttonRight = 5;     // space right of the CLOSE button
-    int cornerRadius = 8;    // rounded top corners of the window outline
-    int captionLeft = 6;     // icon start after the left part
+    int titleHeight = 30;  // height of the TITLE_LEFT bitmap
+    QSize titleButton;     // size of one title button bitmap
+    int buttonGap = 2;     // space between title buttons
+    int buttonRight = 5;   // space right of the CLOSE button
+    int cornerRadius = 8;  // rounded top corners of the window outline
+    int captionLeft = 6;   // icon start after the left part
     bool boldCaption = true;
-    QColor selectFill;       // highlighted menu item
+    QColor selectFill;  // highlighted menu item
     QColor selectFrame;
     QColor selectText;
-    QColor popupBack;        // popup menu background (the look's own)
+    QColor popupBack;  // popup menu background (the look's own)
     QColor popupText;
-    int buttonSlice = 6;     // nine-slice margin of the BUTTON bitmaps
+    int buttonSlice = 6;  // nine-slice margin of the BUTTON bitmaps
 };
 
 LookMetrics MetricsOf(Look look);

@@ -9,12 +9,11 @@
 
 namespace tarnix {
 
-QColor ToQColor(WinColor color) {
-    return QColor(RedOf(color), GreenOf(color), BlueOf(color));
-}
+QColor ToQColor(WinColor color) { return QColor(RedOf(color), GreenOf(color), BlueOf(color)); }
 
 WinColor FromQColor(const QColor& color) {
-    return RgbColor(static_cast<std::uint8_t>(color.red()), static_cast<std::uint8_t>(color.green()),
+    return RgbColor(static_cast<std::uint8_t>(color.red()),
+                    static_cast<std::uint8_t>(color.green()),
                     static_cast<std::uint8_t>(color.blue()));
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "theme/ThemedWindow.h"
 
+#include <qdrawutil.h>
+
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -9,8 +11,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
-#include <qdrawutil.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -74,9 +74,7 @@ void ThemedMenuBar::SetBarHeight(int height) {
     updateGeometry();
 }
 
-QSize ThemedMenuBar::sizeHint() const {
-    return QSize(QMenuBar::sizeHint().width(), barHeight_);
-}
+QSize ThemedMenuBar::sizeHint() const { return QSize(QMenuBar::sizeHint().width(), barHeight_); }
 
 QSize ThemedMenuBar::minimumSizeHint() const {
     return QSize(QMenuBar::minimumSizeHint().width(), barHeight_);
@@ -146,12 +144,14 @@ void ThemedButton::paintEvent(QPaintEvent*) {
     SkinLibrary& lib = SkinLibrary::Instance();
     const Look look = lib.ButtonsLook();
     const LookMetrics m = MetricsOf(look);
-    const char* part = isDown() ? "BUTTON_MOUSEDOWN" : (hover_ && isEnabled()) ? "BUTTON_MOUSEON"
-                                                                                : "BUTTON_NORMAL";
+    const char* part = isDown()                  ? "BUTTON_MOUSEDOWN"
+                       : (hover_ && isEnabled()) ? "BUTTON_MOUSEON"
+                                                 : "BUTTON_NORMAL";
     const QPixmap pm = lib.Tinted(Res(look, part), lib.ButtonColor());
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const int slice = std::min({m.buttonSlice, height() / 2, pm.height() / 2 - 1, pm.width() / 2 - 1});
+    const int slice =
+        std::min({m.buttonSlice, height() / 2, pm.height() / 2 - 1, pm.width() / 2 - 1});
     const QMargins margins(slice, slice, slice, slice);
     if (!pm.isNull()) qDrawBorderPixmap(&p, rect(), margins, pm);
     QColor ink = ToQColor(lib.CurrentTheme().buttonsFontColor);
@@ -168,7 +168,8 @@ void ThemedButton::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------- ThemedWindow
 
-ThemedWindow::ThemedWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+ThemedWindow::ThemedWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
     setMouseTracking(true);
     layout_ = new QVBoxLayout(this);
     layout_->setSpacing(0);
@@ -180,13 +181,9 @@ ThemedWindow::ThemedWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::F
     ThemedWindow::ApplyTheme();
 }
 
-ThemedWindow::~ThemedWindow() {
-    Registry().removeAll(this);
-}
+ThemedWindow::~ThemedWindow() { Registry().removeAll(this); }
 
-const QList<ThemedWindow*>& ThemedWindow::OpenWindows() {
-    return Registry();
-}
+const QList<ThemedWindow*>& ThemedWindow::OpenWindows() { return Registry(); }
 
 ThemedMenuBar* ThemedWindow::MenuBar() {
     if (!menuBar_) {
@@ -205,7 +202,8 @@ void ThemedWindow::SetTitleButtons(TitleButtons buttons) {
 int ThemedWindow::TitleHeight() const {
     const QImage left =
         SkinLibrary::Instance().Bitmap(Res(SkinLibrary::Instance().TitleLook(), "TITLE_LEFT"));
-    return left.isNull() ? MetricsOf(SkinLibrary::Instance().TitleLook()).titleHeight : left.height();
+    return left.isNull() ? MetricsOf(SkinLibrary::Instance().TitleLook()).titleHeight
+                         : left.height();
 }
 
 QRect ThemedWindow::TitleButtonRect(TitleButtonFlag button) const {
@@ -275,7 +273,8 @@ void ThemedWindow::UpdateMask() {
     QRegion region(0, r, width(), std::max(0, height() - r));
     for (int y = 0; y < r; ++y) {
         const double dy = r - y - 0.5;
-        const int inset = static_cast<int>(std::ceil(r - std::sqrt(std::max(0.0, r * r - dy * dy))));
+        const int inset =
+            static_cast<int>(std::ceil(r - std::sqrt(std::max(0.0, r * r - dy * dy))));
         region += QRegion(inset, y, std::max(0, width() - 2 * inset), 1);
     }
     setMask(region);
@@ -332,7 +331,8 @@ void ThemedWindow::paintEvent(QPaintEvent*) {
     p.setFont(font);
     const QColor ink = CaptionColor();
     const QRect capRect(x, 0, std::max(0, rightLimit - 6 - x), th);
-    const QString caption = QFontMetrics(font).elidedText(windowTitle(), Qt::ElideRight, capRect.width());
+    const QString caption =
+        QFontMetrics(font).elidedText(windowTitle(), Qt::ElideRight, capRect.width());
     if (ink == Qt::white) {
         p.setPen(QColor(0, 0, 0, 110));
         p.drawText(capRect.translated(1, 1), Qt::AlignLeft | Qt::AlignVCenter, caption);
@@ -411,10 +411,14 @@ void ThemedWindow::mouseMoveEvent(QMouseEvent* event) {
         QRect g = resizeStart_;
         const QPoint d = global - resizePressGlobal_;
         const QSize min = minimumSizeHint().expandedTo(QSize(60, TitleHeight() + 10));
-        if (manualResize_ & Qt::LeftEdge) g.setLeft(std::min(g.left() + d.x(), g.right() - min.width()));
-        if (manualResize_ & Qt::RightEdge) g.setRight(std::max(g.right() + d.x(), g.left() + min.width()));
-        if (manualResize_ & Qt::TopEdge) g.setTop(std::min(g.top() + d.y(), g.bottom() - min.height()));
-        if (manualResize_ & Qt::BottomEdge) g.setBottom(std::max(g.bottom() + d.y(), g.top() + min.height()));
+        if (manualResize_ & Qt::LeftEdge)
+            g.setLeft(std::min(g.left() + d.x(), g.right() - min.width()));
+        if (manualResize_ & Qt::RightEdge)
+            g.setRight(std::max(g.right() + d.x(), g.left() + min.width()));
+        if (manualResize_ & Qt::TopEdge)
+            g.setTop(std::min(g.top() + d.y(), g.bottom() - min.height()));
+        if (manualResize_ & Qt::BottomEdge)
+            g.setBottom(std::max(g.bottom() + d.y(), g.top() + min.height()));
         setGeometry(g);
         return;
     }
@@ -435,10 +439,17 @@ void ThemedWindow::mouseReleaseEvent(QMouseEvent* event) {
     update();
     if (ButtonAt(event->position().toPoint()) != pressed) return;
     switch (pressed) {
-        case CloseButton: CloseRequested(); break;
-        case MaxButton: ToggleMaximized(); break;
-        case MinButton: MinimizeRequested(); break;
-        default: break;
+        case CloseButton:
+            CloseRequested();
+            break;
+        case MaxButton:
+            ToggleMaximized();
+            break;
+        case MinButton:
+            MinimizeRequested();
+            break;
+        default:
+            break;
     }
 }
 
@@ -465,13 +476,9 @@ void ThemedWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
-void ThemedWindow::MinimizeRequested() {
-    showMinimized();
-}
+void ThemedWindow::MinimizeRequested() { showMinimized(); }
 
-void ThemedWindow::CloseRequested() {
-    close();
-}
+void ThemedWindow::CloseRequested() { close(); }
 
 void ThemedWindow::ToggleMaximized() {
     if (!maximized_) {

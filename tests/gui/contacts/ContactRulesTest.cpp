@@ -28,11 +28,19 @@ TEST(WindowPositionTest, PlacementFromFileAndWorkArea) {
         {"stored place", U16s({210, 500, 100, 50}), {100, 50, 210, 500}},
         {"width and height of 20 or less are ignored", U16s({20, 5, 100, 50}), {100, 50, 200, 400}},
         {"width 21 is taken", U16s({21, 400, 100, 50}), {100, 50, 21, 400}},
-        {"top below the work area ends at its bottom", U16s({200, 400, 100, 900}), {100, 340, 200, 400}},
-        {"window running past the bottom is pulled up", U16s({200, 400, 100, 600}), {100, 340, 200, 400}},
-        {"negative left read back as large value: right edge", U16s({200, 400, 65535, 50}), {824, 50, 200, 400}},
+        {"top below the work area ends at its bottom",
+         U16s({200, 400, 100, 900}),
+         {100, 340, 200, 400}},
+        {"window running past the bottom is pulled up",
+         U16s({200, 400, 100, 600}),
+         {100, 340, 200, 400}},
+        {"negative left read back as large value: right edge",
+         U16s({200, 400, 65535, 50}),
+         {824, 50, 200, 400}},
         {"left past the right edge", U16s({200, 400, 1000, 50}), {824, 50, 200, 400}},
-        {"window higher than the work area sits at the top", U16s({200, 900, 10, 10}), {10, 0, 200, 900}},
+        {"window higher than the work area sits at the top",
+         U16s({200, 900, 10, 10}),
+         {10, 0, 200, 900}},
         {"short file keeps what it holds in full", U16s({300, 500}), {724, 240, 300, 500}},
         {"one odd byte is no value", std::string("\x2c"), {824, 340, 200, 400}},
         {"empty file", std::string(), {824, 340, 200, 400}},
@@ -60,7 +68,8 @@ TEST(FindFilterTest, ClausesInOrderWithTheirSpelling) {
         {{"", "", "", "30", false, ""}, "Age <= '30'"},
         {{"x", "", "", "30", false, ""}, "Name = 'x' and Age<='30'"},
         {{"", "", "18", "", false, ""}, "Age >= '18'"},
-        {{"", "Female", "18", "30", true, "840"}, "Sex = 'F' and Age>='18' and Age<='30' and Country = '840'"},
+        {{"", "Female", "18", "30", true, "840"},
+         "Sex = 'F' and Age>='18' and Age<='30' and Country = '840'"},
         {{"", "", "", "", true, "276"}, "Country = '276'"},
         {{"", "", "", "", true, ""}, "Country = ''"},
         {{"ann", " ", "0", "0", false, ""}, "Name = 'ann'"},  // blank gender and age 0 add nothing
@@ -74,7 +83,8 @@ TEST(FindFilterTest, ClausesInOrderWithTheirSpelling) {
 TEST(FindFilterTest, EmptyCriteria) {
     EXPECT_TRUE(FindCriteriaEmpty({}));
     EXPECT_TRUE(FindCriteriaEmpty({"", " ", "", "", false, ""}));
-    EXPECT_FALSE(FindCriteriaEmpty({"", "", "0", "", false, ""}));  // asks the server, sends no clause
+    EXPECT_FALSE(
+        FindCriteriaEmpty({"", "", "0", "", false, ""}));  // asks the server, sends no clause
     EXPECT_FALSE(FindCriteriaEmpty({"", "Male", "", "", false, ""}));
     EXPECT_FALSE(FindCriteriaEmpty({"", "", "", "", true, "1"}));
 }

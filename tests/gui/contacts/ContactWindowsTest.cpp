@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -7,8 +9,6 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeView>
-
-#include <gtest/gtest.h>
 
 #include "../core/ClientFixture.h"
 #include "contacts/Add.h"
@@ -56,15 +56,17 @@ protected:
         QTest::mouseClick(MainForm->Tree()->viewport(), button, {}, r.center());
     }
     std::string OnLine(const std::string& nick, const std::string& color = "0") {
-        return BuildCommand("OnLine", {nick, "840", "M", "30", "", "", "", "", color, "id-" + nick});
+        return BuildCommand("OnLine",
+                            {nick, "840", "M", "30", "", "", "", "", color, "id-" + nick});
     }
 };
 
 TEST_F(ContactWindowsTest, GroupHeadersCountTablesAndRowsDrawByContactAndColour) {
     StartLoggedOn();
-    ServerSays(OnLine("bob") + OnLine("carl", "255") +
-               BuildCommand("CLOnLine", {"dina", "840", "F", "22", "", "", "", "", "0", "id-dina"}) +
-               BuildCommand("CLOffLine", {"emil", "id-emil"}));
+    ServerSays(
+        OnLine("bob") + OnLine("carl", "255") +
+        BuildCommand("CLOnLine", {"dina", "840", "F", "22", "", "", "", "", "0", "id-dina"}) +
+        BuildCommand("CLOffLine", {"emil", "id-emil"}));
     ContactTreeModel& model = dm->ContactTree();
     const QModelIndex online = model.GroupIndex(ContactTreeModel::Group::Online);
     // The own user counts as well.
@@ -98,7 +100,8 @@ TEST_F(ContactWindowsTest, GroupHeadersCountTablesAndRowsDrawByContactAndColour)
 
 TEST_F(ContactWindowsTest, OnlineMenuOffersAddOrDeleteAndSendsForTheSelectedUser) {
     StartLoggedOn();
-    ServerSays(OnLine("bob") + BuildCommand("CLOnLine", {"dina", "", "", "", "", "", "", "", "0", "id-dina"}));
+    ServerSays(OnLine("bob") +
+               BuildCommand("CLOnLine", {"dina", "", "", "", "", "", "", "", "0", "id-dina"}));
     MainForm->show();
     QApplication::processEvents();
 
@@ -198,7 +201,8 @@ TEST_F(ContactWindowsTest, MinimiseHidesToTheTray) {
     StartLoggedOn();
     MainForm->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
-    QTest::mouseClick(MainForm, Qt::LeftButton, {}, MainForm->TitleButtonRect(ThemedWindow::MinButton).center());
+    QTest::mouseClick(MainForm, Qt::LeftButton, {},
+                      MainForm->TitleButtonRect(ThemedWindow::MinButton).center());
     EXPECT_FALSE(MainForm->isVisible());
     EXPECT_FALSE(MainForm->isMinimized());
     EXPECT_NE(MainForm, nullptr);
@@ -251,13 +255,16 @@ TEST_F(ContactWindowsTest, GroupsKeepTheirOpenOrClosedStateThroughABurst) {
     EXPECT_EQ(tree->currentIndex(), model.UserIndex("AIM", "bob"));
     EXPECT_TRUE(tree->isExpanded(model.GroupIndex(ContactTreeModel::Group::Online)));
     EXPECT_FALSE(tree->isExpanded(model.GroupIndex(ContactTreeModel::Group::Offline)));
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(model.GroupIndex(ContactTreeModel::Group::Offline)).center());
+    QTest::mouseClick(
+        tree->viewport(), Qt::LeftButton, {},
+        tree->visualRect(model.GroupIndex(ContactTreeModel::Group::Offline)).center());
     EXPECT_TRUE(tree->isExpanded(model.GroupIndex(ContactTreeModel::Group::Offline)));
 }
 
 TEST_F(ContactWindowsTest, TickerWalksTheInfoLinesAndStopsAfterTheLast) {
     StartLoggedOn();
-    ServerSays(BuildCommand("RGetBInfo", {"first line"}) + BuildCommand("RGetBInfo", {"second line"}));
+    ServerSays(BuildCommand("RGetBInfo", {"first line"}) +
+               BuildCommand("RGetBInfo", {"second line"}));
     InfoTicker* ticker = MainForm->Ticker();
     ASSERT_TRUE(ticker->Running());
     EXPECT_EQ(ticker->Text(), "first line");
@@ -286,7 +293,8 @@ TEST_F(ContactWindowsTest, FindBuildsTheFilterAndResultsFillTheGrid) {
     std::vector<Command> sent = TakeSent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].name, "Find");
-    EXPECT_EQ(Fields(sent[0], 2), (std::vector<std::string>{"Name = 'Bob' and Sex = 'M' and Age>='20'", ""}));
+    EXPECT_EQ(Fields(sent[0], 2),
+              (std::vector<std::string>{"Name = 'Bob' and Sex = 'M' and Age>='20'", ""}));
     EXPECT_FALSE(add->FindButton()->isEnabled());
 
     dm->CountryTable.AppendValues({"840", "United States"});
@@ -364,8 +372,8 @@ TEST_F(ContactWindowsTest, RegistrationChecksAndSendsNewUser) {
     std::vector<Command> sent = TakeSent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].name, "NewUser");
-    EXPECT_EQ(Fields(sent[0], 7), (std::vector<std::string>{"abc", "12345", "", "Female", "33", dm->MacText,
-                                                            "abc@example.org"}));
+    EXPECT_EQ(Fields(sent[0], 7), (std::vector<std::string>{"abc", "12345", "", "Female", "33",
+                                                            dm->MacText, "abc@example.org"}));
 
     CloseNewForm();
     QApplication::processEvents();

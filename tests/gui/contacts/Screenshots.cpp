@@ -3,14 +3,13 @@
 // the documentation: tarnix_look_screenshots OUTPUT_FOLDER (run it under xvfb-run).
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTreeView>
-
 #include <cstdio>
 
 #include "contacts/Add.h"
@@ -68,8 +67,8 @@ QImage ShotWithMenu(ThemedWindow* w, int menuIndex, int hotItem) {
     const QImage drop = menu->grab().toImage();
     const QRect itemRect = bar->actionGeometry(menuAction);
     const QPoint at = bar->mapTo(w, itemRect.bottomLeft()) + QPoint(0, 1);
-    QImage out(std::max(base.width(), at.x() + drop.width() + 4), std::max(base.height(), at.y() + drop.height() + 4),
-               QImage::Format_ARGB32);
+    QImage out(std::max(base.width(), at.x() + drop.width() + 4),
+               std::max(base.height(), at.y() + drop.height() + 4), QImage::Format_ARGB32);
     out.fill(Qt::transparent);
     QPainter p(&out);
     p.drawImage(0, 0, base);
@@ -138,16 +137,17 @@ int main(int argc, char** argv) {
     }
 
     conn.FinishConnect();
-    say(BuildCommand("RLogin", {"OK", "alice", "secret1", "840", "3", "30", "0000", "0", "7001", "7002", "1", "0",
-                                "1001", "voice.host", "video.host"}));
+    say(BuildCommand("RLogin", {"OK", "alice", "secret1", "840", "3", "30", "0000", "0", "7001",
+                                "7002", "1", "0", "1001", "voice.host", "video.host"}));
     const auto online = [](const std::string& nick, const std::string& color, bool contact) {
         return BuildCommand(contact ? "CLOnLine" : "OnLine",
                             {nick, "840", "M", "30", "", "", "", "", color, "id-" + nick});
     };
-    say(online("bob", "0", true) + online("carmen", "0", false) + online("dmitri", "8421376", true) +
-        online("eve", "0", false) + online("frank_m", "32768", false) + online("gina", "0", true));
-    say(BuildCommand("CLOffLine", {"hannah", "id-h"}) + BuildCommand("CLOffLine", {"ivan", "id-i"}) +
-        BuildCommand("CLOffLine", {"julia", "id-j"}));
+    say(online("bob", "0", true) + online("carmen", "0", false) +
+        online("dmitri", "8421376", true) + online("eve", "0", false) +
+        online("frank_m", "32768", false) + online("gina", "0", true));
+    say(BuildCommand("CLOffLine", {"hannah", "id-h"}) +
+        BuildCommand("CLOffLine", {"ivan", "id-i"}) + BuildCommand("CLOffLine", {"julia", "id-j"}));
     say(BuildCommand("RGetBInfo", {"Welcome to TarnixChat! Rooms are open around the clock."}));
     if (!MainForm) {
         std::fprintf(stderr, "the contact list did not open\n");
@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
         int code;
         const char* file;
     };
-    const LookShot looks[] = {{1, "winxp"}, {2, "macos"}, {3, "deepblue"}, {4, "blueglass"}, {5, "protein"}};
+    const LookShot looks[] = {
+        {1, "winxp"}, {2, "macos"}, {3, "deepblue"}, {4, "blueglass"}, {5, "protein"}};
     const Theme original = dm.CurrentTheme;
     for (const LookShot& l : looks) {
         dm.CurrentTheme = original;
@@ -170,7 +171,8 @@ int main(int argc, char** argv) {
         MainForm->Tree()->setCurrentIndex(dm.ContactTree().UserIndex("AIM", "dmitri"));
         for (int i = 0; i < 60; ++i) MainForm->Ticker()->Step();
         ok &= Save(Shot(MainForm), out + "/contacts-" + l.file + ".png");
-        if (l.code == 1) ok &= Save(ShotWithMenu(MainForm, 0, 1), out + "/contacts-menu-" + l.file + ".png");
+        if (l.code == 1)
+            ok &= Save(ShotWithMenu(MainForm, 0, 1), out + "/contacts-menu-" + l.file + ".png");
     }
 
     // The smaller windows in the default look.
@@ -200,7 +202,8 @@ int main(int argc, char** argv) {
     MainForm->ShowAbout();
     QApplication::processEvents();
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == QLatin1String("AboutForm") && w->isVisible()) ok &= Save(Shot(w), out + "/about.png");
+        if (w->objectName() == QLatin1String("AboutForm") && w->isVisible())
+            ok &= Save(Shot(w), out + "/about.png");
     }
     return ok ? 0 : 1;
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // main() of the window tests: one QApplication on the offscreen platform around the tests,
 // destroyed before the process ends.
-#include <QApplication>
-
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <gtest/gtest.h>
 
 #include "theme/LookPainter.h"
 #include "theme/SkinLibrary.h"
@@ -18,9 +18,7 @@ const QString kLooksDir = QStringLiteral(TARNIX_TEST_LOOKS_DIR);
 
 class ThemedWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SkinLibrary::Instance().SetLooksFolder(kLooksDir);
-    }
+    void SetUp() override { SkinLibrary::Instance().SetLooksFolder(kLooksDir); }
     static void UseTheme(int lookCode, WinColor border = RgbColor(140, 203, 255)) {
         Theme t;
         t.titleStyle = t.mainMenuStyle = t.popupMenuStyle = t.buttonsStyle =
@@ -58,11 +56,12 @@ TEST_F(ThemedWindowTest, LookCodeSelectsBitmapsAndCodesOutsideRangeGiveDeepBlue)
         Look look;
         int buttonTop;
     };
-    const Case cases[] = {{1, Look::WinXP, 6},     {2, Look::MacOS, 6},   {3, Look::DeepBlue, 8},
-                          {4, Look::BlueGlass, 9}, {5, Look::Protein, 8}, {0, Look::DeepBlue, 8},
+    const Case cases[] = {{1, Look::WinXP, 6},     {2, Look::MacOS, 6},     {3, Look::DeepBlue, 8},
+                          {4, Look::BlueGlass, 9}, {5, Look::Protein, 8},   {0, Look::DeepBlue, 8},
                           {6, Look::DeepBlue, 8},  {255, Look::DeepBlue, 8}};
     ThemedWindow w;
-    w.SetTitleButtons(ThemedWindow::CloseButton | ThemedWindow::MaxButton | ThemedWindow::MinButton);
+    w.SetTitleButtons(ThemedWindow::CloseButton | ThemedWindow::MaxButton |
+                      ThemedWindow::MinButton);
     w.resize(300, 200);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -127,16 +126,22 @@ TEST_F(ThemedWindowTest, ResizeZonesOfTheFrame) {
         Qt::Edges edges;
     };
     const Case cases[] = {
-        {{100, 299}, Qt::BottomEdge},           {{100, 297}, Qt::BottomEdge},
-        {{100, 296}, {}},                       {{0, 150}, Qt::LeftEdge},
-        {{2, 150}, Qt::LeftEdge},               {{3, 150}, {}},
-        {{199, 150}, Qt::RightEdge},            {{197, 150}, Qt::RightEdge},
+        {{100, 299}, Qt::BottomEdge},
+        {{100, 297}, Qt::BottomEdge},
+        {{100, 296}, {}},
+        {{0, 150}, Qt::LeftEdge},
+        {{2, 150}, Qt::LeftEdge},
+        {{3, 150}, {}},
+        {{199, 150}, Qt::RightEdge},
+        {{197, 150}, Qt::RightEdge},
         {{195, 295}, Qt::BottomEdge | Qt::RightEdge},  // the 5-pixel corner wins
         {{199, 299}, Qt::BottomEdge | Qt::RightEdge},
-        {{100, 0}, Qt::TopEdge},                {{100, 3}, {}},
+        {{100, 0}, Qt::TopEdge},
+        {{100, 3}, {}},
         {{100, 150}, {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(w.ResizeEdgesAt(c.at), c.edges) << c.at.x() << "," << c.at.y();
+    for (const Case& c : cases)
+        EXPECT_EQ(w.ResizeEdgesAt(c.at), c.edges) << c.at.x() << "," << c.at.y();
     w.SetResizable(false);
     EXPECT_EQ(w.ResizeEdgesAt({100, 299}), Qt::Edges());
     EXPECT_EQ(w.ResizeEdgesAt({0, 150}), Qt::Edges());
@@ -159,10 +164,12 @@ TEST_F(ThemedWindowTest, TitleButtonsCloseAndMaximise) {
     EXPECT_EQ(w.geometry(), QRect(50, 60, 240, 180));
 
     // Press on CLOSE but release elsewhere: nothing happens.
-    QTest::mousePress(&w, Qt::LeftButton, {}, w.TitleButtonRect(ThemedWindow::CloseButton).center());
+    QTest::mousePress(&w, Qt::LeftButton, {},
+                      w.TitleButtonRect(ThemedWindow::CloseButton).center());
     QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(100, 100));
     EXPECT_TRUE(w.isVisible());
-    QTest::mouseClick(&w, Qt::LeftButton, {}, w.TitleButtonRect(ThemedWindow::CloseButton).center());
+    QTest::mouseClick(&w, Qt::LeftButton, {},
+                      w.TitleButtonRect(ThemedWindow::CloseButton).center());
     EXPECT_FALSE(w.isVisible());
 }
 
