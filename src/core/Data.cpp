@@ -97,7 +97,7 @@ TDM::TDM(TDMServices services, QObject* parent) : QObject(parent) {
     connect(connection_, &ServerConnection::ReadEnd, contactTree_, &ContactTreeModel::EndBatch);
 
     CreateTables();
-    if (services.trayIcon) CreateTray();
+    CreateTray(services.trayIcon);
 
     // Creation steps, in order.
     OwnRDot = {};
@@ -297,9 +297,7 @@ void TDM::CheckConnectTimerTimer() {
 
 // ---- tray icon ----------------------------------------------------------------
 
-void TDM::CreateTray() {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
-    trayIcon_ = new QSystemTrayIcon(this);
+void TDM::CreateTray(bool showIcon) {
     trayMenu_ = new QMenu();
     trayMenu_->setObjectName(QStringLiteral("MainPopup"));
     QAction* show = trayMenu_->addAction(QStringLiteral("Show"));
@@ -319,6 +317,9 @@ void TDM::CreateTray() {
     connect(exit, &QAction::triggered, this, [this] {
         if (dialogs_->Confirm(QStringLiteral("Are you sure you want to exit?"))) BeginExit();
     });
+    // The menu exists either way; the icon only where the desktop has a tray.
+    if (!showIcon || !QSystemTrayIcon::isSystemTrayAvailable()) return;
+    trayIcon_ = new QSystemTrayIcon(this);
     trayIcon_->setContextMenu(trayMenu_);
     connect(trayIcon_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason r) { OnTrayActivated(static_cast<int>(r)); });

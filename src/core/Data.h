@@ -34,7 +34,7 @@ struct TDMServices {
     ServerConnection* connection = nullptr;  // MainClient
     Dialogs* dialogs = nullptr;
     SoundPlayer* sound = nullptr;
-    bool trayIcon = true;  // false keeps the tray icon away (tests, headless runs)
+    bool trayIcon = true;  // false keeps the tray icon away (tests); its menu stays
 };
 
 // Own restrictions as carried by the logon reply: no text, no video, no voice, not all.
@@ -180,7 +180,7 @@ signals:
 private:
     void CreateTables();
     void ReadStartupFiles();
-    void CreateTray();
+    void CreateTray(bool showIcon);
     void OnCloseTimer();
     void OnTrayActivated(int reason);
 

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -125,6 +126,28 @@ TEST_F(StartupTest, ExitEndsAboutASecondLaterAndEmptiesTemp) {
     EXPECT_TRUE(session->Ended());
     Stop();
     EXPECT_TRUE(QDir(Path(QStringLiteral("Data/Temp"))).isEmpty());
+}
+
+TEST_F(StartupTest, TrayMenuHidesShowsAndExitsOnlyAfterYes) {
+    PrepareFolder();
+    Start();
+    QMenu* menu = dm->TrayMenu();
+    ASSERT_NE(menu, nullptr);
+    auto action = [&](const char* name) { return menu->findChild<QAction*>(QLatin1String(name)); };
+    ASSERT_TRUE(action("Show1") && action("Hide1") && action("Close1"));
+
+    action("Hide1")->trigger();
+    EXPECT_FALSE(FirstForm->isVisible());
+    action("Show1")->trigger();
+    EXPECT_TRUE(FirstForm->isVisible());
+
+    dialogs.confirmAnswers = {false, true};
+    action("Close1")->trigger();
+    EXPECT_EQ(dialogs.LastText(), QStringLiteral("Are you sure you want to exit?"));
+    EXPECT_FALSE(dm->CloseTimer.isActive());
+    EXPECT_TRUE(FirstForm->isVisible());
+    action("Close1")->trigger();
+    EXPECT_TRUE(dm->CloseTimer.isActive());
 }
 
 TEST_F(StartupTest, ClosingTheLogonWindowBeforeLogonEndsTheProgram) {
