@@ -32,7 +32,7 @@ void PlayAction(TDM& dm, const std::string& nick) {
     for (int r = 0; r < static_cast<int>(actions.RecordCount()); ++r) {
         if (!SameNoCase(actions.GetAt(r, "UserName"), nick)) continue;
         if (actions.GetAt(r, "Using") == "1")
-            dm.PlaySoundFile(QString::fromLocal8Bit(actions.GetAt(r, "FileName")));
+            dm.PlaySoundFile(dm.ToDisplay(actions.GetAt(r, "FileName")));
         return;
     }
 }
