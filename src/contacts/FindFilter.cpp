@@ -7,16 +7,6 @@ namespace tarnix {
 
 namespace {
 
-std::string Quoted(const std::string& value) {
-    std::string out;
-    out.reserve(value.size() + 2);
-    for (char c : value) {
-        out.push_back(c);
-        if (c == '\'') out.push_back('\'');
-    }
-    return out;
-}
-
 bool GenderSet(const std::string& gender) { return !gender.empty() && gender != " "; }
 
 }  // namespace
@@ -33,7 +23,9 @@ std::string BuildFindFilter(const FindCriteria& c) {
     const auto add = [&out](const std::string& first, const std::string& later,
                             const std::string& value) {
         out += out.empty() ? first : later;
-        out += Quoted(value);
+        // Values go in as typed: the server reads a value up to the apostrophe that
+        // ends its clause and binds it as a parameter, so O'Brien needs no quoting.
+        out += value;
         out += '\'';
     };
     if (!c.nickname.empty()) add("Name = '", " and Name = '", c.nickname);

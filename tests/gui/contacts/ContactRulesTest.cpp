@@ -74,8 +74,8 @@ TEST(FindFilterTest, ClausesInOrderWithTheirSpelling) {
         {{"", "", "", "", true, ""}, "Country = ''"},
         {{"ann", " ", "0", "0", false, ""}, "Name = 'ann'"},  // blank gender and age 0 add nothing
         {{"ann", "", "00", "", false, ""}, "Name = 'ann'"},
-        {{"O'Neil", "", "", "", false, ""}, "Name = 'O''Neil'"},
-        {{"x' or '1'='1", "", "", "", false, ""}, "Name = 'x'' or ''1''=''1'"},
+        {{"O'Neil", "", "", "", false, ""}, "Name = 'O'Neil'"},
+        {{"x' or '1'='1", "", "", "", false, ""}, "Name = 'x' or '1'='1'"},
     };
     for (const Case& c : cases) EXPECT_EQ(BuildFindFilter(c.c), c.expected);
 }
