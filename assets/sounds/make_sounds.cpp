@@ -14,10 +14,10 @@ constexpr int kRate = 22050;
 constexpr double kPi = 3.14159265358979323846;
 
 struct Note {
-    double start;     // seconds
-    double length;    // seconds
-    double frequency; // Hz
-    double level;     // 0..1
+    double start;      // seconds
+    double length;     // seconds
+    double frequency;  // Hz
+    double level;      // 0..1
 };
 
 // A bell-like tone: fundamental plus two soft partials, quick attack, exponential decay.
@@ -80,11 +80,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = std::string(argv[1]) + "/";
-    const bool ok =
-        WriteWave(dir + "Connect.wav", Render({{0.0, 0.18, 659.25, 0.5}, {0.12, 0.35, 987.77, 0.5}}, 0.5)) &&
-        WriteWave(dir + "Msg.wav", Render({{0.0, 0.45, 1046.5, 0.55}}, 0.45)) &&
-        WriteWave(dir + "Call.wav", Render({{0.0, 0.12, 880, 0.6}, {0.13, 0.12, 1174.66, 0.6},
-                                             {0.26, 0.12, 880, 0.6}, {0.39, 0.3, 1174.66, 0.6}},
-                                            0.7));
+    const bool ok = WriteWave(dir + "Connect.wav",
+                              Render({{0.0, 0.18, 659.25, 0.5}, {0.12, 0.35, 987.77, 0.5}}, 0.5)) &&
+                    WriteWave(dir + "Msg.wav", Render({{0.0, 0.45, 1046.5, 0.55}}, 0.45)) &&
+                    WriteWave(dir + "Call.wav", Render({{0.0, 0.12, 880, 0.6},
+                                                        {0.13, 0.12, 1174.66, 0.6},
+                                                        {0.26, 0.12, 880, 0.6},
+                                                        {0.39, 0.3, 1174.66, 0.6}},
+                                                       0.7));
     return ok ? 0 : 1;
 }

@@ -6,13 +6,12 @@
 //   BM_OnLineBurstManyBodies/N  N presence broadcasts, one frame each, arriving in socket
 //                               reads of up to 64 KiB
 // Counters: "model_signals" = row/reset notifications the view received per burst.
+#include <benchmark/benchmark.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTreeView>
-
-#include <benchmark/benchmark.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,7 +37,6 @@ struct Client {
     int notifications = 0;
 
     Client() {
-        
         TDMServices services;
         services.programDir = dir.path() + QLatin1Char('/');
         services.connection = &conn;
@@ -70,7 +68,8 @@ struct Client {
 
 std::string OnLine(int i) {
     const std::string nick = "user" + std::to_string(i);
-    return BuildCommand("OnLine", {nick, "840", "M", "30", "", "", "", "", "0", std::to_string(100000 + i)});
+    return BuildCommand("OnLine",
+                        {nick, "840", "M", "30", "", "", "", "", "0", std::to_string(100000 + i)});
 }
 
 // Frame bodies as they come off the socket.
@@ -94,11 +93,16 @@ void BM_OnLineBurstOneBody(benchmark::State& state) {
     if (client.dm->ContactTree().UserCount(ContactTreeModel::Group::Online) != n)
         state.SkipWithError("burst did not reach the tree");
     state.counters["model_signals"] = notificationsPerBurst;
-    state.counters["per_user_ns"] = benchmark::Counter(
-        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_user_ns"] =
+        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_OnLineBurstOneBody)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_OnLineBurstOneBody)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 void BM_OnLineBurstManyBodies(benchmark::State& state) {
     Client client;
@@ -127,11 +131,16 @@ void BM_OnLineBurstManyBodies(benchmark::State& state) {
         state.SkipWithError("burst did not reach the tree");
     state.counters["model_signals"] = notificationsPerBurst;
     state.counters["reads"] = static_cast<double>(reads.size());
-    state.counters["per_user_ns"] = benchmark::Counter(
-        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_user_ns"] =
+        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_OnLineBurstManyBodies)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_OnLineBurstManyBodies)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
 }  // namespace tarnix

@@ -2,7 +2,6 @@
 #include "core/ComClient.h"
 
 #include <QTcpSocket>
-
 #include <vector>
 
 namespace tarnix {
@@ -38,8 +37,10 @@ bool TComClient::Write(std::string_view frame) {
 }
 
 void TComClient::onStateChanged(QAbstractSocket::SocketState state) {
-    if (state == QAbstractSocket::HostLookupState) emit Lookup();
-    else if (state == QAbstractSocket::ConnectingState) emit Connecting();
+    if (state == QAbstractSocket::HostLookupState)
+        emit Lookup();
+    else if (state == QAbstractSocket::ConnectingState)
+        emit Connecting();
 }
 
 void TComClient::onConnected() {

@@ -33,23 +33,37 @@ TDM* DM = nullptr;
 
 namespace {
 
-std::filesystem::path FsPath(const QString& path) { return std::filesystem::path(path.toStdString()); }
+std::filesystem::path FsPath(const QString& path) {
+    return std::filesystem::path(path.toStdString());
+}
 
 // Code page of the font settings' charset number, for display conversions.
 QByteArray CodecName(int charset) {
     switch (charset) {
-        case 136: return "Big5";
-        case 161: return "windows-1253";
-        case 162: return "windows-1254";
-        case 163: return "windows-1258";
-        case 177: return "windows-1255";
-        case 178: return "windows-1256";
-        case 186: return "windows-1257";
-        case 204: return "windows-1251";
-        case 222: return "windows-874";
-        case 238: return "windows-1250";
-        case 255: return "IBM437";
-        default: return "windows-1252";
+        case 136:
+            return "Big5";
+        case 161:
+            return "windows-1253";
+        case 162:
+            return "windows-1254";
+        case 163:
+            return "windows-1258";
+        case 177:
+            return "windows-1255";
+        case 178:
+            return "windows-1256";
+        case 186:
+            return "windows-1257";
+        case 204:
+            return "windows-1251";
+        case 222:
+            return "windows-874";
+        case 238:
+            return "windows-1250";
+        case 255:
+            return "IBM437";
+        default:
+            return "windows-1252";
     }
 }
 
@@ -106,7 +120,8 @@ TDM::TDM(TDMServices services, QObject* parent) : QObject(parent) {
     OwnName.clear();
     OwnPassword.clear();
     MacText = ComputeMacText(CollectAdapters());
-    if (trayIcon_) trayIcon_->setToolTip(QStringLiteral("Tarnix Chat ") + QString::fromStdString(Version));
+    if (trayIcon_)
+        trayIcon_->setToolTip(QStringLiteral("Tarnix Chat ") + QString::fromStdString(Version));
     ReadStartupFiles();
 }
 
@@ -121,8 +136,8 @@ TDM::~TDM() {
 }
 
 void TDM::CreateTables() {
-    AUserTable.SetFields({{"Name", 32}, {"Country", 3}, {"Status", 10}, {"Sex", 1}, {"Age", 2},
-                          {"ID", 20}});
+    AUserTable.SetFields(
+        {{"Name", 32}, {"Country", 3}, {"Status", 10}, {"Sex", 1}, {"Age", 2}, {"ID", 20}});
     PUserTable.SetFields({{"Name", 32}, {"Country", 3}, {"Sex", 1}, {"Age", 20}, {"ID", 20}});
     CountryTable.SetFields({{"N", 4}, {"Name", 24}});
     AccountTable.SetFields({{"Name", 32}, {"Pass", 16}, {"Country", 3}, {"Sex", 1}, {"Age", 2}});
@@ -173,9 +188,7 @@ void TDM::ReadStartupFiles() {
     CountryTable.AddIndex("N");
 }
 
-void TDM::LoadLanguageTable() {
-    LoadLanguageFile(programDir_, LanguageName, Language);
-}
+void TDM::LoadLanguageTable() { LoadLanguageFile(programDir_, LanguageName, Language); }
 
 QString TDM::LangText(int n) const {
     if (n < 0 || n >= LanguageSize) return QString();
@@ -184,7 +197,8 @@ QString TDM::LangText(int n) const {
 
 QString TDM::ToDisplay(std::string_view bytes) const {
     QStringDecoder decoder(CodecName(Font.charset).constData());
-    if (!decoder.isValid()) return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    if (!decoder.isValid())
+        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
     return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
@@ -335,8 +349,9 @@ void TDM::OnTrayActivated(int reason) {
 
 void TDM::SetTrayState(int state) {
     if (!trayIcon_) return;
-    trayIcon_->setIcon(state == 2 ? TResForm::OnIcon() : state == 1 ? TResForm::ConIcon()
-                                                                    : TResForm::OffIcon());
+    trayIcon_->setIcon(state == 2   ? TResForm::OnIcon()
+                       : state == 1 ? TResForm::ConIcon()
+                                    : TResForm::OffIcon());
 }
 
 }  // namespace tarnix

@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
-
 #include <array>
 #include <memory>
 #include <string>
@@ -105,7 +104,7 @@ public:
     std::string LanguageName = "english";
     std::array<std::string, LanguageSize> Language;
     FontSettings Font;
-    Theme CurrentTheme;  // Data/def.skn
+    Theme CurrentTheme;         // Data/def.skn
     std::string PageColorText;  // "#RRGGBB" of the theme's Edits colour
     std::string EchoPresetName = "Reverb.Distance Echo";
     int SavedAccountIndex = 0;

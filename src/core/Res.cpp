@@ -7,8 +7,8 @@
 #include <QPainter>
 
 #include "core/Data.h"
-#include "storage/Settings.h"
 #include "platform/GlobalHotkey.h"
+#include "storage/Settings.h"
 
 namespace tarnix {
 
@@ -57,11 +57,16 @@ QPixmap Mark(const QString& name) {
         p.setPen(c.darker(160));
         p.drawEllipse(QRectF(3, 3, 10, 10));
     };
-    if (name == QLatin1String("OnLineImg")) dot(QColor(40, 170, 60));
-    else if (name == QLatin1String("AwayImg")) dot(QColor(230, 170, 30));
-    else if (name == QLatin1String("NAImg")) dot(QColor(200, 60, 40));
-    else if (name == QLatin1String("BRBImg")) dot(QColor(60, 110, 210));
-    else if (name == QLatin1String("InvImg")) dot(QColor(180, 180, 180));
+    if (name == QLatin1String("OnLineImg"))
+        dot(QColor(40, 170, 60));
+    else if (name == QLatin1String("AwayImg"))
+        dot(QColor(230, 170, 30));
+    else if (name == QLatin1String("NAImg"))
+        dot(QColor(200, 60, 40));
+    else if (name == QLatin1String("BRBImg"))
+        dot(QColor(60, 110, 210));
+    else if (name == QLatin1String("InvImg"))
+        dot(QColor(180, 180, 180));
     else if (name.startsWith(QLatin1String("Voice")) || name.startsWith(QLatin1String("Mic")) ||
              name == QLatin1String("SCapImage")) {
         const bool off = name.endsWith(QLatin1String("OFF")) || name == QLatin1String("MicDisImg");
@@ -73,13 +78,15 @@ QPixmap Mark(const QString& name) {
         p.drawArc(QRectF(4, 4, 8, 8), 180 * 16, 180 * 16);
         p.drawLine(QPointF(8, 12), QPointF(8, 14));
     } else if (name.startsWith(QLatin1String("Video")) || name == QLatin1String("VCapImage")) {
-        const QColor c = name.endsWith(QLatin1String("OFF")) ? QColor(150, 150, 150) : QColor(40, 120, 200);
+        const QColor c =
+            name.endsWith(QLatin1String("OFF")) ? QColor(150, 150, 150) : QColor(40, 120, 200);
         p.setBrush(c);
         p.setPen(c.darker(150));
         p.drawRect(QRectF(2, 5, 8, 6));
         p.drawPolygon(QPolygonF({QPointF(10, 8), QPointF(14, 5), QPointF(14, 11)}));
     } else if (name.startsWith(QLatin1String("Text"))) {
-        const QColor c = name.endsWith(QLatin1String("Off")) ? QColor(150, 150, 150) : QColor(40, 120, 200);
+        const QColor c =
+            name.endsWith(QLatin1String("Off")) ? QColor(150, 150, 150) : QColor(40, 120, 200);
         p.setPen(QPen(c, 1.5));
         for (int y : {4, 8, 12}) p.drawLine(QPointF(3, y), QPointF(13, y));
     } else if (name == QLatin1String("BanImage")) {
@@ -117,7 +124,8 @@ TResForm::TResForm(std::unique_ptr<GlobalHotkey> hotkeys)
 
     const QString dir = DM ? DM->ProgramDir() : QString();
     IconSet& icons = Icons();
-    if (QFileInfo::exists(dir + QStringLiteral("on.ico"))) icons.on = QIcon(dir + QStringLiteral("on.ico"));
+    if (QFileInfo::exists(dir + QStringLiteral("on.ico")))
+        icons.on = QIcon(dir + QStringLiteral("on.ico"));
     if (QFileInfo::exists(dir + QStringLiteral("off.ico"))) {
         icons.off = QIcon(dir + QStringLiteral("off.ico"));
         icons.con = icons.off;

@@ -7,7 +7,6 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QWidget>
-
 #include <memory>
 
 #include "platform/GlobalHotkey.h"

@@ -33,10 +33,10 @@ void WriteSettingsLine(const QString& programDir, int index, const std::string& 
 }
 
 void ReadFontSettings(const QString& programDir, std::string& languageName, FontSettings& font) {
-    const std::string system =
-        SystemLanguageName(QLocale::system().nativeLanguageName().toStdString() + " (" +
-                               QLocale::territoryToString(QLocale::system().territory()).toStdString() + ")",
-                           Fs(programDir));
+    const std::string system = SystemLanguageName(
+        QLocale::system().nativeLanguageName().toStdString() + " (" +
+            QLocale::territoryToString(QLocale::system().territory()).toStdString() + ")",
+        Fs(programDir));
     const FontFile f = LoadFontSettings(Fs(programDir), system);
     languageName = f.languageName;
     font.charset = f.charset;
@@ -65,9 +65,7 @@ void LoadLanguageFile(const QString& programDir, std::string& languageName,
     LoadLanguage(Fs(programDir), languageName, table);
 }
 
-void ReadTheme(const QString& programDir, Theme& theme) {
-    LoadStartupTheme(Fs(programDir), theme);
-}
+void ReadTheme(const QString& programDir, Theme& theme) { LoadStartupTheme(Fs(programDir), theme); }
 
 void WriteTemplates(const QString& programDir, const std::string& pageColorText) {
     WritePageTemplates(Fs(programDir), pageColorText);

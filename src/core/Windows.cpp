@@ -4,11 +4,10 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "core/Data.h"
-#include "core/First.h"
-
 #include "contacts/Main.h"
 #include "contacts/New.h"
+#include "core/Data.h"
+#include "core/First.h"
 
 namespace tarnix {
 
@@ -48,7 +47,6 @@ void ShowRegistrationWindow(const QString& caption) {
 }
 
 void CloseRegistrationWindow() { CloseNewForm(); }
-
 
 void CloseLogonWindow() {
     if (FirstForm) FirstForm->close();

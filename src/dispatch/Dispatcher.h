@@ -28,10 +28,11 @@ void RegisterCommandHandler(std::string_view name, CommandHandler handler);
 CommandHandler FindCommandHandler(std::string_view name);
 
 // The families, one source file each.
-void RegisterLogonHandlers();     // RLogin, RNewUser, AlreadyLogin, CloseUser
-void RegisterKeepAliveHandlers(); // p, TechMsg
-void RegisterPresenceHandlers();  // OnLine, OffLine, CLOnLine, CLOffLine
-void RegisterContactHandlers();   // RDelCList, RSetInfo
-void RegisterTickerHandlers();    // RGetBInfo
+void RegisterLogonHandlers();      // RLogin, RNewUser, AlreadyLogin, CloseUser
+void RegisterKeepAliveHandlers();  // p, TechMsg
+void RegisterPresenceHandlers();   // OnLine, OffLine, CLOnLine, CLOffLine
+void RegisterContactHandlers();    // RDelCList, RSetInfo
+void RegisterTickerHandlers();     // RGetBInfo
+void RegisterMessageHandlers();    // PrivMsg, RPrivMsg, RRPrivMsg, PrivFile, RPrivFile
 
 }  // namespace tarnix

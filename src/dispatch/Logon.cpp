@@ -91,8 +91,8 @@ void OnAlreadyLogin(TDM& dm, const Command&) {
     dm.MainClient().SetActive(false);
     dm.BeginExit();
     // The exit timer runs while this box is open: the program ends either way.
-    dm.Dlg().Information(QStringLiteral(
-        "You have been logged off as you have logged in from another location"));
+    dm.Dlg().Information(
+        QStringLiteral("You have been logged off as you have logged in from another location"));
 }
 
 void OnCloseUser(TDM& dm, const Command& c) {

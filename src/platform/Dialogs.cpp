@@ -28,4 +28,9 @@ QString QtDialogs::SaveFile(const QString& title, const QString& filter) {
     return QFileDialog::getSaveFileName(parent_, title, QString(), filter);
 }
 
+QString QtDialogs::SaveFileAs(const QString& title, const QString& filter,
+                              const QString& proposedPath) {
+    return QFileDialog::getSaveFileName(parent_, title, proposedPath, filter);
+}
+
 }  // namespace tarnix

@@ -22,6 +22,11 @@ public:
     virtual QString OpenFile(const QString& title, const QString& filter) = 0;
     // Save-file dialog; empty when cancelled.
     virtual QString SaveFile(const QString& title, const QString& filter) = 0;
+    // Save-file dialog that opens on a proposed path (folder and name); empty when cancelled.
+    virtual QString SaveFileAs(const QString& title, const QString& filter,
+                               const QString& proposedPath) {
+        return SaveFile(title, filter);
+    }
 };
 
 // QMessageBox / QFileDialog.
@@ -34,6 +39,8 @@ public:
     bool Confirm(const QString& text) override;
     QString OpenFile(const QString& title, const QString& filter) override;
     QString SaveFile(const QString& title, const QString& filter) override;
+    QString SaveFileAs(const QString& title, const QString& filter,
+                       const QString& proposedPath) override;
 
 private:
     QWidget* parent_;

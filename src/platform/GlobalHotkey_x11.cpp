@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 // X11 sessions: a passive key grab on the root window through xcb, answered by a native
 // event filter. Other sessions (Wayland, offscreen) report that nothing can be registered.
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QHash>
-#include <QtGui/qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
-
 #include <cstdlib>
 
 #include "platform/GlobalHotkey.h"
@@ -19,31 +18,53 @@ namespace {
 xcb_keysym_t KeysymOf(int vk) {
     if (vk >= 'A' && vk <= 'Z') return 'a' + (vk - 'A');
     if (vk >= '0' && vk <= '9') return vk;
-    if (vk >= 96 && vk <= 105) return 0xffb0 + (vk - 96);   // keypad digits
+    if (vk >= 96 && vk <= 105) return 0xffb0 + (vk - 96);    // keypad digits
     if (vk >= 112 && vk <= 123) return 0xffbe + (vk - 112);  // F1..F12
     switch (vk) {
-        case 8: return 0xff08;   // BackSpace
-        case 9: return 0xff09;   // Tab
-        case 13: return 0xff0d;  // Return
-        case 19: return 0xff13;  // Pause
-        case 27: return 0xff1b;  // Escape
-        case 32: return 0x20;    // space
-        case 33: return 0xff55;  // Prior
-        case 34: return 0xff56;  // Next
-        case 35: return 0xff57;  // End
-        case 36: return 0xff50;  // Home
-        case 37: return 0xff51;  // Left
-        case 38: return 0xff52;  // Up
-        case 39: return 0xff53;  // Right
-        case 40: return 0xff54;  // Down
-        case 45: return 0xff63;  // Insert
-        case 46: return 0xffff;  // Delete
-        case 106: return 0xffaa; // KP_Multiply
-        case 107: return 0xffab; // KP_Add
-        case 109: return 0xffad; // KP_Subtract
-        case 110: return 0xffae; // KP_Decimal
-        case 111: return 0xffaf; // KP_Divide
-        default: return 0;
+        case 8:
+            return 0xff08;  // BackSpace
+        case 9:
+            return 0xff09;  // Tab
+        case 13:
+            return 0xff0d;  // Return
+        case 19:
+            return 0xff13;  // Pause
+        case 27:
+            return 0xff1b;  // Escape
+        case 32:
+            return 0x20;  // space
+        case 33:
+            return 0xff55;  // Prior
+        case 34:
+            return 0xff56;  // Next
+        case 35:
+            return 0xff57;  // End
+        case 36:
+            return 0xff50;  // Home
+        case 37:
+            return 0xff51;  // Left
+        case 38:
+            return 0xff52;  // Up
+        case 39:
+            return 0xff53;  // Right
+        case 40:
+            return 0xff54;  // Down
+        case 45:
+            return 0xff63;  // Insert
+        case 46:
+            return 0xffff;  // Delete
+        case 106:
+            return 0xffaa;  // KP_Multiply
+        case 107:
+            return 0xffab;  // KP_Add
+        case 109:
+            return 0xffad;  // KP_Subtract
+        case 110:
+            return 0xffae;  // KP_Decimal
+        case 111:
+            return 0xffaf;  // KP_Divide
+        default:
+            return 0;
     }
 }
 

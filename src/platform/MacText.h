@@ -14,7 +14,7 @@ struct AdapterInfo {
     std::string hardware;  // raw hardware address bytes
     std::string ip;        // last address of the adapter's list, dotted
     std::string mask;
-    std::string gateway;   // first gateway, dotted; empty when none
+    std::string gateway;  // first gateway, dotted; empty when none
 };
 
 // Upper-case hex of the hardware bytes; "0" when the characters from the ninth on are "0000".

@@ -42,8 +42,9 @@ void MemoryConnection::Drop() {
 std::vector<std::string> MemoryConnection::SentTexts() const {
     std::vector<std::string> out;
     for (const std::string& f : frames)
-        out.push_back(f.size() > FrameHeaderSize ? DecodeFrameBody(std::string_view(f).substr(FrameHeaderSize))
-                                                 : std::string());
+        out.push_back(f.size() > FrameHeaderSize
+                          ? DecodeFrameBody(std::string_view(f).substr(FrameHeaderSize))
+                          : std::string());
     return out;
 }
 

@@ -26,8 +26,8 @@ public:
     bool Write(std::string_view frame) override;
 
     // Server side.
-    void FinishConnect();            // Lookup, Connecting, then Connected
-    void Drop();                     // the server closed the connection
+    void FinishConnect();  // Lookup, Connecting, then Connected
+    void Drop();           // the server closed the connection
     // One socket read carrying one body, or several.
     void Deliver(const std::string& body) { DeliverRead({body}); }
     void DeliverRead(const std::vector<std::string>& bodies);

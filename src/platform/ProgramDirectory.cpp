@@ -37,15 +37,16 @@ void SeedFolder(const QString& src, const QString& dst) {
 QString ResolveProgramDirectory(const QString& exeDir, const QString& dataHome) {
     QString dir = QDir::cleanPath(exeDir);
     if (CanWriteIn(dir)) return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
-    QString home = dataHome.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share") : dataHome;
+    QString home =
+        dataHome.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share") : dataHome;
     const QString user = QDir::cleanPath(home) + QStringLiteral("/TarnixChat");
     SeedFolder(dir, user);
     return user + QLatin1Char('/');
 }
 
 QString ProgramDirectory() {
-    static const QString dir = ResolveProgramDirectory(
-        QCoreApplication::applicationDirPath(), qEnvironmentVariable("XDG_DATA_HOME"));
+    static const QString dir = ResolveProgramDirectory(QCoreApplication::applicationDirPath(),
+                                                       qEnvironmentVariable("XDG_DATA_HOME"));
     return dir;
 }
 

@@ -27,6 +27,12 @@ QString ScriptedDialogs::SaveFile(const QString& title, const QString& filter) {
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
 }
 
+QString ScriptedDialogs::SaveFileAs(const QString& title, const QString& filter,
+                                    const QString& proposedPath) {
+    proposedPaths << proposedPath;
+    return SaveFile(title, filter);
+}
+
 QStringList ScriptedDialogs::Texts() const {
     QStringList out;
     for (const Box& b : boxes) out << b.text;

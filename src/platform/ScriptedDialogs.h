@@ -5,7 +5,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 
 #include "platform/Dialogs.h"
@@ -25,6 +24,8 @@ public:
     bool Confirm(const QString& text) override;
     QString OpenFile(const QString& title, const QString& filter) override;
     QString SaveFile(const QString& title, const QString& filter) override;
+    QString SaveFileAs(const QString& title, const QString& filter,
+                       const QString& proposedPath) override;
 
     // Answers taken in order; when they run out, Confirm answers No and files are empty.
     QList<bool> confirmAnswers;
@@ -33,6 +34,8 @@ public:
     std::function<void(const Box&)> whileOpen;
 
     QList<Box> boxes;
+    // The path each SaveFileAs proposed, in order.
+    QStringList proposedPaths;
     QStringList Texts() const;
     QString LastText() const { return boxes.isEmpty() ? QString() : boxes.back().text; }
     void Clear() { boxes.clear(); }

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <QObject>
-
 #include <string>
 #include <string_view>
 

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The client logs on through its logon window to a real tarnixd and follows what bots do.
+#include <gtest/gtest.h>
+
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -8,9 +10,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <gtest/gtest.h>
-
 #include <memory>
 
 #include "bot/Bot.h"
@@ -36,7 +35,8 @@ protected:
         serverDir_ = std::filesystem::path(dir_.path().toStdString()) / "server";
         StartServer(0);
         port_ = server_->ChatPort();
-        WriteFile("Data/addr.dat", "localhost\r\n127.0.0.1\r\n" + std::to_string(port_) + "\r\n0\r\n");
+        WriteFile("Data/addr.dat",
+                  "localhost\r\n127.0.0.1\r\n" + std::to_string(port_) + "\r\n0\r\n");
         QFile lang(QStringLiteral(TARNIX_TEST_LANGUAGE_FILE));
         ASSERT_TRUE(lang.open(QIODevice::ReadOnly));
         WriteFile("Data/Lang/english.txt", lang.readAll().toStdString());
@@ -58,13 +58,16 @@ protected:
         TarnixdProcess::Options options;
         options.dir = serverDir_;
         options.extraArgs = {"--seed-demo"};
-        if (port != 0) options.extraArgs.insert(options.extraArgs.end(), {"--chat-port", std::to_string(port)});
+        if (port != 0)
+            options.extraArgs.insert(options.extraArgs.end(),
+                                     {"--chat-port", std::to_string(port)});
         server_ = std::make_unique<TarnixdProcess>(options);
         ASSERT_TRUE(server_->Start()) << server_->Error();
     }
 
     void WriteFile(const std::string& relative, const std::string& bytes) {
-        const QString path = dir_.path() + QStringLiteral("/client/") + QString::fromStdString(relative);
+        const QString path =
+            dir_.path() + QStringLiteral("/client/") + QString::fromStdString(relative);
         QDir().mkpath(QFileInfo(path).path());
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -74,7 +77,8 @@ protected:
     // Logs on as the user would: wait for "Ready", type, press Enter.
     void LogOnFromWindow(const QString& nick, const QString& password) {
         ASSERT_NE(FirstForm, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([] { return FirstForm && FirstForm->LoginBut->isEnabled(); }, 10000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return FirstForm && FirstForm->LoginBut->isEnabled(); }, 10000));
         FirstForm->NameBox->setEditText(nick);
         FirstForm->PassEdit->setText(password);
         QTest::keyClick(FirstForm->PassEdit, Qt::Key_Return);
@@ -164,8 +168,9 @@ TEST_F(ClientE2ETest, LogonElsewhereEndsTheProgramAboutOneSecondLater) {
     QSignalSpy exitSpy(dm_, &TDM::ExitNow);
     auto other = Online("alice", "alice123");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs_.boxes.isEmpty(); }, 10000));
-    EXPECT_EQ(dialogs_.LastText(),
-              QStringLiteral("You have been logged off as you have logged in from another location"));
+    EXPECT_EQ(
+        dialogs_.LastText(),
+        QStringLiteral("You have been logged off as you have logged in from another location"));
     EXPECT_FALSE(session_->Ended());
     ASSERT_TRUE(exitSpy.count() > 0 || exitSpy.wait(5000));
     EXPECT_TRUE(session_->Ended());

@@ -43,7 +43,8 @@ void ClientFixture::Start() {
     services.dialogs = &dialogs;
     services.sound = &sound;
     services.trayIcon = false;
-    session = std::make_unique<ClientSession>(services, std::make_unique<RecordingHotkey>(&hotkeys));
+    session =
+        std::make_unique<ClientSession>(services, std::make_unique<RecordingHotkey>(&hotkeys));
     dm = &session->Dm();
     // The adapter address depends on the machine; the logon needs one.
     if (dm->MacText.empty()) dm->MacText = "0A1B2C3D4E5F";
@@ -63,9 +64,9 @@ void ClientFixture::ServerSays(const std::string& commandText) {
 
 void ClientFixture::LogOn(const std::string& nick, const std::string& restrictions) {
     if (!conn->Active()) conn->FinishConnect();
-    ServerSays(BuildCommand("RLogin", {"OK", nick, "secret1", "840", "0", "30", restrictions,
-                                       "255", "7001", "7002", "1", "0", "1001", "voice.host",
-                                       "video.host"}));
+    ServerSays(
+        BuildCommand("RLogin", {"OK", nick, "secret1", "840", "0", "30", restrictions, "255",
+                                "7001", "7002", "1", "0", "1001", "voice.host", "video.host"}));
 }
 
 std::vector<Command> ClientFixture::TakeSent() {

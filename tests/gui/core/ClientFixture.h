@@ -3,18 +3,17 @@
 // connection, scripted boxes, a recording sound player and a recording hotkey service.
 #pragma once
 
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/Data.h"
-#include "core/pub.h"
 #include "core/Startup.h"
+#include "core/pub.h"
 #include "platform/GlobalHotkey.h"
 #include "platform/MemoryConnection.h"
 #include "platform/ScriptedDialogs.h"

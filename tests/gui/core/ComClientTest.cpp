@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
-
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,10 +25,14 @@ protected:
         ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
         QObject::connect(&client, &ServerConnection::Read,
                          [this](const std::string& body) { bodies.push_back(body); });
-        QObject::connect(&client, &ServerConnection::Lookup, [this] { events.push_back("lookup"); });
-        QObject::connect(&client, &ServerConnection::Connecting, [this] { events.push_back("connecting"); });
-        QObject::connect(&client, &ServerConnection::Connected, [this] { events.push_back("connect"); });
-        QObject::connect(&client, &ServerConnection::Disconnected, [this] { events.push_back("disconnect"); });
+        QObject::connect(&client, &ServerConnection::Lookup,
+                         [this] { events.push_back("lookup"); });
+        QObject::connect(&client, &ServerConnection::Connecting,
+                         [this] { events.push_back("connecting"); });
+        QObject::connect(&client, &ServerConnection::Connected,
+                         [this] { events.push_back("connect"); });
+        QObject::connect(&client, &ServerConnection::Disconnected,
+                         [this] { events.push_back("disconnect"); });
         Connect();
     }
     void Connect() {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // One QApplication on the offscreen platform around the tests.
-#include <QApplication>
-
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -35,8 +35,8 @@ TEST_F(LogonTest, NicknameAndPasswordLengthsAreChecked) {
         const char* pass;
         int langText;  // 0: Login goes out
     };
-    const Case cases[] = {{"abc", "12345", 0}, {"ab", "12345", 17}, {"abc", "1234", 18},
-                          {"", "", 17}};
+    const Case cases[] = {
+        {"abc", "12345", 0}, {"ab", "12345", 17}, {"abc", "1234", 18}, {"", "", 17}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nick);
         dialogs.Clear();
@@ -79,7 +79,8 @@ TEST_F(LogonTest, TheTwentySeventhCharacterIsCutAtOnce) {
 }
 
 TEST_F(LogonTest, SavedPasswordIsStoredAndPreselectedOnTheNextStart) {
-    QTest::mouseClick(FirstForm->SaveBox, Qt::LeftButton, {}, QPoint(5, FirstForm->SaveBox->height() / 2));
+    QTest::mouseClick(FirstForm->SaveBox, Qt::LeftButton, {},
+                      QPoint(5, FirstForm->SaveBox->height() / 2));
     ASSERT_TRUE(dm->SavePassword);
     EXPECT_EQ(ReadFile(QStringLiteral("Data/opt.dat")), "\r\n1\r\n");
 
@@ -101,7 +102,8 @@ TEST_F(LogonTest, SavedPasswordIsStoredAndPreselectedOnTheNextStart) {
     EXPECT_EQ(FirstForm->NameBox->count(), 1);
 
     // Unticking stores the choice; the next logon leaves the saved account as it is.
-    QTest::mouseClick(FirstForm->SaveBox, Qt::LeftButton, {}, QPoint(5, FirstForm->SaveBox->height() / 2));
+    QTest::mouseClick(FirstForm->SaveBox, Qt::LeftButton, {},
+                      QPoint(5, FirstForm->SaveBox->height() / 2));
     EXPECT_EQ(ReadFile(QStringLiteral("Data/opt.dat")), "1\r\n0\r\n");
 }
 
@@ -150,7 +152,8 @@ TEST_F(LogonTest, SuccessfulLogonFillsOwnStateAndOpensTheContactList) {
     EXPECT_TRUE(ContactListExists());
     EXPECT_TRUE(dm->CheckConnectTimer.isActive());
 
-    const ContactRow* own = dm->ContactTree().FindUser(QStringLiteral("AIM"), QStringLiteral("alice"));
+    const ContactRow* own =
+        dm->ContactTree().FindUser(QStringLiteral("AIM"), QStringLiteral("alice"));
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->inContactList, QStringLiteral("1"));
     EXPECT_EQ(own->color, 255u);

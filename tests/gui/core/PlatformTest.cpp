@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 #include "platform/MacText.h"
 #include "platform/ProgramDirectory.h"
@@ -30,19 +30,23 @@ TEST(MacTextTest, ChoosesTheAdapterAddress) {
         {"no adapters", {}, ""},
         {"loopback only", {{"", "127.0.0.1", "255.0.0.0", ""}}, ""},
         {"the last complete adapter wins",
-         {{eth0, "10.0.0.2", "255.0.0.0", "10.0.0.1"}, {wlan, "192.168.1.5", "255.255.255.0", "192.168.1.1"}},
+         {{eth0, "10.0.0.2", "255.0.0.0", "10.0.0.1"},
+          {wlan, "192.168.1.5", "255.255.255.0", "192.168.1.1"}},
          "A0B1C2D3E4F5"},
         {"an adapter without gateway is passed over in the first round",
          {{eth0, "10.0.0.2", "255.0.0.0", "10.0.0.1"}, {wlan, "192.168.1.5", "255.255.255.0", ""}},
          "001A2B3C4D5E"},
         {"the only adapter has no gateway: any address will do",
-         {{"", "127.0.0.1", "255.0.0.0", ""}, {eth0, "10.0.0.2", "255.0.0.0", ""}}, "001A2B3C4D5E"},
+         {{"", "127.0.0.1", "255.0.0.0", ""}, {eth0, "10.0.0.2", "255.0.0.0", ""}},
+         "001A2B3C4D5E"},
         {"a last adapter reading 0 sends the choice to the second round",
-         {{eth0, "10.0.0.2", "255.0.0.0", "10.0.0.1"}, {wlan, "1.2.3.4", "255.0.0.0", ""},
+         {{eth0, "10.0.0.2", "255.0.0.0", "10.0.0.1"},
+          {wlan, "1.2.3.4", "255.0.0.0", ""},
           {zeroTail, "172.17.0.2", "255.255.0.0", "172.17.0.1"}},
          "A0B1C2D3E4F5"},
         {"only zero-tailed addresses give nothing",
-         {{zeroTail, "172.17.0.2", "255.255.0.0", "172.17.0.1"}}, ""},
+         {{zeroTail, "172.17.0.2", "255.255.0.0", "172.17.0.1"}},
+         ""},
     };
     for (const Case& c : cases) EXPECT_EQ(ComputeMacText(c.adapters), c.expected) << c.name;
     EXPECT_EQ(AdapterAddressText(zeroTail), "0");

@@ -21,7 +21,8 @@ protected:
         TakeSent();
     }
     static std::string OnLine(const std::string& nick, const std::string& color = "0") {
-        return BuildCommand("OnLine", {nick, "840", "M", "30", "", "", "", "", color, "id-" + nick});
+        return BuildCommand("OnLine",
+                            {nick, "840", "M", "30", "", "", "", "", color, "id-" + nick});
     }
     const ContactRow* Online(const char* nick) {
         return dm->ContactTree().FindUser(QStringLiteral("AIM"), QString::fromLatin1(nick));
@@ -58,7 +59,8 @@ TEST_F(PresenceTest, OfflineContactComingOnlineMovesGroupsWithTheRightMark) {
 
     // A contact that was not online yet is added marked, and leaves the offline group.
     ServerSays(BuildCommand("CLOffLine", {"carol", "id-carol"}));
-    ServerSays(BuildCommand("CLOnLine", {"carol", "840", "F", "22", "", "", "", "", "0", "id-carol"}));
+    ServerSays(
+        BuildCommand("CLOnLine", {"carol", "840", "F", "22", "", "", "", "", "0", "id-carol"}));
     ASSERT_NE(Online("carol"), nullptr);
     EXPECT_EQ(Online("carol")->inContactList, QStringLiteral("1"));
     EXPECT_EQ(Offline("carol"), nullptr);
@@ -70,10 +72,10 @@ TEST_F(PresenceTest, CommandsThatChangeNothing) {
     };
     const auto start = before();
     for (const std::string& text :
-         {OnLine("alice"), OnLine(""), BuildCommand("CLOnLine", {""}), BuildCommand("CLOffLine", {""}),
-          BuildCommand("OffLine", {""}), BuildCommand("OffLine", {"nobody"}),
-          BuildCommand("RDelCList", {""}), BuildCommand("RDelCList", {"nobody"}),
-          BuildCommand("NoSuchCommand", {"bob"})}) {
+         {OnLine("alice"), OnLine(""), BuildCommand("CLOnLine", {""}),
+          BuildCommand("CLOffLine", {""}), BuildCommand("OffLine", {""}),
+          BuildCommand("OffLine", {"nobody"}), BuildCommand("RDelCList", {""}),
+          BuildCommand("RDelCList", {"nobody"}), BuildCommand("NoSuchCommand", {"bob"})}) {
         ServerSays(text);
         EXPECT_EQ(before(), start);
     }
@@ -112,7 +114,9 @@ TEST_F(PresenceTest, BurstsReachTheViewsAsOneChange) {
     EXPECT_EQ(inserted.count() + reset.count(), 1);
     EXPECT_FALSE(dm->ContactTree().InBatch());
     EXPECT_EQ(dm->ContactTree().UserCount(ContactTreeModel::Group::Online), 7);
-    EXPECT_EQ(dm->ContactTree().rowCount(dm->ContactTree().GroupIndex(ContactTreeModel::Group::Online)), 7);
+    EXPECT_EQ(
+        dm->ContactTree().rowCount(dm->ContactTree().GroupIndex(ContactTreeModel::Group::Online)),
+        7);
 }
 
 TEST_F(PresenceTest, GoingOfflineAndLeavingTheContactList) {

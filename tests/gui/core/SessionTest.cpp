@@ -68,8 +68,9 @@ TEST_F(SessionTest, AlreadyLoginExitsAboutASecondLaterEvenWithItsBoxOpen) {
     };
     ServerSays(BuildCommand("AlreadyLogin", {}));
     EXPECT_FALSE(conn->Active());
-    EXPECT_EQ(dialogs.LastText(),
-              QStringLiteral("You have been logged off as you have logged in from another location"));
+    EXPECT_EQ(
+        dialogs.LastText(),
+        QStringLiteral("You have been logged off as you have logged in from another location"));
     EXPECT_TRUE(exitTimerRanWithBoxOpen);
     EXPECT_TRUE(session->Ended());
 }

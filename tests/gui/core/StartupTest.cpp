@@ -23,8 +23,8 @@ TEST_F(StartupTest, FirstStartInEmptyFolderCreatesFoldersAndDefaultsAndAsksForAd
     for (const char* folder : {"Data", "WebPages", "WebPages/Images", "Favorites", "Data/Sound",
                                "Data/History", "Data/Lang", "Data/Temp", "Received Files"})
         EXPECT_TRUE(QFileInfo(Path(QLatin1String(folder))).isDir()) << folder;
-    for (const char* file : {"Data/opt.dat", "Data/font.dat", "Data/def.skn", "Data/chat.html",
-                             "Data/msg.html"})
+    for (const char* file :
+         {"Data/opt.dat", "Data/font.dat", "Data/def.skn", "Data/chat.html", "Data/msg.html"})
         EXPECT_TRUE(QFileInfo::exists(Path(QLatin1String(file)))) << file;
     EXPECT_EQ(ReadFile(QStringLiteral("Data/opt.dat")), "\r\n1\r\n");
     EXPECT_EQ(ReadFile(QStringLiteral("Data/msg.html")).rfind("<HTML><BODY bgcolor=\"#", 0), 0u);
@@ -38,8 +38,9 @@ TEST_F(StartupTest, FirstStartInEmptyFolderCreatesFoldersAndDefaultsAndAsksForAd
     ASSERT_NE(FirstForm, nullptr);
     EXPECT_TRUE(FirstForm->isVisible());
     EXPECT_EQ(FirstForm->windowTitle(), QStringLiteral("TarnixChat Logon"));
-    for (QWidget* w : {static_cast<QWidget*>(FirstForm->NameBox), static_cast<QWidget*>(FirstForm->PassEdit),
-                       static_cast<QWidget*>(FirstForm->NewBut), static_cast<QWidget*>(FirstForm->LoginBut)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(FirstForm->NameBox), static_cast<QWidget*>(FirstForm->PassEdit),
+          static_cast<QWidget*>(FirstForm->NewBut), static_cast<QWidget*>(FirstForm->LoginBut)})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     EXPECT_EQ(conn->activateRequests, 0);
 }
@@ -98,8 +99,10 @@ TEST_F(StartupTest, HotkeyFileRegistersTheMicrophoneHotkey) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         hotkeys.clear();
-        if (c.file.empty()) QFile::remove(Path(QStringLiteral("Data/hotkey.dat")));
-        else WriteFile(QStringLiteral("Data/hotkey.dat"), c.file);
+        if (c.file.empty())
+            QFile::remove(Path(QStringLiteral("Data/hotkey.dat")));
+        else
+            WriteFile(QStringLiteral("Data/hotkey.dat"), c.file);
         Start();
         ASSERT_EQ(hotkeys.size(), c.registered ? 1u : 0u);
         EXPECT_EQ(dm->HotkeyRegistered, c.registered);
