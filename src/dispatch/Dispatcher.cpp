@@ -31,7 +31,6 @@ HandlerTable& Table() {
         RegisterPresenceHandlers();
         RegisterContactHandlers();
         RegisterTickerHandlers();
-        RegisterMessageHandlers();
         return true;
     }();
     (void)filled;
