@@ -31,6 +31,7 @@ HandlerTable& Table() {
         RegisterPresenceHandlers();
         RegisterContactHandlers();
         RegisterTickerHandlers();
+        RegisterMessageHandlers();
         return true;
     }();
     (void)filled;

@@ -1,2 +1,2 @@
 # SPDX-License-Identifier: MIT
-tarnix_client_sources(Dispatcher.cpp Logon.cpp KeepAlive.cpp Presence.cpp Contacts.cpp Ticker.cpp)
+tarnix_client_sources(Dispatcher.cpp Logon.cpp KeepAlive.cpp Presence.cpp Contacts.cpp Ticker.cpp Messages.cpp)

@@ -159,7 +159,7 @@ std::string SmileyTag(int n, const SmileySource& source) {
         std::string_view dir = source.programDir;
         if (!dir.empty() && dir.front() == '/') dir.remove_prefix(1);
         std::string tag = "<img src=\"file:///";
-        tag.append(dir).append("Data/WebPages/Images/").append(name);
+        tag.append(dir).append("WebPages/Images/").append(name);
         return tag;
     }
     return "<img src=\"http://" + source.webHost + "/smiles/" + name;

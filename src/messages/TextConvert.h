@@ -33,7 +33,7 @@ std::string LinkImages(std::string_view text);
 struct SmileySource {
     std::string programDir;        // program folder, with its trailing separator
     std::string webHost;           // host (and port) of the picture server
-    std::array<bool, 16> local{};  // local[n - 1]: Data/WebPages/Images/SmileN.gif exists
+    std::array<bool, 16> local{};  // local[n - 1]: WebPages/Images/SmileN.gif exists
 };
 
 // The image tag of smiley n (1..16) as SmileysToImages writes it.

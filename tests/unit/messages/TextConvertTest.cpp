@@ -133,7 +133,7 @@ TEST(SmileysToImagesTest, LocalPicturesAreFileReferences) {
     SmileySource source{"/opt/tarnix/", "web.host", {}};
     source.local[0] = true;
     EXPECT_EQ(SmileysToImages(":) :(", source),
-              "<img src=\"file:///opt/tarnix/Data/WebPages/Images/Smile1.gif\"> " + Web(2));
+              "<img src=\"file:///opt/tarnix/WebPages/Images/Smile1.gif\"> " + Web(2));
 }
 
 TEST(SmileysToImagesTest, LongTextOfCodes) {

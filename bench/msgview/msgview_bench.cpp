@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: MIT
+// Run offscreen: QT_QPA_PLATFORM=offscreen ./msgview_bench
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTimer>
+
+#include "messages/FileTransfer.h"
+#include "messages/HtmlView.h"
+#include "messages/MessageFormat.h"
+#include "messages/SFileClient.h"
+#include "messages/SFileServer.h"
+
+namespace {
+
+using namespace tarnix;
+
+QString Line(int i) {
+    static const SmileySource smileys{"/opt/tarnix/", "web.host", {}};
+    const std::string html = "<b><font size=\"3\" color=\"#FF0000\">message number " +
+                             std::to_string(i) + " with a <a href=\"http://a.b/c\">link</a> :)" +
+                             "</font></b>";
+    return QString::fromStdString(ViewLine(i % 2 ? "bob" : "alice", html, "alice", 9, 5, smileys));
+}
+
+// One conversation line added to a view already holding `lines`, the oldest dropped so
+// the view keeps its size, and the text laid out as the screen needs it.
+void BM_AddLineToView(benchmark::State& state) {
+    const int lines = static_cast<int>(state.range(0));
+    HtmlView view;
+    view.resize(420, 300);
+    for (int i = 0; i < lines; ++i) view.AppendLine(Line(i));
+    view.document()->size();
+    int i = lines;
+    for (auto _ : state) {
+        view.AppendLine(Line(i++));
+        view.RemoveFirstLine();
+        benchmark::DoNotOptimize(view.document()->size());
+    }
+    state.counters["lines"] = view.LineCount();
+}
+BENCHMARK(BM_AddLineToView)->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// What a view that reloads its whole document for every line would pay.
+void BM_ReloadWholeView(benchmark::State& state) {
+    const int lines = static_cast<int>(state.range(0));
+    HtmlView view;
+    view.resize(420, 300);
+    QStringList all;
+    for (int i = 0; i < lines; ++i) all << Line(i);
+    const QString document = all.join(QStringLiteral("\r\n"));
+    for (auto _ : state) {
+        view.setHtml(document);
+        benchmark::DoNotOptimize(view.document()->size());
+    }
+}
+BENCHMARK(BM_ReloadWholeView)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// A file sent from TSFileClient to TSFileServer over loopback. Arg 1 uses the protocol's
+// pauses (1 s before the header, 100 ms before each chunk); arg 0 leaves them out to show
+// what the sockets alone manage.
+void BM_FileTransferLoopback(benchmark::State& state) {
+    const bool pauses = state.range(0) != 0;
+    const qint64 size = state.range(1);
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/file.bin");
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(size, 'x'));
+    }
+    TSFileServer server;
+    server.SetPort(0);
+    for (auto _ : state) {
+        TSFileClient client;
+        if (!pauses) client.HeaderPauseMs = client.AckPauseMs = 0;
+        client.Address = QStringLiteral("127.0.0.1");
+        client.Port = server.ListeningPort();
+        client.FileName = path;
+        QEventLoop loop;
+        bool received = false;
+        bool sent = false;
+        QObject::connect(&server, &TSFileServer::GetFile, &loop, [&] {
+            received = true;
+            if (sent) loop.quit();
+        });
+        QObject::connect(&client, &TSFileClient::Send, &loop, [&] {
+            sent = true;
+            if (received) loop.quit();
+        });
+        QObject::connect(&client, &TSFileClient::TCPError, &loop, &QEventLoop::quit);
+        client.Start();
+        loop.exec();
+        if (!sent || !received) state.SkipWithError("transfer failed");
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+    // The stop-and-wait bound: one chunk per acknowledgement plus the sender's pauses.
+    const double chunks = static_cast<double>((size + TransferChunkSize - 1) / TransferChunkSize);
+    const double boundSeconds = pauses ? 1.0 + chunks * 0.1 : 0.0;
+    state.counters["bound_s"] = boundSeconds;
+}
+BENCHMARK(BM_FileTransferLoopback)
+    ->Args({1, 1 << 20})
+    ->Args({0, 1 << 20})
+    ->Args({0, 16 << 20})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

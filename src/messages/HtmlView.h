@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+// The conversation view of the message and room windows: a read-only QTextBrowser that
+// shows one text block per conversation line. Appending a line lays out only that block
+// and dropping the oldest removes only the first, so a view of 1000 lines costs the same
+// per line as an empty one. Image requests of the HTML go to a handler (the picture
+// queue), which may answer at once or later through SetImage. UI thread only.
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QTextBrowser>
+#include <QUrl>
+#include <deque>
+#include <functional>
+#include <string_view>
+
+namespace tarnix {
+
+class HtmlView : public QTextBrowser {
+    Q_OBJECT
+
+public:
+    // Answers an image request (src as written in the HTML): an image now, or a null
+    // image when the answer comes later through SetImage, or never.
+    using ImageHandler = std::function<QImage(const QString& src)>;
+
+    explicit HtmlView(QWidget* parent = nullptr);
+
+    void SetImageHandler(ImageHandler handler) { imageHandler_ = std::move(handler); }
+    // Folder that relative references of the HTML resolve against.
+    void SetBaseFolder(const QString& folder);
+
+    // Appends one line as its own block and scrolls to the end.
+    void AppendLine(const QString& html);
+    // Drops the oldest line.
+    void RemoveFirstLine();
+    // Replaces the whole content by lines, oldest first, and scrolls to the end.
+    void SetLines(const QStringList& lines);
+    int LineCount() const { return static_cast<int>(lineBlocks_.size()); }
+    void ScrollToEnd();
+
+    // A late answer to an image request: the picture appears wherever src is used.
+    void SetImage(const QString& src, const QImage& image);
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override;
+
+private:
+    void InsertLine(QTextCursor& cursor, const QString& html, bool first);
+
+    ImageHandler imageHandler_;
+    // Answers already given, so a relayout does not ask the handler again.
+    QHash<QString, QImage> images_;
+    // Blocks each shown line takes, oldest first.
+    std::deque<int> lineBlocks_;
+};
+
+}  // namespace tarnix

@@ -1,0 +1,317 @@
+// SPDX-License-Identifier: MIT
+// Private messages and direct file transfer end to end: a real tarnixd, the client in
+// this process on its real server connection (user alice), a protocol bot as bob, and a
+// file peer for bob built on the transfer codec over loopback sockets.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "ClientFixture.h"
+#include "WaitUntil.h"
+#include "bot/Bot.h"
+#include "bot/TarnixdProcess.h"
+#include "core/First.h"
+#include "core/Startup.h"
+#include "messages/FileTransfer.h"
+#include "messages/Msg.h"
+#include "messages/SFileClient.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/SoundPlayer.h"
+
+namespace tarnix::test {
+namespace {
+
+using testbot::Bot;
+using testbot::TarnixdProcess;
+
+std::string Pattern(std::size_t size) {
+    std::string data(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 7 + i / 1031) & 0xFF);
+    return data;
+}
+
+bool HasLineWith(const TMsgForm& form, std::string_view text) {
+    for (std::size_t i = 0; i < form.ViewLines.Size(); ++i)
+        if (form.ViewLines.At(i).find(text) != std::string::npos) return true;
+    return false;
+}
+
+// bob's file receiver: one connection, the receiving state of the transfer codec.
+class FilePeerReceiver : public QObject {
+public:
+    FilePeerReceiver() {
+        server_.listen(QHostAddress::LocalHost);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            socket_ = server_.nextPendingConnection();
+            connect(socket_, &QTcpSocket::readyRead, this, [this] {
+                const QByteArray bytes = socket_->readAll();
+                const auto step = receiver_.Feed(std::string_view(bytes.constData(), bytes.size()));
+                if (!step.reply.empty())
+                    socket_->write(step.reply.data(), qint64(step.reply.size()));
+                if (step.complete) complete = true;
+            });
+        });
+    }
+    quint16 Port() const { return server_.serverPort(); }
+    const TransferReceiver& Receiver() const { return receiver_; }
+    bool complete = false;
+
+private:
+    QTcpServer server_;
+    QTcpSocket* socket_ = nullptr;
+    TransferReceiver receiver_;
+};
+
+// bob's file sender: the sending state of the transfer codec, optionally cut after some bytes.
+class FilePeerSender : public QObject {
+public:
+    FilePeerSender(std::string data, std::string name, std::size_t cutAfter = 0)
+        : job_(std::move(data), name), cutAfter_(cutAfter) {
+        connect(&socket_, &QTcpSocket::connected, this, [this] {
+            const std::string hello = TransferSendJob::Greeting() + job_.Header();
+            socket_.write(hello.data(), qint64(hello.size()));
+        });
+        connect(&socket_, &QTcpSocket::readyRead, this, [this] {
+            const QByteArray bytes = socket_.readAll();
+            const auto step = job_.Feed(std::string_view(bytes.constData(), bytes.size()));
+            std::string out = step.toSend;
+            if (cutAfter_ > 0 && sent_ + out.size() >= cutAfter_) {
+                out.resize(cutAfter_ - sent_);
+                socket_.write(out.data(), qint64(out.size()));
+                socket_.flush();
+                socket_.abort();
+                cut = true;
+                return;
+            }
+            sent_ += out.size();
+            if (!out.empty()) socket_.write(out.data(), qint64(out.size()));
+            if (step.finished) finished = true;
+        });
+    }
+    void Connect(const QString& address, quint16 port) { socket_.connectToHost(address, port); }
+    bool finished = false;
+    bool cut = false;
+
+private:
+    QTcpSocket socket_;
+    TransferSendJob job_;
+    std::size_t cutAfter_;
+    std::size_t sent_ = 0;
+};
+
+class NoHotkeys final : public GlobalHotkey {
+public:
+    bool Register(int, int, int) override { return false; }
+    void Unregister(int) override {}
+};
+
+class MessagesE2ETest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TarnixdProcess::Options options;
+        options.extraArgs = {"--seed-demo"};
+        server_ = std::make_unique<TarnixdProcess>(options);
+        ASSERT_TRUE(server_->Start()) << server_->Error();
+
+        ASSERT_TRUE(dir_.isValid());
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        filePort_ = probe.serverPort();
+        probe.close();
+        Write(QStringLiteral("Data/addr.dat"), "127.0.0.1\r\n127.0.0.1\r\n" +
+                                                   std::to_string(server_->ChatPort()) + "\r\n" +
+                                                   std::to_string(filePort_) + "\r\n");
+        QFile lang(QStringLiteral(TARNIX_TEST_LANGUAGE_FILE));
+        ASSERT_TRUE(lang.open(QIODevice::ReadOnly));
+        Write(QStringLiteral("Data/Lang/english.txt"), lang.readAll().toStdString());
+        Write(QStringLiteral("Data/Sound/Msg.wav"), "RIFF");
+
+        TDMServices services;
+        services.programDir = dir_.path() + QLatin1Char('/');
+        services.dialogs = &dialogs_;
+        services.sound = &sound_;
+        services.trayIcon = false;
+        session_ = std::make_unique<ClientSession>(services, std::make_unique<NoHotkeys>());
+        dm_ = &session_->Dm();
+        if (dm_->MacText.empty()) dm_->MacText = "0A1B2C3D4E5F";
+        ASSERT_TRUE(WaitUntil([&] { return dm_->Connected(); }));
+        ASSERT_NE(FirstForm, nullptr);
+        FirstForm->NameBox->setEditText(QStringLiteral("alice"));
+        FirstForm->PassEdit->setText(QStringLiteral("alice123"));
+        FirstForm->LoginButClick();
+        ASSERT_TRUE(WaitUntil([&] { return dm_->LoggedIn; }));
+
+        bob_ = std::make_unique<Bot>();
+        ASSERT_TRUE(bob_->Connect(server_->ChatPort()));
+        ASSERT_TRUE(bob_->LoginOk("bob", "bob123"));
+    }
+
+    void TearDown() override {
+        session_.reset();
+        bob_.reset();
+        if (server_) server_->Stop();
+    }
+
+    void Write(const QString& relative, const std::string& bytes) {
+        const QString path = dir_.path() + QLatin1Char('/') + relative;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    QString Path(const QString& relative) const {
+        return dir_.path() + QLatin1Char('/') + relative;
+    }
+
+    // Waits for bob to get a command while the client's event loop keeps running.
+    std::optional<Command> BobGets(std::string_view name, int timeoutMs = 15000) {
+        std::optional<Command> got;
+        WaitUntil(
+            [&] { return (got = bob_->WaitFor(name, std::chrono::milliseconds(10))).has_value(); },
+            timeoutMs);
+        return got;
+    }
+
+    // alice's window for bob, opened from the contact list.
+    TMsgForm* OpenBob() {
+        OpenMessageWindow(QStringLiteral("bob"), QString::fromStdString(bob_->UserId()), true);
+        return FindMsgFormByPeer("bob");
+    }
+
+    std::unique_ptr<TarnixdProcess> server_;
+    QTemporaryDir dir_;
+    quint16 filePort_ = 0;
+    ScriptedDialogs dialogs_;
+    RecordingSoundPlayer sound_;
+    std::unique_ptr<ClientSession> session_;
+    TDM* dm_ = nullptr;
+    std::unique_ptr<Bot> bob_;
+};
+
+TEST_F(MessagesE2ETest, MessageFromTheWindowReachesThePeerWithItsHtmlAndStatusFollows) {
+    TMsgForm* form = OpenBob();
+    ASSERT_NE(form, nullptr);
+    form->SendMemo->setPlainText(QStringLiteral("hello http://x.y :)"));
+    form->SendButClick();
+
+    const auto msg = BobGets("PrivMsg");
+    ASSERT_TRUE(msg.has_value());
+    EXPECT_EQ(msg->Field(1), "alice");
+    EXPECT_EQ(msg->Field(2),
+              "<b><font size=\"2\" color=\"#000000\">hello <a href=\"http://x.y\">http://x.y</a> "
+              ":)</font></b>");
+    EXPECT_EQ(msg->Field(3), form->ComponentName().toStdString());
+    ASSERT_TRUE(WaitUntil([&] { return form->StatusText() == dm_->LangText(28); }));
+
+    // bob's client confirms; alice's status line says delivered.
+    bob_->Send("RRPrivMsg", {"alice", msg->Field(3)});
+    ASSERT_TRUE(WaitUntil([&] { return form->StatusText() == dm_->LangText(29); }));
+}
+
+TEST_F(MessagesE2ETest, PeersMessageOpensAFlashingWindowWithSoundAndIsReceiptedAtOnce) {
+    bob_->Send("PrivMsg", {"alice", "bob", "<b>hi there</b> |05", "msgBob", bob_->UserId()});
+    TMsgForm* form = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (form = FindMsgFormByPeer("bob")) != nullptr; }));
+    const auto receipt = BobGets("RRPrivMsg");
+    ASSERT_TRUE(receipt.has_value());
+    EXPECT_EQ(receipt->Field(1), "alice");
+    EXPECT_EQ(receipt->Field(2), "msgBob");
+
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->Flashing());
+    EXPECT_EQ(form->HtmlSize, 3);
+    EXPECT_EQ(form->StatusText(), dm_->LangText(30));
+    ASSERT_EQ(sound_.played.size(), 1u);
+    EXPECT_TRUE(sound_.played[0].endsWith(QStringLiteral("Msg.wav")));
+    ASSERT_EQ(form->ViewLines.Size(), 1u);
+    EXPECT_NE(form->ViewLines.At(0).find(
+                  "<b>hi there</b> <img src=\"http://127.0.0.1/smiles/Smile5.gif\">"),
+              std::string::npos);
+}
+
+TEST_F(MessagesE2ETest, AMegabyteGoesToThePeerAndComesBackByteForByte) {
+    const std::string data = Pattern(1024 * 1024);
+    Write(QStringLiteral("out/big.bin"), data);
+    TMsgForm* form = OpenBob();
+    ASSERT_NE(form, nullptr);
+
+    // alice offers; bob accepts and receives on his file peer.
+    dialogs_.fileAnswers << Path(QStringLiteral("out/big.bin"));
+    form->FileButClick();
+    const auto offer = BobGets("PrivFile");
+    ASSERT_TRUE(offer.has_value());
+    EXPECT_EQ(offer->Field(1), "alice");
+    EXPECT_EQ(offer->Field(2), "big.bin");
+    EXPECT_EQ(offer->Field(3), "1024.00kB");
+    FilePeerReceiver receiver;
+    QSignalSpy sentPackets(form->FileClient, &TSFileClient::PacketSend);
+    int highestBar = 0;
+    QObject::connect(form->FileClient, &TSFileClient::PacketSend, form,
+                     [&] { highestBar = std::max(highestBar, form->Progress->value()); });
+    bob_->Send("RPrivFile", {"OK", "alice", "127.0.0.1", std::to_string(receiver.Port())});
+    ASSERT_TRUE(
+        WaitUntil([&] { return HasLineWith(*form, "File transfered sucessfully."); }, 60000));
+    EXPECT_TRUE(receiver.complete);
+    EXPECT_TRUE(receiver.Receiver().Data() == data);
+    EXPECT_EQ(sentPackets.size(), 32);
+    EXPECT_GT(highestBar, 0);
+
+    // bob offers it back; alice saves it where she chooses.
+    bob_->Send("PrivFile", {"alice", "bob", "big.bin", "1024.00kB"});
+    ASSERT_TRUE(WaitUntil([&] { return HasLineWith(*form, "SAVEFILE#bob@big.bin"); }));
+    dialogs_.fileAnswers << Path(QStringLiteral("Received Files/back.bin"));
+    form->LinkClicked("SAVEFILE#bob@big.bin");
+    const auto answer = BobGets("RPrivFile");
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->Field(1), "alice");
+    EXPECT_EQ(answer->Field(2), "OK");
+    EXPECT_EQ(answer->Field(4), std::to_string(filePort_));
+    FilePeerSender sender(data, "big.bin");
+    sender.Connect(QString::fromStdString(answer->Field(3)), static_cast<quint16>(filePort_));
+    ASSERT_TRUE(WaitUntil([&] { return sender.finished; }, 60000));
+    ASSERT_TRUE(WaitUntil([&] { return HasLineWith(*form, "File transfered sucessfully."); }));
+    QFile back(Path(QStringLiteral("Received Files/back.bin")));
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(back.readAll().toStdString() == data);
+}
+
+TEST_F(MessagesE2ETest, RefusedOfferIsReportedToTheSender) {
+    Write(QStringLiteral("out/a.txt"), "abc");
+    TMsgForm* form = OpenBob();
+    ASSERT_NE(form, nullptr);
+    dialogs_.fileAnswers << Path(QStringLiteral("out/a.txt"));
+    form->FileButClick();
+    ASSERT_TRUE(BobGets("PrivFile").has_value());
+    bob_->Send("RPrivFile", {"NO", "alice"});
+    ASSERT_TRUE(WaitUntil([&] { return HasLineWith(*form, "File transfer canseled by user."); }));
+    EXPECT_EQ(form->StatusText(), QStringLiteral("File transfer canseled by user."));
+}
+
+TEST_F(MessagesE2ETest, CutTransferSaysAbortedAndLeavesNoFile) {
+    bob_->Send("PrivFile", {"alice", "bob", "cut.bin", "1024.00kB"});
+    TMsgForm* form = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (form = FindMsgFormByPeer("bob")) != nullptr; }));
+    dialogs_.fileAnswers << Path(QStringLiteral("Received Files/cut.bin"));
+    form->LinkClicked("SAVEFILE#bob@cut.bin");
+    const auto answer = BobGets("RPrivFile");
+    ASSERT_TRUE(answer.has_value());
+    FilePeerSender sender(Pattern(1024 * 1024), "cut.bin", 300000);
+    sender.Connect(QString::fromStdString(answer->Field(3)), filePort_);
+    ASSERT_TRUE(WaitUntil([&] { return HasLineWith(*form, "File transfer aborted."); }, 30000));
+    EXPECT_TRUE(sender.cut);
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("Received Files/cut.bin"))));
+    EXPECT_TRUE(QDir(Path(QStringLiteral("Received Files"))).entryList(QDir::Files).isEmpty());
+}
+
+}  // namespace
+}  // namespace tarnix::test

@@ -1,0 +1,227 @@
+// SPDX-License-Identifier: MIT
+// Direct file transfer through the message window: offers, answers and real loopback
+// connections to and from a peer made of the transfer components or a raw socket.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include "ClientFixture.h"
+#include "WaitUntil.h"
+#include "core/pub.h"
+#include "messages/FileTransfer.h"
+#include "messages/HtmlView.h"
+#include "messages/Msg.h"
+#include "messages/SFileClient.h"
+#include "messages/SFileServer.h"
+
+namespace tarnix::test {
+namespace {
+
+quint16 FreePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+std::string Pattern(std::size_t size) {
+    std::string data(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 131 + i / 977) & 0xFF);
+    return data;
+}
+
+bool HasLineWith(const TMsgForm& form, std::string_view text) {
+    for (std::size_t i = 0; i < form.ViewLines.Size(); ++i)
+        if (form.ViewLines.At(i).find(text) != std::string::npos) return true;
+    return false;
+}
+
+class FileTransferWindowTest : public ClientFixture {
+protected:
+    void SetUp() override {
+        ClientFixture::SetUp();
+        PrepareFolder();
+        filePort = FreePort();
+        WriteFile(QStringLiteral("Data/addr.dat"),
+                  "localhost\r\n127.0.0.1\r\n6000\r\n" + std::to_string(filePort) + "\r\n");
+        Start();
+        LogOn("alice");
+        TakeSent();
+    }
+
+    // bob offers a file; the window of bob shows the offer.
+    TMsgForm* Offer(const std::string& fileName, const std::string& sizeText = "97.66kB") {
+        ServerSays(BuildCommand("PrivFile", {"bob", fileName, sizeText, "7"}));
+        TMsgForm* form = FindMsgFormByPeer("bob");
+        if (form) form->FileClient->HeaderPauseMs = form->FileClient->AckPauseMs = 0;
+        return form;
+    }
+
+    std::vector<Command> SentNamed(const std::string& name) {
+        std::vector<Command> out;
+        for (Command& c : TakeSent())
+            if (c.name == name) out.push_back(c);
+        return out;
+    }
+
+    // Sends data as bob's client would, to the window's file port.
+    void SendAsPeer(const std::string& data, const std::string& name = "x.bin") {
+        QDir().mkpath(Path(QStringLiteral("peer")));
+        const QString path = Path(QStringLiteral("peer/") + QString::fromStdString(name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data.data(), static_cast<qint64>(data.size()));
+        f.close();
+        peer.HeaderPauseMs = 0;
+        peer.AckPauseMs = 0;
+        peer.Address = QStringLiteral("127.0.0.1");
+        peer.Port = filePort;
+        peer.FileName = path;
+        peer.Start();
+    }
+
+    quint16 filePort = 0;
+    TSFileClient peer;
+};
+
+TEST_F(FileTransferWindowTest, AcceptedOfferIsSavedUnderTheChosenNameByteForByte) {
+    TMsgForm* form = Offer("../../etc/my file.bin");
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(
+        HasLineWith(*form, "<a href=\"SAVEFILE#bob@../../etc/my file.bin\">Save as...</a>"));
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Incoming file transfer."));
+    // Two offers: completing one clears every pending offer line.
+    ServerSays(BuildCommand("PrivFile", {"bob", "other.txt", "1B", "7"}));
+
+    const QString target = Path(QStringLiteral("Received Files/kept.bin"));
+    WriteFile(QStringLiteral("Received Files/kept.bin"), "an older file of that name");
+    dialogs.fileAnswers << target;
+    // The view hands the link over percent-encoded.
+    emit form->ChMemo->anchorClicked(QUrl(QStringLiteral("SAVEFILE#bob@../../etc/my file.bin")));
+
+    // Only the base name is proposed, in the received-files folder.
+    ASSERT_EQ(dialogs.proposedPaths.size(), 1);
+    EXPECT_EQ(dialogs.proposedPaths[0],
+              dm->ProgramDir() + QStringLiteral("Received Files/my file.bin"));
+    const std::vector<Command> answers = SentNamed("RPrivFile");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].Field(1), "OK");
+    EXPECT_EQ(answers[0].Field(2), "bob");
+    EXPECT_FALSE(answers[0].Field(3).empty());
+    EXPECT_EQ(answers[0].Field(4), std::to_string(filePort));
+    EXPECT_FALSE(HasLineWith(*form, "SAVEFILE#bob@../../etc/my file.bin"));
+    EXPECT_TRUE(HasLineWith(*form, "other.txt"));
+
+    const std::string data = Pattern(100000);
+    QSignalSpy packets(&peer, &TSFileClient::PacketSend);
+    QSignalSpy sent(&peer, &TSFileClient::Send);
+    SendAsPeer(data);
+    ASSERT_TRUE(sent.wait(10000));
+    // 32768, 32768, 32768 and 1696 bytes, one per acknowledgement.
+    ASSERT_EQ(packets.size(), 4);
+    EXPECT_EQ(packets[3][1].toLongLong(), 100000);
+    ASSERT_TRUE(WaitUntil([&] { return HasLineWith(*form, "File transfered sucessfully."); }));
+    EXPECT_EQ(ReadFile(QStringLiteral("Received Files/kept.bin")), data);
+    EXPECT_FALSE(HasLineWith(*form, "SAVEFILE#"));
+    EXPECT_FALSE(HasLineWith(*form, "CANCELFILE#"));
+    EXPECT_FALSE(form->Progress->isVisible());
+    EXPECT_FALSE(form->FileServer->Listening());
+}
+
+TEST_F(FileTransferWindowTest, ZeroByteFileCompletes) {
+    TMsgForm* form = Offer("empty.txt", "0B");
+    ASSERT_NE(form, nullptr);
+    dialogs.fileAnswers << Path(QStringLiteral("Received Files/empty.txt"));
+    form->LinkClicked("SAVEFILE#bob@empty.txt");
+    QSignalSpy sent(&peer, &TSFileClient::Send);
+    SendAsPeer(std::string());
+    ASSERT_TRUE(sent.wait(10000));
+    ASSERT_TRUE(WaitUntil([&] { return HasLineWith(*form, "File transfered sucessfully."); }));
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("Received Files/empty.txt"))));
+    EXPECT_EQ(QFileInfo(Path(QStringLiteral("Received Files/empty.txt"))).size(), 0);
+}
+
+TEST_F(FileTransferWindowTest, ACutTransferLeavesNoFileAndSaysAborted) {
+    TMsgForm* form = Offer("big.bin", "97.66kB");
+    ASSERT_NE(form, nullptr);
+    dialogs.fileAnswers << Path(QStringLiteral("Received Files/big.bin"));
+    form->LinkClicked("SAVEFILE#bob@big.bin");
+
+    QTcpSocket raw;
+    raw.connectToHost(QHostAddress::LocalHost, filePort);
+    ASSERT_TRUE(raw.waitForConnected(5000));
+    raw.write(QByteArray::fromStdString(BuildBeginFrame() + BuildFromFrame("") +
+                                        BuildFileFrame("big.bin", 100000)));
+    ASSERT_TRUE(WaitUntil([&] { return raw.bytesAvailable() > 0; }));  // SRReady
+    raw.write(QByteArray::fromStdString(Pattern(40000)));
+    ASSERT_TRUE(WaitUntil([&] { return form->Progress->value() > 0; }));
+    raw.abort();
+
+    ASSERT_TRUE(WaitUntil([&] { return HasLineWith(*form, "File transfer aborted."); }));
+    EXPECT_FALSE(HasLineWith(*form, "SAVEFILE#"));
+    EXPECT_TRUE(QDir(Path(QStringLiteral("Received Files"))).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(form->Progress->isVisible());
+    EXPECT_TRUE(form->StatusText().isEmpty());
+}
+
+TEST_F(FileTransferWindowTest, RefusingAnswersNoAndRemovesTheOffer) {
+    TMsgForm* form = Offer("x.bin");
+    ASSERT_NE(form, nullptr);
+    form->LinkClicked("CANCELFILE#bob");
+    const std::vector<Command> answers = SentNamed("RPrivFile");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].Field(1), "NO");
+    EXPECT_EQ(answers[0].Field(2), "bob");
+    EXPECT_FALSE(HasLineWith(*form, "CANCELFILE#"));
+    EXPECT_FALSE(form->FileServer->Listening());
+
+    // A cancelled save dialog leaves the offer and sends nothing.
+    form = Offer("y.bin");
+    form->LinkClicked("SAVEFILE#bob@y.bin");
+    EXPECT_TRUE(SentNamed("RPrivFile").empty());
+    EXPECT_TRUE(HasLineWith(*form, "SAVEFILE#bob@y.bin"));
+}
+
+TEST_F(FileTransferWindowTest, OwnOfferIsAnnouncedAndSentOnceAccepted) {
+    ServerSays(BuildCommand("PrivMsg", {"bob", "hi", "msg1", "7"}));
+    TMsgForm* form = FindMsgFormByPeer("bob");
+    ASSERT_NE(form, nullptr);
+    form->FileClient->HeaderPauseMs = form->FileClient->AckPauseMs = 0;
+    const std::string data = Pattern(1025);
+    WriteFile(QStringLiteral("out/report.dat"), data);
+    dialogs.fileAnswers << Path(QStringLiteral("out/report.dat"));
+    TakeSent();
+    form->FileButClick();
+    const std::vector<Command> offers = SentNamed("PrivFile");
+    ASSERT_EQ(offers.size(), 1u);
+    EXPECT_EQ(offers[0].Field(1), "bob");
+    EXPECT_EQ(offers[0].Field(2), "alice");
+    EXPECT_EQ(offers[0].Field(3), "report.dat");
+    EXPECT_EQ(offers[0].Field(4), "1.00kB");
+    EXPECT_TRUE(HasLineWith(*form, "Attempt to transfer file report.dat (1.00kB)"));
+
+    TSFileServer receiver;
+    ASSERT_TRUE(receiver.SetPort(0));
+    QSignalSpy got(&receiver, &TSFileServer::GetFile);
+    ServerSays(BuildCommand("RPrivFile",
+                            {"bob", "OK", "127.0.0.1", std::to_string(receiver.ListeningPort())}));
+    EXPECT_EQ(form->StatusText(), QStringLiteral("File transfer established. Connecting... "));
+    ASSERT_TRUE(got.wait(10000));
+    EXPECT_EQ(got[0][0].toByteArray().toStdString(), data);
+    EXPECT_EQ(got[0][1].toString(), QStringLiteral("report.dat"));
+    ASSERT_TRUE(WaitUntil([&] { return HasLineWith(*form, "File transfered sucessfully."); }));
+
+    // A refusal of a later offer is shown in the view and the status line.
+    ServerSays(BuildCommand("RPrivFile", {"bob", "NO", "", ""}));
+    EXPECT_TRUE(HasLineWith(*form, "File transfer canseled by user."));
+    EXPECT_EQ(form->StatusText(), QStringLiteral("File transfer canseled by user."));
+}
+
+}  // namespace
+}  // namespace tarnix::test

@@ -1,0 +1,380 @@
+// SPDX-License-Identifier: MIT
+// The message window offscreen: keys, what goes on the wire, what the view shows, the
+// incoming dispatcher, links and the picture queue.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+
+#include "ClientFixture.h"
+#include "WaitUntil.h"
+#include "contacts/Main.h"
+#include "core/pub.h"
+#include "messages/HtmlView.h"
+#include "messages/ImageQueue.h"
+#include "messages/Msg.h"
+
+namespace tarnix::test {
+namespace {
+
+// Stands in for the desktop's URL handlers.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    QStringList opened;
+    Q_INVOKABLE void open(const QUrl& url) { opened << url.toString(); }
+};
+
+class MsgFormTest : public ClientFixture {
+protected:
+    void SetUp() override {
+        ClientFixture::SetUp();
+        PrepareFolder();
+        Start();
+        LogOn("alice");
+        TakeSent();
+    }
+
+    // The window "Send Message" of the contact list opens.
+    TMsgForm* OpenFromContactList(const QString& nick = QStringLiteral("bob")) {
+        EXPECT_TRUE(static_cast<bool>(MainHooks().openMessageWindow));
+        if (MainHooks().openMessageWindow)
+            MainHooks().openMessageWindow(nick, QStringLiteral("7"), true);
+        return FindMsgFormByPeer(nick.toStdString());
+    }
+
+    std::vector<Command> SentNamed(const std::string& name) {
+        std::vector<Command> out;
+        for (Command& c : TakeSent())
+            if (c.name == name) out.push_back(c);
+        return out;
+    }
+
+    // The colour the view paints the first characters of a line in.
+    static QColor HeaderColor(TMsgForm* form, int line) {
+        QTextBlock block = form->ChMemo->document()->findBlockByNumber(line);
+        return block.begin().fragment().charFormat().foreground().color();
+    }
+};
+
+TEST_F(MsgFormTest, EnterAndShiftEnterSendCtrlEnterBreaksTheLine) {
+    TMsgForm* form = OpenFromContactList();
+    ASSERT_NE(form, nullptr);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->SendMemo->setFocus();
+    QTest::keyClicks(form->SendMemo, QStringLiteral("hi"));
+    QTest::keyClick(form->SendMemo, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClicks(form->SendMemo, QStringLiteral("there"));
+    EXPECT_EQ(form->SendMemo->toPlainText(), QStringLiteral("hi\nthere"));
+    QTest::keyClick(form->SendMemo, Qt::Key_Return);
+
+    std::vector<Command> sent;
+    ASSERT_TRUE(WaitUntil([&] { return !(sent = SentNamed("PrivMsg")).empty(); }));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Field(1), "bob");
+    EXPECT_EQ(sent[0].Field(2), "alice");
+    // Opened from the contact list: size 2, bold, black.
+    EXPECT_EQ(sent[0].Field(3), "<b><font size=\"2\" color=\"#000000\">hi<br>there</font></b>");
+    EXPECT_EQ(sent[0].Field(4), form->ComponentName().toStdString());
+    EXPECT_EQ(sent[0].Field(5), "7");
+    EXPECT_TRUE(form->SendMemo->toPlainText().isEmpty());
+    EXPECT_EQ(form->StatusText(), dm->LangText(27));
+
+    QTest::keyClicks(form->SendMemo, QStringLiteral("again"));
+    QTest::keyClick(form->SendMemo, Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
+    ASSERT_TRUE(WaitUntil([&] { return !(sent = SentNamed("PrivMsg")).empty(); }));
+    EXPECT_EQ(sent[0].Field(3), "<b><font size=\"2\" color=\"#000000\">again</font></b>");
+    EXPECT_EQ(form->ViewLines.Size(), 2u);
+}
+
+TEST_F(MsgFormTest, NothingIsSentOrLostWhileDisconnectedOrEmpty) {
+    TMsgForm* form = OpenFromContactList();
+    ASSERT_NE(form, nullptr);
+    form->SendMemo->setPlainText(QStringLiteral("<<>>"));
+    form->SendButClick();
+    EXPECT_TRUE(SentNamed("PrivMsg").empty());
+    EXPECT_EQ(form->SendMemo->toPlainText(), QStringLiteral("<<>>"));
+
+    conn->Drop();
+    form->SendMemo->setPlainText(QStringLiteral("kept"));
+    form->SendButClick();
+    EXPECT_TRUE(SentNamed("PrivMsg").empty());
+    EXPECT_EQ(form->SendMemo->toPlainText(), QStringLiteral("kept"));
+    EXPECT_EQ(form->ViewLines.Size(), 0u);
+}
+
+TEST_F(MsgFormTest, LongMessageIsCutBeforeLinksAreMade) {
+    TMsgForm* form = OpenFromContactList();
+    ASSERT_NE(form, nullptr);
+    // The cut falls inside the address: the link is made of what is left of it.
+    const std::string typed =
+        std::string(51190, 'a') + " http://xy" + std::string(60000 - 51200, 'z');
+    ASSERT_EQ(typed.size(), 60000u);
+    form->SendMemo->setPlainText(QString::fromLatin1(typed));
+    form->SendButClick();
+    const std::vector<Command> sent = SentNamed("PrivMsg");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Field(3), "<b><font size=\"2\" color=\"#000000\">" + std::string(51190, 'a') +
+                                    " <a href=\"http://xy\">http://xy</a></font></b>");
+}
+
+TEST_F(MsgFormTest, MarkBytesNeverReachTheWire) {
+    TMsgForm* form = OpenFromContactList();
+    ASSERT_NE(form, nullptr);
+    // In the default code page these are the bytes 0xAE and 0xA9.
+    QString text = QStringLiteral("a\u00AEb\u00A9c");
+    text += QString(998, QChar(0xAE)) + QString(998, QChar(0xA9));
+    form->SendMemo->setPlainText(text);
+    form->SendButClick();
+    const std::vector<std::string> texts = conn->SentTexts();
+    ASSERT_FALSE(texts.empty());
+    const std::string& wire = texts.back();
+    EXPECT_NE(wire.find("abc"), std::string::npos);
+    EXPECT_EQ(wire.find('\xAE'), std::string::npos);
+    EXPECT_EQ(wire.find('\xA9'), std::string::npos);
+}
+
+TEST_F(MsgFormTest, IncomingMessageOpensAFlashingSizeThreeWindowAndIsReceipted) {
+    WriteFile(QStringLiteral("Data/Sound/Msg.wav"), "RIFF");
+    WriteFile(QStringLiteral("Data/Sound/Call.wav"), "RIFF");
+    ServerSays(BuildCommand("PrivMsg", {"carol", "hello :)", "msg99", "12"}));
+    TMsgForm* form = FindMsgFormByPeer("carol");
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->HtmlSize, 3);
+    EXPECT_EQ(form->SizeBox->currentText(), QStringLiteral("3"));
+    EXPECT_EQ(form->PeerId, "12");
+    EXPECT_TRUE(form->Flashing());
+    EXPECT_EQ(dm->MsgFormTable.GetAt(dm->MsgFormTable.Find("Name", "carol"), "Flash"), "1");
+    EXPECT_EQ(form->StatusText(), dm->LangText(30));
+
+    const std::vector<Command> receipts = SentNamed("RRPrivMsg");
+    ASSERT_EQ(receipts.size(), 1u);
+    EXPECT_EQ(receipts[0].Field(1), "carol");
+    EXPECT_EQ(receipts[0].Field(2), "msg99");
+    ASSERT_EQ(sound.played.size(), 1u);
+    EXPECT_TRUE(sound.played[0].endsWith(QStringLiteral("Msg.wav")));
+    // The smiley became a picture; its local copy is used when the program folder has one.
+    ASSERT_EQ(form->ViewLines.Size(), 1u);
+    EXPECT_NE(form->ViewLines.At(0).find("<img src=\"http://localhost/smiles/Smile1.gif\">"),
+              std::string::npos);
+
+    // A second message goes to the same window; a buzz in any case rings instead.
+    ServerSays(BuildCommand("PrivMsg", {"carol", "wake up /bUzZ", "msg99", "12"}));
+    EXPECT_EQ(FindMsgFormByPeer("carol"), form);
+    EXPECT_EQ(form->ViewLines.Size(), 2u);
+    ASSERT_EQ(sound.played.size(), 2u);
+    EXPECT_TRUE(sound.played[1].endsWith(QStringLiteral("Call.wav")));
+}
+
+TEST_F(MsgFormTest, ContactListWindowStartsAtSizeTwoAndIsRaisedAgain) {
+    TMsgForm* form = OpenFromContactList();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->HtmlSize, 2);
+    EXPECT_EQ(form->SizeBox->currentText(), QStringLiteral("2"));
+    EXPECT_EQ(form->SendMemo->font().pointSize(), 10);
+    EXPECT_FALSE(form->Flashing());
+    EXPECT_EQ(OpenFromContactList(), form);
+    EXPECT_EQ(dm->MsgFormTable.RecordCount(), 1u);
+
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(dm->MsgFormTable.RecordCount(), 0u);
+    EXPECT_EQ(FindMsgFormByPeer("bob"), nullptr);
+}
+
+TEST_F(MsgFormTest, OwnHeaderIsNavyEveryOtherMaroon) {
+    TMsgForm* form = OpenFromContactList();
+    ASSERT_NE(form, nullptr);
+    form->SendMemo->setPlainText(QStringLiteral("mine"));
+    form->SendButClick();
+    ServerSays(BuildCommand("PrivMsg", {"bob", "theirs", "msg5", "7"}));
+    form->AddLine("Notification", "note");
+    ASSERT_EQ(form->ViewLines.Size(), 3u);
+    EXPECT_NE(form->ViewLines.At(0).find("<font size=\"3\" color=\"#000080\"><b>alice ("),
+              std::string::npos);
+    EXPECT_NE(form->ViewLines.At(1).find("<font size=\"3\" color=\"#800000\"><b>bob ("),
+              std::string::npos);
+    EXPECT_NE(form->ViewLines.At(2).find("color=\"#800000\"><b>Notification ("), std::string::npos);
+    // And the view paints them so, one line per block.
+    EXPECT_EQ(form->ChMemo->document()->blockCount(), 3);
+    EXPECT_EQ(HeaderColor(form, 0), QColor(0, 0, 128));
+    EXPECT_EQ(HeaderColor(form, 1), QColor(128, 0, 0));
+    EXPECT_EQ(HeaderColor(form, 2), QColor(128, 0, 0));
+}
+
+TEST_F(MsgFormTest, TheThousandAndFirstLineDropsTheOldest) {
+    TMsgForm* form = OpenFromContactList();
+    ASSERT_NE(form, nullptr);
+    // The two oldest lines carry paragraphs of their own, so they take several blocks.
+    for (int i = 0; i <= 1000; ++i) {
+        const std::string n = std::to_string(i);
+        form->AddLine("bob", i < 2 ? "<p>para " + n + "</p><p>second</p>" : "line " + n + " end");
+    }
+    EXPECT_EQ(form->ViewLines.Size(), 1000u);
+    EXPECT_EQ(form->ChMemo->LineCount(), 1000);
+    QTextDocument* doc = form->ChMemo->document();
+    EXPECT_FALSE(doc->toPlainText().contains(QStringLiteral("para 0")));
+    EXPECT_TRUE(doc->firstBlock().text().contains(QStringLiteral("bob (")));
+    EXPECT_TRUE(doc->toPlainText().contains(QStringLiteral("para 1")));
+    EXPECT_TRUE(doc->lastBlock().text().contains(QStringLiteral("line 1000 end")));
+    // A reload shows the same lines as the appends did.
+    const QString before = doc->toPlainText();
+    form->SetViewCharset(1);
+    EXPECT_EQ(form->ChMemo->document()->toPlainText(), before);
+}
+
+TEST_F(MsgFormTest, StatusLineFollowsTheServerAndThePeer) {
+    TMsgForm* form = OpenFromContactList();
+    ASSERT_NE(form, nullptr);
+    const std::string name = form->ComponentName().toStdString();
+    ServerSays(BuildCommand("RPrivMsg", {"bob", "OK", name}));
+    EXPECT_EQ(form->StatusText(), dm->LangText(28));
+    ServerSays(BuildCommand("RRPrivMsg", {"bob", name}));
+    EXPECT_EQ(form->StatusText(), dm->LangText(29));
+    // Replies for windows that are gone change nothing.
+    ServerSays(BuildCommand("RPrivMsg", {"bob", "OK", "msg1"}));
+    EXPECT_EQ(form->StatusText(), dm->LangText(29));
+}
+
+TEST_F(MsgFormTest, ClickedLinksOpenOnlyForWebAndMail) {
+    TMsgForm* form = OpenFromContactList();
+    ASSERT_NE(form, nullptr);
+    UrlRecorder recorder;
+    for (const char* scheme : {"http", "https", "ftp", "mailto", "file", "smb", "javascript"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &recorder, "open");
+    for (const char* target :
+         {"http://a.b/c", "HTTPS://a.b", "ftp://f.g/x", "mailto:x@y.z", "file:///etc/passwd",
+          "smb://host/share", "javascript:alert(1)", "/usr/bin/xterm"})
+        form->LinkClicked(target);
+    EXPECT_EQ(recorder.opened,
+              QStringList({QStringLiteral("http://a.b/c"), QStringLiteral("https://a.b"),
+                           QStringLiteral("ftp://f.g/x"), QStringLiteral("mailto:x@y.z")}));
+    for (const char* scheme : {"http", "https", "ftp", "mailto", "file", "smb", "javascript"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+TEST_F(MsgFormTest, SmileyPanelAppendsTwoDigitCodes) {
+    TMsgForm* form = OpenFromContactList();
+    ASSERT_NE(form, nullptr);
+    form->SendMemo->setPlainText(QStringLiteral("hey "));
+    form->ToggleSmileyPanel();
+    EXPECT_TRUE(form->SmilePanel->isVisible());
+    form->SmileyClicked(5);
+    EXPECT_FALSE(form->SmilePanel->isVisible());
+    form->ToggleSmileyPanel();
+    form->SmileyClicked(16);
+    EXPECT_EQ(form->SendMemo->toPlainText(), QStringLiteral("hey |05|16"));
+}
+
+TEST_F(MsgFormTest, CodePageFilesSetTheBoxesAndAreWritten) {
+    WriteFile(QStringLiteral("Data/ChatCharset.dat"), "204\r\n");
+    WriteFile(QStringLiteral("Data/SendCharset.dat"), "garbage\r\n");
+    ServerSays(BuildCommand("PrivMsg", {"dave", "hi", "msg3", "4"}));
+    TMsgForm* form = FindMsgFormByPeer("dave");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->ViewCharset(), 204);
+    EXPECT_EQ(form->InputCharset(), 1);
+    // Cyrillic in windows-1251 is shown as such.
+    form->AddLine("dave", "\xCF\xF0\xE8\xE2\xE5\xF2");
+    EXPECT_TRUE(form->ChMemo->document()->lastBlock().text().contains(
+        QString::fromUtf8("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82")));
+    form->SetInputCharset(238);
+    EXPECT_EQ(ReadFile(QStringLiteral("Data/SendCharset.dat")), "238\r\n");
+}
+
+// A tiny web host: answers every GET with the given body and counts the requests.
+class PictureHost : public QObject {
+public:
+    explicit PictureHost(QByteArray body, QByteArray type = "image/png") {
+        server_.listen(QHostAddress::LocalHost);
+        connect(&server_, &QTcpServer::newConnection, this, [this, body, type] {
+            while (QTcpSocket* s = server_.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [this, s, body, type] {
+                    const QByteArray request = s->readAll();
+                    paths << request.split(' ').value(1);
+                    s->write("HTTP/1.0 200 OK\r\nContent-Type: " + type +
+                             "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                             "\r\nConnection: close\r\n\r\n" + body);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+    }
+    quint16 Port() const { return server_.serverPort(); }
+    QList<QByteArray> paths;
+
+private:
+    QTcpServer server_;
+};
+
+QByteArray PngBytes(const QColor& color) {
+    QImage image(5, 4, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST_F(MsgFormTest, WebPicturesAreDownloadedOnceAndCachedUnderASafeName) {
+    PictureHost host(PngBytes(Qt::red));
+    TMsgForm* form = OpenFromContactList();
+    ASSERT_NE(form, nullptr);
+    const std::string base = "http://127.0.0.1:" + std::to_string(host.Port());
+    form->AddLine("bob", "<img src=\"" + base + "/pics/..%2F..%2Fevil.gif\">");
+    form->AddLine("bob", "<img src=\"" + base + "/pics/cat.gif\">");
+    form->ChMemo->document()->size();  // lays the text out, which asks for the pictures
+
+    ASSERT_TRUE(WaitUntil([&] { return form->Images->Pending() == 0; }));
+    EXPECT_EQ(host.paths.size(), 2);
+    const QString cache = Path(QStringLiteral("WebPages/Images/"));
+    EXPECT_TRUE(QFile::exists(cache + QStringLiteral("cat.gif")));
+    // Only a plain name inside the cache folder: no way out of it.
+    QDir cacheDir(cache);
+    for (const QString& name : cacheDir.entryList(QDir::Files))
+        EXPECT_FALSE(name.contains(QLatin1Char('/')) || name.startsWith(QLatin1String("..")));
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("evil.gif"))));
+    const QVariant shown = form->ChMemo->document()->resource(
+        QTextDocument::ImageResource, QUrl(QString::fromStdString(base + "/pics/cat.gif")));
+    EXPECT_EQ(shown.value<QImage>().size(), QSize(5, 4));
+
+    // A later window finds the picture in the cache without asking the host.
+    form->AddLine("bob", "<img src=\"" + base + "/pics/cat.gif\">");
+    form->ChMemo->document()->size();
+    EXPECT_EQ(host.paths.size(), 2);
+}
+
+TEST_F(MsgFormTest, AWebPageInPlaceOfAPictureIsNeitherShownNorKept) {
+    PictureHost host("<html>portal</html>", "text/html");
+    TMsgForm* form = OpenFromContactList();
+    ASSERT_NE(form, nullptr);
+    const std::string url = "http://127.0.0.1:" + std::to_string(host.Port()) + "/x/dog.jpg";
+    form->AddLine("bob", "<img src=\"" + url + "\">");
+    form->ChMemo->document()->size();
+    ASSERT_TRUE(WaitUntil([&] { return form->Images->Pending() == 0; }));
+    EXPECT_EQ(host.paths.size(), 1);
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("WebPages/Images/dog.jpg"))));
+}
+
+}  // namespace
+}  // namespace tarnix::test
+
+#include "MsgFormTest.moc"
