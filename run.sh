@@ -6,8 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
-RUN=$ROOT/run
-APP=$ROOT/build/app
+RUN=${TARNIX_RUN:-$ROOT/run}
+APP=${TARNIX_APP:-$ROOT/build/app}
 
 ./scripts/install-deps.sh
 
