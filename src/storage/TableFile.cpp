@@ -14,8 +14,9 @@ constexpr std::size_t kNameBytes = 8;
 constexpr std::size_t kDescriptorBytes = 2 + kNameBytes;
 constexpr std::size_t kMaxWidth = std::numeric_limits<std::uint16_t>::max();
 constexpr std::size_t kMaxFields = std::numeric_limits<std::uint8_t>::max();
-// Records of zero width occupy no bytes, so the file cannot bound their count.
-constexpr std::int32_t kMaxBodilessRecords = 65536;
+// Records of zero width occupy no bytes, so the file cannot bound their count; their
+// empty values are capped instead (a damaged file must not cost gigabytes).
+constexpr std::int32_t kMaxBodilessValues = 65536;
 
 std::string_view UpToZero(std::string_view bytes) {
     return bytes.substr(0, std::min(bytes.find('\0'), bytes.size()));
@@ -55,12 +56,16 @@ void LoadInto(MemTable& table, std::string_view bytes) {
     for (const auto& f : fields) recordBytes += f.width;
     table.SetFields(std::move(fields));
 
-    if (recordBytes == 0) records = std::min(records, kMaxBodilessRecords);
+    if (recordBytes == 0) {
+        const auto perRecord = static_cast<std::int32_t>(std::max<std::size_t>(fieldCount, 1));
+        records = std::min(records, kMaxBodilessValues / perRecord);
+    }
     // Each appended record consumes at least one byte of the file, so memory stays
     // bounded by the input however large the announced count is.
     for (std::int32_t r = 0; r < records; ++r) {
         if (recordBytes > 0 && at >= bytes.size()) break;
         int row = table.Append();
+        if (recordBytes == 0) continue;  // nothing to read: every value stays empty
         const auto& defs = table.Fields();
         for (std::size_t f = 0; f < defs.size(); ++f) {
             std::size_t width = defs[f].width;

@@ -125,6 +125,13 @@ TEST(TableFileBytesTest, HostileHeadersStayBounded) {
         {"huge count, two bytes of body",
          Le32(0x7FFFFFFF) + '\x01' + std::string("\x01\x00N\0\0\0\0\0\0", 10) + "xy", 2},
         {"huge count of zero-width records", Le32(0x7FFFFFFF) + '\x01' + zeroField, 65536},
+        {"huge count of records with 255 zero-width fields",
+         [&] {
+             std::string b = Le32(0x7FFFFFFF) + '\xFF';
+             for (int i = 0; i < 255; ++i) b += zeroField;
+             return b;
+         }(),
+         65536 / 255},
         {"255 fields announced, one present", Le32(3) + '\xFF' + wideField, 0},
         {"widest field cut", Le32(1) + '\x01' + wideField + "abc", 1},
     };
