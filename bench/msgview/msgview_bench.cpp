@@ -19,11 +19,12 @@ namespace {
 
 using namespace tarnix;
 
-QString Line(int i) {
+// A conversation line; with a smiley picture when pictures is set.
+QString Line(int i, bool pictures) {
     static const SmileySource smileys{"/opt/tarnix/", "web.host", {}};
     const std::string html = "<b><font size=\"3\" color=\"#FF0000\">message number " +
-                             std::to_string(i) + " with a <a href=\"http://a.b/c\">link</a> :)" +
-                             "</font></b>";
+                             std::to_string(i) + " with a <a href=\"http://a.b/c\">link</a>" +
+                             (pictures ? " :)" : "") + "</font></b>";
     return QString::fromStdString(ViewLine(i % 2 ? "bob" : "alice", html, "alice", 9, 5, smileys));
 }
 
@@ -31,19 +32,25 @@ QString Line(int i) {
 // the view keeps its size, and the text laid out as the screen needs it.
 void BM_AddLineToView(benchmark::State& state) {
     const int lines = static_cast<int>(state.range(0));
+    const bool pictures = state.range(1) != 0;
     HtmlView view;
     view.resize(420, 300);
-    for (int i = 0; i < lines; ++i) view.AppendLine(Line(i));
+    for (int i = 0; i < lines; ++i) view.AppendLine(Line(i, pictures));
     view.document()->size();
     int i = lines;
     for (auto _ : state) {
-        view.AppendLine(Line(i++));
+        view.AppendLine(Line(i++, pictures));
         view.RemoveFirstLine();
         benchmark::DoNotOptimize(view.document()->size());
     }
     state.counters["lines"] = view.LineCount();
 }
-BENCHMARK(BM_AddLineToView)->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddLineToView)
+    ->Args({0, 0})
+    ->Args({1000, 0})
+    ->Args({0, 1})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // What a view that reloads its whole document for every line would pay.
 void BM_ReloadWholeView(benchmark::State& state) {
@@ -51,7 +58,7 @@ void BM_ReloadWholeView(benchmark::State& state) {
     HtmlView view;
     view.resize(420, 300);
     QStringList all;
-    for (int i = 0; i < lines; ++i) all << Line(i);
+    for (int i = 0; i < lines; ++i) all << Line(i, false);
     const QString document = all.join(QStringLiteral("\r\n"));
     for (auto _ : state) {
         view.setHtml(document);

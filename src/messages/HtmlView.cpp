@@ -114,6 +114,7 @@ void HtmlView::SetImage(const QString& src, const QImage& image) {
     if (image.isNull()) return;
     if (images_.size() >= MaxRememberedImages) images_.clear();
     images_.insert(src, image);
+    unanswered_.remove(src);
     QTextDocument* doc = document();
     doc->addResource(QTextDocument::ImageResource, QUrl(src), image);
     // The picture's size changes the lines that use it: lay the text out again.
@@ -124,12 +125,27 @@ void HtmlView::SetImage(const QString& src, const QImage& image) {
 QVariant HtmlView::loadResource(int type, const QUrl& name) {
     if (type != QTextDocument::ImageResource) return QTextBrowser::loadResource(type, name);
     const QString src = name.toString();
-    if (auto it = images_.constFind(src); it != images_.constEnd()) return *it;
-    if (!imageHandler_) return {};
-    const QImage image = imageHandler_(src);
-    if (image.isNull()) return {};
-    if (images_.size() >= MaxRememberedImages) images_.clear();
-    images_.insert(src, image);
+    QImage image = images_.value(src);
+    if (image.isNull() && !unanswered_.contains(src)) {
+        image = imageHandler_ ? imageHandler_(src) : QImage();
+        if (!image.isNull()) {
+            if (images_.size() >= MaxRememberedImages) images_.clear();
+            images_.insert(src, image);
+        } else {
+            if (unanswered_.size() >= MaxRememberedImages) unanswered_.clear();
+            unanswered_.insert(src);
+        }
+    }
+    // A picture still on its way (or never coming) keeps a blank place until SetImage.
+    static const QImage blank = [] {
+        QImage b(16, 16, QImage::Format_ARGB32_Premultiplied);
+        b.fill(Qt::transparent);
+        return b;
+    }();
+    if (image.isNull()) image = blank;
+    // Kept in the document, so a layout does not come back here for every picture of every
+    // line on each change; that would make a long conversation slow.
+    document()->addResource(QTextDocument::ImageResource, name, image);
     return image;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QSet>
 #include <QTextBrowser>
 #include <QUrl>
 #include <deque>
@@ -51,6 +52,7 @@ private:
     ImageHandler imageHandler_;
     // Answers already given, so a relayout does not ask the handler again.
     QHash<QString, QImage> images_;
+    QSet<QString> unanswered_;
     // Blocks each shown line takes, oldest first.
     std::deque<int> lineBlocks_;
 };
