@@ -366,7 +366,10 @@ void TMsgForm::ApplyTheme() {
     for (QPushButton* b : {CloseBut, SendBut, BoldBut, ItalicBut, FileBut})
         styleText(b, theme.buttonsFontColor);
     styleText(SmilesBut, theme.titleColor);
-    SizeBox->setStyleSheet(QStringLiteral("QComboBox { border: 1px solid %1; }")
+    // A style sheet drops the platform's inner padding; give the number room to show.
+    SizeBox->setStyleSheet(
+        QStringLiteral("QComboBox { border: 1px solid %1; padding: 1px 2px 1px 6px; "
+                       "min-width: 28px; }")
                                .arg(Qc(theme.editsBorderColor).name()));
     for (QWidget* box : {static_cast<QWidget*>(SendMemo), static_cast<QWidget*>(ChMemo)}) {
         QPalette p = box->palette();
