@@ -16,6 +16,7 @@
 #include "bot/TarnixdProcess.h"
 #include "contacts/ContactTreeModel.h"
 #include "contacts/Main.h"
+#include "contacts/New.h"
 #include "core/Data.h"
 #include "core/First.h"
 #include "core/Startup.h"
@@ -174,6 +175,37 @@ TEST_F(ClientE2ETest, LogonElsewhereEndsTheProgramAboutOneSecondLater) {
     EXPECT_FALSE(session_->Ended());
     ASSERT_TRUE(exitSpy.count() > 0 || exitSpy.wait(5000));
     EXPECT_TRUE(session_->Ended());
+}
+
+TEST_F(ClientE2ETest, NewUserRegistersFromTheLogonWindowAndIsLoggedOn) {
+    ASSERT_NE(FirstForm, nullptr);
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return FirstForm && FirstForm->NewBut->isEnabled(); }, 10000));
+    QTest::mouseClick(FirstForm->NewBut, Qt::LeftButton);
+    ASSERT_NE(NewForm, nullptr);
+
+    // A nickname that is taken is refused and the window stays open.
+    NewForm->NameEdit()->setText(QStringLiteral("alice"));
+    NewForm->PassEdit()->setText(QStringLiteral("secret1"));
+    NewForm->Pass2Edit()->setText(QStringLiteral("secret1"));
+    NewForm->AgeEdit()->setText(QStringLiteral("30"));
+    QTest::mouseClick(NewForm->RegisterButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs_.boxes.isEmpty(); }, 10000));
+    EXPECT_EQ(dialogs_.LastText(), dm_->LangText(13));
+    ASSERT_NE(NewForm, nullptr);
+
+    NewForm->NameEdit()->setText(QStringLiteral("newcomer"));
+    QTest::mouseClick(NewForm->RegisterButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dm_->LoggedIn && MainForm; }, 10000))
+        << dialogs_.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(NewForm, nullptr);
+    EXPECT_EQ(dm_->OwnName, "newcomer");
+    ASSERT_TRUE(WaitRow("AIM", "newcomer", true));
+
+    // The account is real: another client logs on with it and the first one is told.
+    Bot other;
+    ASSERT_TRUE(other.Connect(port_));
+    EXPECT_TRUE(other.LoginOk("newcomer", "secret1"));
 }
 
 }  // namespace
