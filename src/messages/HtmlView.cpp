@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <algorithm>
 
 namespace tarnix {
@@ -58,10 +59,52 @@ void HtmlView::InsertLine(QTextCursor& cursor, const QString& html, bool first) 
         cursor.insertBlock(LineFormat(), QTextCharFormat());
     }
     // Markup a peer leaves open ends with its block, as it would end with its line.
-    cursor.insertHtml(WithoutTrailingBreak(html));
+    const QString line = WithoutTrailingBreak(html);
+    if (line.contains(QLatin1String("<img"), Qt::CaseInsensitive))
+        cursor.insertFragment(LineFragment(line));
+    else
+        cursor.insertHtml(line);
     cursor.setBlockFormat(LineFormat());
     // A line with paragraphs or lists of its own takes several blocks.
     lineBlocks_.push_back(std::max(1, doc->blockCount() - before));
+}
+
+QTextDocumentFragment HtmlView::LineFragment(const QString& html) {
+    scratch_.clear();
+    scratch_.setDefaultStyleSheet(document()->defaultStyleSheet());
+    scratch_.setBaseUrl(document()->baseUrl());
+    scratch_.setDefaultFont(document()->defaultFont());
+    QTextCursor cursor(&scratch_);
+    cursor.insertHtml(html);
+    // The HTML reader gives every picture a frame of its own. A frame added or removed
+    // anywhere makes the document walk all of its text to rebuild its frame tree, so with a
+    // picture on each line every append and every dropped line cost as much as the whole
+    // view. A picture in the text flow shows the same without its frame; floating ones
+    // keep theirs.
+    QList<QPair<int, QTextImageFormat>> pictures;
+    for (QTextBlock block = scratch_.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment piece = it.fragment();
+            QTextCharFormat format = piece.charFormat();
+            if (!format.isImageFormat() || format.objectIndex() < 0) continue;
+            const auto* frame = qobject_cast<QTextFrame*>(scratch_.objectForFormat(format));
+            if (frame && frame->frameFormat().position() != QTextFrameFormat::InFlow) continue;
+            format.setObjectIndex(-1);
+            // One picture per object character, also where several share a format.
+            for (int i = 0; i < piece.length(); ++i)
+                pictures.append({piece.position() + i, format.toImageFormat()});
+        }
+    }
+    // The format of an object character cannot be changed in place: put a new one there.
+    for (const auto& [position, format] : pictures) {
+        QTextCursor picture(&scratch_);
+        picture.setPosition(position);
+        picture.setPosition(position + 1, QTextCursor::KeepAnchor);
+        picture.removeSelectedText();
+        picture.insertImage(format);
+    }
+    cursor.select(QTextCursor::Document);
+    return QTextDocumentFragment(cursor);
 }
 
 void HtmlView::AppendLine(const QString& html) {

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QSet>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QUrl>
 #include <deque>
 #include <functional>
@@ -48,8 +50,11 @@ protected:
 
 private:
     void InsertLine(QTextCursor& cursor, const QString& html, bool first);
+    QTextDocumentFragment LineFragment(const QString& html);
 
     ImageHandler imageHandler_;
+    // Where a line's HTML is parsed before it joins the view.
+    QTextDocument scratch_;
     // Answers already given, so a relayout does not ask the handler again.
     QHash<QString, QImage> images_;
     QSet<QString> unanswered_;
