@@ -13,8 +13,6 @@ cmake --build build -j"$JOBS"
 
 export QT_QPA_PLATFORM=offscreen
 set +e
-# A test that fails is run once more: one rare start-up crash of a window test under load
-# is still being chased (see the open notes); a real failure fails twice.
-ctest --test-dir build --output-on-failure -j"$JOBS" --timeout 300 --repeat until-pass:2 "$@"
+ctest --test-dir build --output-on-failure -j"$JOBS" --timeout 300 "$@"
 rc=$?
 exit $rc

@@ -2,6 +2,7 @@
 #include "core/Startup.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
 
 #include "core/First.h"
@@ -25,9 +26,13 @@ ClientSession::ClientSession(TDMServices services, std::unique_ptr<GlobalHotkey>
 ClientSession::~ClientSession() {
     // Every window still open (they free themselves when closed) goes before the main
     // form and the data module.
-    const auto windows = QApplication::topLevelWidgets();
-    for (QWidget* w : windows)
-        if (w != res_.get() && !w->parent() && w->testAttribute(Qt::WA_DeleteOnClose)) delete w;
+    // Deleting one window can delete another of the list (a window that owns its helper
+    // windows), and the list's order varies from run to run: guard every entry.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets()) windows.append(w);
+    for (const QPointer<QWidget>& w : windows)
+        if (w && w != res_.get() && !w->parent() && w->testAttribute(Qt::WA_DeleteOnClose))
+            delete w.data();
     res_.reset();
     dm_.reset();
 }
