@@ -3,7 +3,6 @@
 
 #include <asio/co_spawn.hpp>
 #include <asio/use_awaitable.hpp>
-
 #include <ctime>
 
 #include "core/Envelope.h"
@@ -45,9 +44,13 @@ bool LooksLikeJpeg(std::string_view data) {
 
 ChatServer::ChatServer(asio::any_io_executor executor, Store& store, const ServerConfig& config,
                        asio::thread_pool* hashPool)
-    : executor_(executor), store_(store), config_(config), hashPool_(hashPool),
+    : executor_(executor),
+      store_(store),
+      config_(config),
+      hashPool_(hashPool),
       keys_(config.keyPoolSize, config.keyPoolRefreshEvery, config.envelope),
-      flushTimer_(executor), keepAlive_(std::make_shared<const std::string>(KeepAliveFrame())) {}
+      flushTimer_(executor),
+      keepAlive_(std::make_shared<const std::string>(KeepAliveFrame())) {}
 
 ChatServer::~ChatServer() { store_.FlushHistory(); }
 
@@ -67,15 +70,14 @@ bool ChatServer::ValidNickname(std::string_view nick) {
     if (nick.size() < 3 || nick.size() > 26) return false;
     for (char ch : nick) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c == 0x7F || c == 0x9A || c == 0x9C || c == 0xAE || c == 0xA9)
-            return false;
+        if (c < 0x20 || c == 0x7F || c == 0x9A || c == 0x9C || c == 0xAE || c == 0xA9) return false;
     }
     return true;
 }
 
-const std::unordered_map<std::string_view, ChatServer::Spec>& ChatServer::Specs() {
+const std::unordered_map<std::string_view, ChatServer::CommandRule>& ChatServer::CommandRules() {
     using C = ChatServer;
-    static const std::unordered_map<std::string_view, Spec> specs = {
+    static const std::unordered_map<std::string_view, CommandRule> rules = {
         {"Login", {false, 0, 0, nullptr, &C::OnLogin}},
         {"NewUser", {false, 0, 0, nullptr, &C::OnNewUser}},
         {"p", {false, 0, 0, &C::OnKeepAlive, nullptr}},
@@ -97,7 +99,7 @@ const std::unordered_map<std::string_view, ChatServer::Spec>& ChatServer::Specs(
         {"GetHist", {true, 0, 0, &C::OnGetHist, nullptr}},
         {"DelHist", {true, 0, 0, &C::OnDelHist, nullptr}},
     };
-    return specs;
+    return rules;
 }
 
 ClientPtr ChatServer::Attach(std::shared_ptr<Connection> conn) {
@@ -130,29 +132,29 @@ asio::awaitable<void> ChatServer::HandleBody(ClientPtr client, std::string body)
     Command cmd;
     while (client->open && SplitCommandAt(text, pos, cmd)) {
         ++stats_.commands;
-        const auto& specs = Specs();
-        auto it = specs.find(cmd.name);
-        if (it == specs.end()) {
+        const auto& rules = CommandRules();
+        auto it = rules.find(cmd.name);
+        if (it == rules.end()) {
             Drop(*client, "unknown command");
             continue;
         }
-        const Spec& spec = it->second;
-        if (spec.needsLogon && !client->loggedOn) {
+        const CommandRule& rule = it->second;
+        if (rule.needsLogon && !client->loggedOn) {
             Drop(*client, "not logged on");
             continue;
         }
-        if (spec.ownNameField && Fold(cmd.Field(spec.ownNameField)) != client->folded) {
+        if (rule.ownNameField && Fold(cmd.Field(rule.ownNameField)) != client->folded) {
             Drop(*client, "names another user");
             continue;
         }
-        if (spec.needsLogon && client->account.type < spec.minType) {
+        if (rule.needsLogon && client->account.type < rule.minType) {
             Drop(*client, "not allowed");
             continue;
         }
-        if (spec.sync) {
-            (this->*spec.sync)(*client, cmd);
+        if (rule.sync) {
+            (this->*rule.sync)(*client, cmd);
         } else {
-            co_await (this->*spec.async)(client, cmd);
+            co_await (this->*rule.async)(client, cmd);
         }
     }
 }
@@ -161,8 +163,8 @@ void ChatServer::Drop(Client& client, std::string_view why) {
     ++client.dropped;
     ++stats_.dropped;
     if (GetLogLevel() <= LogLevel::Debug)
-        Log(LogLevel::Debug, "dropped a command from " + client.conn->RemoteAddress() + ": " +
-                                 std::string(why));
+        Log(LogLevel::Debug,
+            "dropped a command from " + client.conn->RemoteAddress() + ": " + std::string(why));
 }
 
 FramePtr ChatServer::Wrap(std::string_view text) {
@@ -216,8 +218,8 @@ std::string ChatServer::OnLineCommand(std::string_view name, const Account& a) c
     // tools that want them.
     const std::string color = std::to_string(a.color), id = std::to_string(a.id),
                       age = std::to_string(a.age), type = std::to_string(a.type);
-    return BuildCommand(name, {a.nickname, a.country, a.sex, age, type, a.restrictions, "", "",
-                               color, id});
+    return BuildCommand(
+        name, {a.nickname, a.country, a.sex, age, type, a.restrictions, "", "", color, id});
 }
 
 Client* ChatServer::FindOnline(std::string_view nickname) {
@@ -304,14 +306,13 @@ void ChatServer::CompleteLogon(const ClientPtr& client, const Account& account,
     const std::string videoHost = config_.videoHost.empty() ? local : config_.videoHost;
     // The password field echoes what the client just sent; the store holds only a hash.
     Send(*client,
-         BuildCommand("RLogin",
-                      {"OK", account.nickname, password, account.country,
-                       std::to_string(account.type), std::to_string(account.age),
-                       account.restrictions, std::to_string(account.color),
-                       std::to_string(config_.voiceAnnouncePort),
-                       std::to_string(config_.videoAnnouncePort),
-                       account.paintAllowed ? "1" : "0", account.echoAllowed ? "1" : "0",
-                       std::to_string(account.id), voiceHost, videoHost}));
+         BuildCommand(
+             "RLogin",
+             {"OK", account.nickname, password, account.country, std::to_string(account.type),
+              std::to_string(account.age), account.restrictions, std::to_string(account.color),
+              std::to_string(config_.voiceAnnouncePort), std::to_string(config_.videoAnnouncePort),
+              account.paintAllowed ? "1" : "0", account.echoAllowed ? "1" : "0",
+              std::to_string(account.id), voiceHost, videoHost}));
     Log(LogLevel::Info, "logon " + account.nickname + " from " + client->conn->RemoteAddress());
 
     // Messages kept while the user was away, in order; each leaves the store once its
@@ -446,9 +447,8 @@ void ChatServer::OnPrivMsg(Client& client, const Command& cmd) {
     }
     const Account& target = peer ? peer->account : *stored;
     if (peer) {
-        SendFrame(*peer,
-                  Wrap(BuildCommand("PrivMsg", {self.nickname, html, window,
-                                                std::to_string(self.id)})));
+        SendFrame(*peer, Wrap(BuildCommand(
+                             "PrivMsg", {self.nickname, html, window, std::to_string(self.id)})));
         ++peer->awaitingReceipt[client.folded];
         Send(client, BuildCommand("RPrivMsg", {target.nickname, "OK", window}));
     } else {
@@ -485,9 +485,9 @@ void ChatServer::OnPrivFile(Client& client, const Command& cmd) {
         return;
     }
     peer->offersFrom.insert(client.folded);
-    SendFrame(*peer, Wrap(BuildCommand("PrivFile", {client.account.nickname, cmd.Field(3),
-                                                    cmd.Field(4),
-                                                    std::to_string(client.account.id)})));
+    SendFrame(*peer,
+              Wrap(BuildCommand("PrivFile", {client.account.nickname, cmd.Field(3), cmd.Field(4),
+                                             std::to_string(client.account.id)})));
 }
 
 void ChatServer::OnRPrivFile(Client& client, const Command& cmd) {
@@ -603,15 +603,14 @@ asio::awaitable<void> ChatServer::OnSetInfo(ClientPtr client, Command cmd) {
         client->renamedFrom = Fold(shown);
         client->renamedTo = nick;
     }
-    Send(*client, BuildCommand("RSetInfo", {nick, cmd.Field(3), sex, std::to_string(age),
-                                            password, shown}));
+    Send(*client,
+         BuildCommand("RSetInfo", {nick, cmd.Field(3), sex, std::to_string(age), password, shown}));
 }
 
 void ChatServer::OnSetPhoto(Client& client, const Command& cmd) {
     const bool admin = client.account.type >= 3;
     std::string shown = cmd.Field(1);
-    if (!client.renamedFrom.empty() && Fold(shown) == client.renamedFrom)
-        shown = client.renamedTo;
+    if (!client.renamedFrom.empty() && Fold(shown) == client.renamedFrom) shown = client.renamedTo;
     if (!admin && Fold(shown) != client.folded) {
         Drop(client, "photo of another user");
         return;
@@ -646,9 +645,9 @@ void ChatServer::OnFind(Client& client, const Command& cmd) {
     std::vector<std::string> commands;
     for (const Account& a : hits) {
         const bool online = byId_.count(a.id) != 0;
-        commands.push_back(BuildCommand("RFind", {"OK", a.nickname, a.country, a.sex,
-                                                  std::to_string(a.age),
-                                                  online ? "Online" : "Offline", ""}));
+        commands.push_back(
+            BuildCommand("RFind", {"OK", a.nickname, a.country, a.sex, std::to_string(a.age),
+                                   online ? "Online" : "Offline", ""}));
     }
     SendMany(client, commands);
 }
@@ -746,12 +745,14 @@ void ChatServer::KeepAliveTick() {
         // A client whose logon is still being hashed is not read meanwhile, so its answers
         // to keep-alives wait in the socket: that is not silence.
         if (c->busy) c->lastHeard = now;
-        if (now - c->lastHeard >= limit) silent.push_back(c);
-        else SendFrame(*c, keepAlive_, {}, false);
+        if (now - c->lastHeard >= limit)
+            silent.push_back(c);
+        else
+            SendFrame(*c, keepAlive_, {}, false);
     }
     for (const ClientPtr& c : silent) {
-        Log(LogLevel::Info, "closing silent session " + c->account.nickname + " from " +
-                                c->conn->RemoteAddress());
+        Log(LogLevel::Info,
+            "closing silent session " + c->account.nickname + " from " + c->conn->RemoteAddress());
         c->conn->Close();
         Detach(c);
     }

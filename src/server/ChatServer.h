@@ -10,7 +10,6 @@
 #include <asio/awaitable.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/thread_pool.hpp>
-
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -32,9 +31,9 @@ struct Client {
     std::shared_ptr<Connection> conn;
     bool open = true;
     bool loggedOn = false;
-    bool busy = false;  // a logon or registration is being hashed
-    Account account;    // valid while loggedOn
-    std::string folded; // nickname folded for lookups
+    bool busy = false;   // a logon or registration is being hashed
+    Account account;     // valid while loggedOn
+    std::string folded;  // nickname folded for lookups
     std::chrono::steady_clock::time_point lastHeard = std::chrono::steady_clock::now();
     std::uint64_t dropped = 0;
     // Senders (folded) whose messages this client got and has not yet confirmed; only
@@ -91,14 +90,14 @@ private:
     enum class Kind { Sync, Async };
     using SyncHandler = void (ChatServer::*)(Client&, const Command&);
     using AsyncHandler = asio::awaitable<void> (ChatServer::*)(ClientPtr, Command);
-    struct Spec {
+    struct CommandRule {
         bool needsLogon;
         int ownNameField;  // 0: none
         int minType;
         SyncHandler sync;
         AsyncHandler async;
     };
-    static const std::unordered_map<std::string_view, Spec>& Specs();
+    static const std::unordered_map<std::string_view, CommandRule>& CommandRules();
 
     // Sending
     void Send(Client& client, std::string_view text);
