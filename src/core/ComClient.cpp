@@ -24,7 +24,7 @@ void TComClient::SetActive(bool active) {
     if (active) {
         if (socket_->state() != QAbstractSocket::UnconnectedState) return;
         frames_.Reset();
-        socket_->connectToHost(host_, port_);
+        socket_->connectToHost(Host(), Port());
     } else {
         socket_->abort();
     }

@@ -21,10 +21,6 @@ public:
     explicit TComClient(QObject* parent = nullptr);
     ~TComClient() override;
 
-    void SetHost(const QString& host) override { host_ = host; }
-    void SetPort(quint16 port) override { port_ = port; }
-    QString Host() const override { return host_; }
-    quint16 Port() const override { return port_; }
     void SetActive(bool active) override;
     bool Active() const override { return active_; }
     bool Write(std::string_view frame) override;
@@ -45,8 +41,6 @@ private:
 
     QTcpSocket* socket_;
     FrameReassembler frames_;
-    QString host_;
-    quint16 port_ = 0;
     bool active_ = false;
 };
 

@@ -37,36 +37,6 @@ std::filesystem::path FsPath(const QString& path) {
     return std::filesystem::path(path.toStdString());
 }
 
-// Code page of the font settings' charset number, for display conversions.
-QByteArray CodecName(int charset) {
-    switch (charset) {
-        case 136:
-            return "Big5";
-        case 161:
-            return "windows-1253";
-        case 162:
-            return "windows-1254";
-        case 163:
-            return "windows-1258";
-        case 177:
-            return "windows-1255";
-        case 178:
-            return "windows-1256";
-        case 186:
-            return "windows-1257";
-        case 204:
-            return "windows-1251";
-        case 222:
-            return "windows-874";
-        case 238:
-            return "windows-1250";
-        case 255:
-            return "IBM437";
-        default:
-            return "windows-1252";
-    }
-}
-
 }  // namespace
 
 TDM::TDM(TDMServices services, QObject* parent) : QObject(parent) {
@@ -196,14 +166,14 @@ QString TDM::LangText(int n) const {
 }
 
 QString TDM::ToDisplay(std::string_view bytes) const {
-    QStringDecoder decoder(CodecName(Font.charset).constData());
+    QStringDecoder decoder(CodecNameOfCharset(Font.charset));
     if (!decoder.isValid())
         return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
     return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 std::string TDM::FromDisplay(const QString& text) const {
-    QStringEncoder encoder(CodecName(Font.charset).constData());
+    QStringEncoder encoder(CodecNameOfCharset(Font.charset));
     if (!encoder.isValid()) return text.toLatin1().toStdString();
     QByteArray bytes = encoder.encode(text);
     return bytes.toStdString();

@@ -41,6 +41,7 @@
 #include "messages/SFileClient.h"
 #include "messages/SFileServer.h"
 #include "platform/Dialogs.h"
+#include "storage/Settings.h"
 #include "theme/SkinLibrary.h"
 
 namespace tarnix {
@@ -49,38 +50,6 @@ namespace {
 constexpr int FlashIntervalMs = 300;
 constexpr int EnterSendDelayMs = 100;
 constexpr int InputFontSizes[7] = {8, 10, 12, 14, 16, 18, 24};
-
-// Codec of a Windows character-set number, for the view and the input box.
-QByteArray CodecName(int charset) {
-    switch (charset) {
-        case 136:
-            return "Big5";
-        case 161:
-            return "windows-1253";
-        case 162:
-            return "windows-1254";
-        case 163:
-            return "windows-1258";
-        case 177:
-            return "windows-1255";
-        case 178:
-            return "windows-1256";
-        case 186:
-            return "windows-1257";
-        case 204:
-            return "windows-1251";
-        case 222:
-            return "windows-874";
-        case 238:
-            return "windows-1250";
-        case 255:
-            return "IBM437";
-        default:
-            return "windows-1252";
-    }
-}
-
-QColor Qc(WinColor c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
 const Theme& CurrentTheme() {
     return DM ? DM->CurrentTheme : SkinLibrary::Instance().CurrentTheme();
@@ -243,7 +212,7 @@ void TMsgForm::BuildControls() {
         cell->setFixedSize(11, 11);
         cell->setAutoRaise(false);
         cell->setStyleSheet(QStringLiteral("background:%1;border:1px solid #808080;")
-                                .arg(Qc(GridColors[static_cast<std::size_t>(i)]).name()));
+                                .arg(ToQColor(GridColors[static_cast<std::size_t>(i)]).name()));
         // The colour is taken on release, as a click on the grid would.
         connect(cell, &QToolButton::clicked, this,
                 [this, i] { SetFontColor(GridColors[static_cast<std::size_t>(i)]); });
@@ -354,13 +323,13 @@ void TMsgForm::ApplyTheme() {
     ThemedWindow::ApplyTheme();
     const Theme& theme = CurrentTheme();
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qc(theme.formColor));
+    pal.setColor(QPalette::Window, ToQColor(theme.formColor));
     setPalette(pal);
     const QString fontName = DM ? QString::fromStdString(DM->Font.name) : font().family();
     const auto styleText = [](QWidget* w, WinColor color) {
         QPalette p = w->palette();
-        p.setColor(QPalette::WindowText, Qc(color));
-        p.setColor(QPalette::ButtonText, Qc(color));
+        p.setColor(QPalette::WindowText, ToQColor(color));
+        p.setColor(QPalette::ButtonText, ToQColor(color));
         w->setPalette(p);
     };
     for (QPushButton* b : {CloseBut, SendBut, BoldBut, ItalicBut, FileBut})
@@ -370,10 +339,10 @@ void TMsgForm::ApplyTheme() {
     SizeBox->setStyleSheet(
         QStringLiteral("QComboBox { border: 1px solid %1; padding: 1px 2px 1px 6px; "
                        "min-width: 28px; }")
-                               .arg(Qc(theme.editsBorderColor).name()));
+            .arg(ToQColor(theme.editsBorderColor).name()));
     for (QWidget* box : {static_cast<QWidget*>(SendMemo), static_cast<QWidget*>(ChMemo)}) {
         QPalette p = box->palette();
-        p.setColor(QPalette::Base, Qc(theme.editsColor));
+        p.setColor(QPalette::Base, ToQColor(theme.editsColor));
         box->setPalette(p);
     }
     const auto sized = [&](QWidget* w, int size) {
@@ -426,7 +395,7 @@ void TMsgForm::showEvent(QShowEvent* event) {
             SetBold(true);
             SetItalic(false);
             QPalette pal = palette();
-            pal.setColor(QPalette::Window, Qc(CurrentTheme().formColor));
+            pal.setColor(QPalette::Window, ToQColor(CurrentTheme().formColor));
             setPalette(pal);
         }
     }
@@ -473,14 +442,14 @@ void TMsgForm::changeEvent(QEvent* event) {
 // ---- view lines ---------------------------------------------------------------------
 
 std::string TMsgForm::EncodeInput(const QString& text) const {
-    QStringEncoder encoder(CodecName(inputCharset_).constData());
+    QStringEncoder encoder(CodecNameOfCharset(inputCharset_));
     if (!encoder.isValid()) return text.toLatin1().toStdString();
     const QByteArray bytes = encoder.encode(text);
     return bytes.toStdString();
 }
 
 QString TMsgForm::DecodeView(std::string_view bytes) const {
-    QStringDecoder decoder(CodecName(viewCharset_).constData());
+    QStringDecoder decoder(CodecNameOfCharset(viewCharset_));
     const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
     if (!decoder.isValid()) return QString::fromLatin1(view);
     return decoder.decode(view);
@@ -520,7 +489,7 @@ void TMsgForm::RemoveLinesContaining(std::string_view text) {
 void TMsgForm::ClearChat() {
     ViewLines.Clear();
     QPalette p = ChMemo->palette();
-    p.setColor(QPalette::Base, Qc(CurrentTheme().editsColor));
+    p.setColor(QPalette::Base, ToQColor(CurrentTheme().editsColor));
     ChMemo->setPalette(p);
     ViewLines.Append(std::string());
     ReloadView();
@@ -559,7 +528,7 @@ void TMsgForm::SetInputCharset(int number) {
 void TMsgForm::SetStatus(const QString& text, WinColor color) {
     StatusLabel->setText(text);
     QPalette p = StatusLabel->palette();
-    p.setColor(QPalette::WindowText, Qc(color));
+    p.setColor(QPalette::WindowText, ToQColor(color));
     StatusLabel->setPalette(p);
 }
 
@@ -621,7 +590,7 @@ void TMsgForm::SetItalic(bool on) {
 void TMsgForm::SetFontColor(std::uint32_t windowsColor) {
     FontColor = windowsColor;
     QPalette p = SendMemo->palette();
-    p.setColor(QPalette::Text, Qc(windowsColor));
+    p.setColor(QPalette::Text, ToQColor(windowsColor));
     SendMemo->setPalette(p);
 }
 
@@ -749,7 +718,7 @@ bool TMsgForm::HandleKey(QObject* watched, QKeyEvent* event) {
 void TMsgForm::onLinkClicked(const QUrl& url) {
     // The view hands links over percent-encoded; offers carry the peer's bytes as written.
     const QString decoded = QUrl::fromPercentEncoding(url.toEncoded());
-    QStringEncoder encoder(CodecName(viewCharset_).constData());
+    QStringEncoder encoder(CodecNameOfCharset(viewCharset_));
     const std::string target = encoder.isValid() ? QByteArray(encoder.encode(decoded)).toStdString()
                                                  : decoded.toStdString();
     LinkClicked(target);

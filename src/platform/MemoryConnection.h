@@ -16,10 +16,6 @@ class MemoryConnection final : public ServerConnection {
 public:
     using ServerConnection::ServerConnection;
 
-    void SetHost(const QString& host) override { host_ = host; }
-    void SetPort(quint16 port) override { port_ = port; }
-    QString Host() const override { return host_; }
-    quint16 Port() const override { return port_; }
     // Activation only records the request; the test decides when the connect finishes.
     void SetActive(bool active) override;
     bool Active() const override { return active_; }
@@ -40,8 +36,6 @@ public:
     int activateRequests = 0;
 
 private:
-    QString host_;
-    quint16 port_ = 0;
     bool active_ = false;
 };
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <string>
 #include <string_view>
 
@@ -18,10 +19,11 @@ public:
     using QObject::QObject;
     ~ServerConnection() override = default;
 
-    virtual void SetHost(const QString& host) = 0;
-    virtual void SetPort(quint16 port) = 0;
-    virtual QString Host() const = 0;
-    virtual quint16 Port() const = 0;
+    // Where SetActive(true) connects to; stored until then.
+    void SetHost(const QString& host) { host_ = host; }
+    void SetPort(quint16 port) { port_ = port; }
+    const QString& Host() const { return host_; }
+    quint16 Port() const { return port_; }
 
     // true: look the host up and connect; false: close.
     virtual void SetActive(bool active) = 0;
@@ -41,6 +43,10 @@ signals:
     // Around the bodies of one read from the socket (none, one or many Read between).
     void ReadBegin();
     void ReadEnd();
+
+private:
+    QString host_;
+    quint16 port_ = 0;
 };
 
 }  // namespace tarnix

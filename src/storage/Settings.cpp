@@ -137,4 +137,33 @@ std::string ReadEchoPresetName(const fs::path& programDir) {
     return LineAt(*lines, 0);
 }
 
+const char* CodecNameOfCharset(int charset) {
+    switch (charset) {
+        case 136:
+            return "Big5";
+        case 161:
+            return "windows-1253";
+        case 162:
+            return "windows-1254";
+        case 163:
+            return "windows-1258";
+        case 177:
+            return "windows-1255";
+        case 178:
+            return "windows-1256";
+        case 186:
+            return "windows-1257";
+        case 204:
+            return "windows-1251";
+        case 222:
+            return "windows-874";
+        case 238:
+            return "windows-1250";
+        case 255:
+            return "IBM437";
+        default:
+            return "windows-1252";
+    }
+}
+
 }  // namespace tarnix

@@ -56,6 +56,8 @@ FontFile LoadFontSettings(const std::filesystem::path& programDir,
 
 // Line 2 of font.dat: an optional sign and decimal digits that fit an int, else 1.
 int CharsetFromText(std::string_view text);
+// Name of the text codec for a character-set number (0 and 1 and unknown: windows-1252).
+const char* CodecNameOfCharset(int charset);
 
 struct AddrFile {
     std::string webHost;

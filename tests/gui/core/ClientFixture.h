@@ -70,4 +70,16 @@ private:
     std::size_t taken_ = 0;
 };
 
+// A running client logged on as alice, with the logon's own requests already taken.
+class LoggedOnFixture : public ClientFixture {
+protected:
+    void SetUp() override {
+        ClientFixture::SetUp();
+        PrepareFolder();
+        Start();
+        LogOn("alice");
+        TakeSent();
+    }
+};
+
 }  // namespace tarnix::test

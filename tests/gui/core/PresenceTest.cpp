@@ -11,15 +11,8 @@
 namespace tarnix::test {
 namespace {
 
-class PresenceTest : public ClientFixture {
+class PresenceTest : public LoggedOnFixture {
 protected:
-    void SetUp() override {
-        ClientFixture::SetUp();
-        PrepareFolder();
-        Start();
-        LogOn("alice");
-        TakeSent();
-    }
     static std::string OnLine(const std::string& nick, const std::string& color = "0") {
         return BuildCommand("OnLine",
                             {nick, "840", "M", "30", "", "", "", "", color, "id-" + nick});

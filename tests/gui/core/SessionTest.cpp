@@ -9,13 +9,10 @@
 namespace tarnix::test {
 namespace {
 
-class SessionTest : public ClientFixture {
+class SessionTest : public LoggedOnFixture {
 protected:
     void SetUp() override {
-        ClientFixture::SetUp();
-        PrepareFolder();
-        Start();
-        LogOn("alice");
+        LoggedOnFixture::SetUp();
         ServerSays(BuildCommand("OnLine", {"bob", "840", "M", "30", "", "", "", "", "0", "7"}));
         TakeSent();
     }

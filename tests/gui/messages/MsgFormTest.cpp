@@ -40,16 +40,8 @@ public:
     Q_INVOKABLE void open(const QUrl& url) { opened << url.toString(); }
 };
 
-class MsgFormTest : public ClientFixture {
+class MsgFormTest : public LoggedOnFixture {
 protected:
-    void SetUp() override {
-        ClientFixture::SetUp();
-        PrepareFolder();
-        Start();
-        LogOn("alice");
-        TakeSent();
-    }
-
     // The window "Send Message" of the contact list opens.
     TMsgForm* OpenFromContactList(const QString& nick = QStringLiteral("bob")) {
         EXPECT_TRUE(static_cast<bool>(MainHooks().openMessageWindow));
