@@ -12,7 +12,5 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$JOBS"
 
 export QT_QPA_PLATFORM=offscreen
-set +e
-ctest --test-dir build --output-on-failure -j"$JOBS" --timeout 300 "$@"
-rc=$?
-exit $rc
+
+exec ctest --test-dir build --output-on-failure -j"$JOBS" --timeout 300 "$@"

@@ -5,8 +5,8 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6svg6-dev
+  build-essential cmake ninja-build pkg-config ccache
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev
   libgl-dev libxkbcommon-dev libxcb1-dev libx11-xcb-dev
   libssl-dev libspeex-dev libspeexdsp-dev libturbojpeg0-dev libjpeg62-turbo-dev libgif-dev
   libsqlite3-dev libasio-dev
