@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "core/FrameReassembler.h"
+#include "protocol/FrameReassembler.h"
 
 using namespace tarnix;
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "core/pub.h"
+#include "protocol/pub.h"
 
 using namespace tarnix;
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "messages/FileTransfer.h"
-#include "messages/TransferFrames.h"
+#include "transfer/FileTransfer.h"
+#include "transfer/TransferFrames.h"
 
 using namespace tarnix;
 

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "core/Envelope.h"
-#include "core/cipher/BlowfishCipher.h"
+#include "protocol/Envelope.h"
+#include "protocol/cipher/BlowfishCipher.h"
 
 using namespace tarnix;
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "contacts/ContactTreeModel.h"
-#include "core/Data.h"
-#include "core/Envelope.h"
-#include "core/pub.h"
+#include "client/Data.h"
+#include "protocol/Envelope.h"
+#include "protocol/pub.h"
 #include "platform/MemoryConnection.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/SoundPlayer.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Envelope.h"
-#include "core/FrameReassembler.h"
-#include "core/pub.h"
+#include "protocol/Envelope.h"
+#include "protocol/FrameReassembler.h"
+#include "protocol/pub.h"
 
 namespace {
 

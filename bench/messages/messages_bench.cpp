@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "messages/FileTransfer.h"
+#include "transfer/FileTransfer.h"
 #include "messages/MessageFormat.h"
 #include "messages/TextConvert.h"
 

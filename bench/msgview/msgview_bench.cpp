@@ -9,11 +9,11 @@
 #include <QTextDocument>
 #include <QTimer>
 
-#include "messages/FileTransfer.h"
+#include "transfer/FileTransfer.h"
 #include "messages/HtmlView.h"
 #include "messages/MessageFormat.h"
-#include "messages/SFileClient.h"
-#include "messages/SFileServer.h"
+#include "transfer/SFileClient.h"
+#include "transfer/SFileServer.h"
 
 namespace {
 

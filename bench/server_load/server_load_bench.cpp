@@ -43,9 +43,9 @@
 
 #include "bot/Bot.h"
 #include "bot/TarnixdProcess.h"
-#include "core/Envelope.h"
-#include "core/FrameReassembler.h"
-#include "core/pub.h"
+#include "protocol/Envelope.h"
+#include "protocol/FrameReassembler.h"
+#include "protocol/pub.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "core/Envelope.h"
-#include "core/pub.h"
+#include "protocol/Envelope.h"
+#include "protocol/pub.h"
 #include "server/ChatServer.h"
 #include "server/Database.h"
 #include "server/Log.h"

@@ -1,4 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "core/Startup.h"
+#include "session/Startup.h"
 
 int main(int argc, char** argv) { return tarnix::RunTarnixChat(argc, argv); }

@@ -15,9 +15,9 @@
 
 #include "contacts/FindFilter.h"
 #include "contacts/SkinSync.h"
-#include "core/Data.h"
-#include "core/Res.h"
-#include "core/pub.h"
+#include "client/Data.h"
+#include "session/Res.h"
+#include "protocol/pub.h"
 #include "dispatch/Dispatcher.h"
 #include "platform/Dialogs.h"
 #include "theme/SkinLibrary.h"

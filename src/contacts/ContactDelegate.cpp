@@ -6,8 +6,8 @@
 #include <QTreeView>
 
 #include "contacts/ContactTreeModel.h"
-#include "core/Data.h"
-#include "core/Res.h"
+#include "client/Data.h"
+#include "session/Res.h"
 #include "theme/LookPainter.h"
 #include "theme/SkinLibrary.h"
 

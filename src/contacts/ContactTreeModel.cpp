@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/pub.h"
+#include "protocol/pub.h"
 
 namespace tarnix {
 

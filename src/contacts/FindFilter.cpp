@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "contacts/FindFilter.h"
 
-#include "core/pub.h"
+#include "protocol/pub.h"
 
 namespace tarnix {
 

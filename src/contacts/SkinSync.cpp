@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "contacts/SkinSync.h"
 
-#include "core/Data.h"
+#include "client/Data.h"
 #include "theme/SkinLibrary.h"
 
 namespace tarnix {

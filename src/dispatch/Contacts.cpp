@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "contacts/ContactTreeModel.h"
-#include "core/Data.h"
+#include "client/Data.h"
 #include "dispatch/Dispatcher.h"
 #include "platform/Dialogs.h"
 

@@ -5,8 +5,8 @@
 #include <unordered_map>
 
 #include "contacts/ContactTreeModel.h"
-#include "core/Data.h"
-#include "core/Envelope.h"
+#include "client/Data.h"
+#include "protocol/Envelope.h"
 
 namespace tarnix {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/pub.h"
+#include "protocol/pub.h"
 
 namespace tarnix {
 

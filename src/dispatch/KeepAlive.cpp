@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Keep-alive and technical messages from the server.
-#include "core/Data.h"
+#include "client/Data.h"
 #include "dispatch/Dispatcher.h"
 #include "platform/Dialogs.h"
 

@@ -4,8 +4,8 @@
 #include <QString>
 
 #include "contacts/ContactTreeModel.h"
-#include "core/Data.h"
-#include "core/Windows.h"
+#include "client/Data.h"
+#include "client/Windows.h"
 #include "dispatch/Dispatcher.h"
 #include "platform/Dialogs.h"
 #include "platform/ServerConnection.h"

@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "contacts/Main.h"
-#include "core/Data.h"
+#include "client/Data.h"
 #include "dispatch/Dispatcher.h"
 #include "messages/MessageFormat.h"
 #include "messages/Msg.h"

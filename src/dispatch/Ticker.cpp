@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Ticker lines for the contact list's scrolling info panel.
-#include "core/Data.h"
-#include "core/Windows.h"
+#include "client/Data.h"
+#include "client/Windows.h"
 #include "dispatch/Dispatcher.h"
 
 namespace tarnix {

@@ -33,13 +33,13 @@
 #include <QVBoxLayout>
 
 #include "contacts/Main.h"
-#include "core/ComClient.h"
-#include "core/Data.h"
-#include "core/pub.h"
+#include "client/ComClient.h"
+#include "client/Data.h"
+#include "protocol/pub.h"
 #include "messages/HtmlView.h"
 #include "messages/ImageQueue.h"
-#include "messages/SFileClient.h"
-#include "messages/SFileServer.h"
+#include "transfer/SFileClient.h"
+#include "transfer/SFileServer.h"
 #include "platform/Dialogs.h"
 #include "storage/Settings.h"
 #include "theme/SkinLibrary.h"

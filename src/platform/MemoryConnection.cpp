@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/MemoryConnection.h"
 
-#include "core/Envelope.h"
-#include "core/pub.h"
+#include "protocol/Envelope.h"
+#include "protocol/pub.h"
 
 namespace tarnix {
 

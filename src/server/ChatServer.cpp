@@ -5,7 +5,7 @@
 #include <asio/use_awaitable.hpp>
 #include <ctime>
 
-#include "core/Envelope.h"
+#include "protocol/Envelope.h"
 #include "server/Log.h"
 #include "server/PasswordHash.h"
 

@@ -19,7 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/pub.h"
+#include "protocol/pub.h"
 #include "server/Config.h"
 #include "server/Connection.h"
 #include "server/KeyPool.h"

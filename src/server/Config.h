@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/Envelope.h"
+#include "protocol/Envelope.h"
 
 namespace tarnix::server {
 

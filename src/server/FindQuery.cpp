@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "core/pub.h"
+#include "protocol/pub.h"
 
 namespace tarnix::server {
 

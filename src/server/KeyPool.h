@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Envelope.h"
+#include "protocol/Envelope.h"
 
 namespace tarnix::server {
 

@@ -10,7 +10,7 @@
 #include <array>
 #include <vector>
 
-#include "core/FrameReassembler.h"
+#include "protocol/FrameReassembler.h"
 #include "server/Log.h"
 
 namespace tarnix::server {

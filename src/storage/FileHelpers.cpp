@@ -7,7 +7,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "core/pub.h"
+#include "protocol/pub.h"
 
 namespace tarnix {
 

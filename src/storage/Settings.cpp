@@ -4,7 +4,7 @@
 #include <charconv>
 #include <vector>
 
-#include "core/pub.h"
+#include "protocol/pub.h"
 #include "storage/FileHelpers.h"
 
 namespace tarnix {

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Envelope.h"
-#include "core/FrameReassembler.h"
-#include "core/pub.h"
+#include "protocol/Envelope.h"
+#include "protocol/FrameReassembler.h"
+#include "protocol/pub.h"
 
 namespace tarnix::testbot {
 

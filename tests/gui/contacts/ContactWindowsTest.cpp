@@ -16,8 +16,8 @@
 #include "contacts/ContactTreeModel.h"
 #include "contacts/InfoTicker.h"
 #include "contacts/Main.h"
-#include "contacts/New.h"
-#include "core/pub.h"
+#include "logon/New.h"
+#include "protocol/pub.h"
 #include "storage/TableFile.h"
 #include "theme/SkinLibrary.h"
 

@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "core/Envelope.h"
-#include "core/pub.h"
+#include "protocol/Envelope.h"
+#include "protocol/pub.h"
 
 namespace tarnix::test {
 

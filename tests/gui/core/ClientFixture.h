@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/Data.h"
-#include "core/Startup.h"
-#include "core/pub.h"
+#include "client/Data.h"
+#include "session/Startup.h"
+#include "protocol/pub.h"
 #include "platform/GlobalHotkey.h"
 #include "platform/MemoryConnection.h"
 #include "platform/ScriptedDialogs.h"

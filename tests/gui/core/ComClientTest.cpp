@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ComClient.h"
+#include "client/ComClient.h"
 
 namespace tarnix::test {
 namespace {

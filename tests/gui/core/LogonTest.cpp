@@ -9,8 +9,8 @@
 
 #include "ClientFixture.h"
 #include "contacts/ContactTreeModel.h"
-#include "core/First.h"
-#include "core/Windows.h"
+#include "logon/First.h"
+#include "client/Windows.h"
 
 namespace tarnix::test {
 namespace {

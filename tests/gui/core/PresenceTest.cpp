@@ -5,7 +5,7 @@
 
 #include "ClientFixture.h"
 #include "contacts/ContactTreeModel.h"
-#include "core/Envelope.h"
+#include "protocol/Envelope.h"
 #include "dispatch/Dispatcher.h"
 
 namespace tarnix::test {

@@ -4,7 +4,7 @@
 
 #include "ClientFixture.h"
 #include "contacts/ContactTreeModel.h"
-#include "core/Windows.h"
+#include "client/Windows.h"
 
 namespace tarnix::test {
 namespace {

@@ -10,8 +10,8 @@
 #include <QTest>
 
 #include "ClientFixture.h"
-#include "core/First.h"
-#include "core/Res.h"
+#include "logon/First.h"
+#include "session/Res.h"
 
 namespace tarnix::test {
 namespace {

@@ -14,12 +14,12 @@
 
 #include "ClientFixture.h"
 #include "WaitUntil.h"
-#include "core/pub.h"
-#include "messages/FileTransfer.h"
+#include "protocol/pub.h"
+#include "transfer/FileTransfer.h"
 #include "messages/HtmlView.h"
 #include "messages/Msg.h"
-#include "messages/SFileClient.h"
-#include "messages/SFileServer.h"
+#include "transfer/SFileClient.h"
+#include "transfer/SFileServer.h"
 
 namespace tarnix::test {
 namespace {

@@ -23,7 +23,7 @@
 #include "ClientFixture.h"
 #include "WaitUntil.h"
 #include "contacts/Main.h"
-#include "core/pub.h"
+#include "protocol/pub.h"
 #include "messages/HtmlView.h"
 #include "messages/ImageQueue.h"
 #include "messages/Msg.h"

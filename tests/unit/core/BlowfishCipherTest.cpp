@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/cipher/BlowfishCipher.h"
+#include "protocol/cipher/BlowfishCipher.h"
 
 namespace tarnix {
 namespace {

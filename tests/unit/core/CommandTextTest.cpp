@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/pub.h"
+#include "protocol/pub.h"
 #include "unit/core/WireText.h"
 
 namespace tarnix {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "core/Envelope.h"
-#include "core/pub.h"
+#include "protocol/Envelope.h"
+#include "protocol/pub.h"
 #include "unit/core/WireText.h"
 
 namespace tarnix {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/FrameReassembler.h"
+#include "protocol/FrameReassembler.h"
 #include "unit/core/WireText.h"
 
 namespace tarnix {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "messages/FileTransfer.h"
-#include "messages/TransferFrames.h"
+#include "transfer/FileTransfer.h"
+#include "transfer/TransferFrames.h"
 
 namespace tarnix {
 namespace {

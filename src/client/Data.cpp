@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/Data.h"
+#include "client/Data.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,12 +11,12 @@
 #include <QSystemTrayIcon>
 
 #include "contacts/ContactTreeModel.h"
-#include "core/ComClient.h"
-#include "core/Envelope.h"
-#include "core/Res.h"
-#include "core/StartupFiles.h"
-#include "core/Windows.h"
-#include "core/pub.h"
+#include "client/ComClient.h"
+#include "protocol/Envelope.h"
+#include "session/Res.h"
+#include "client/StartupFiles.h"
+#include "client/Windows.h"
+#include "protocol/pub.h"
 #include "dispatch/Dispatcher.h"
 #include "platform/Adapters.h"
 #include "platform/Dialogs.h"

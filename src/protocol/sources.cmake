@@ -5,5 +5,3 @@ tarnix_core_sources(
   FrameReassembler.cpp
   cipher/BlowfishCipher.cpp
 )
-tarnix_client_sources(Data.cpp ComClient.cpp First.cpp Res.cpp StartupFiles.cpp Windows.cpp
-                      Startup.cpp)

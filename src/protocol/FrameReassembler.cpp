@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/FrameReassembler.h"
+#include "protocol/FrameReassembler.h"
 
 #include <algorithm>
 

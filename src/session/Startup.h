@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "core/Data.h"
+#include "client/Data.h"
 #include "platform/GlobalHotkey.h"
 
 namespace tarnix {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/ComClient.h"
+#include "client/ComClient.h"
 
 #include <QTcpSocket>
 #include <vector>

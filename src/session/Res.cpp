@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "core/Res.h"
+#include "session/Res.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHash>
 #include <QPainter>
 
-#include "core/Data.h"
+#include "client/Data.h"
 #include "platform/GlobalHotkey.h"
 #include "storage/Settings.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "messages/TransferFrames.h"
+#include "transfer/TransferFrames.h"
 
 namespace tarnix {
 

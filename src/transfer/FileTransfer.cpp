@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "messages/FileTransfer.h"
+#include "transfer/FileTransfer.h"
 
 #include <algorithm>
 

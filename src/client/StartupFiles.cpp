@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "core/StartupFiles.h"
+#include "client/StartupFiles.h"
 
 #include <QLocale>
 
-#include "core/Data.h"
+#include "client/Data.h"
 #include "storage/FileHelpers.h"
 #include "storage/Language.h"
 #include "storage/Settings.h"

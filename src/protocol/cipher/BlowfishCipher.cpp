@@ -3,7 +3,7 @@
 // function and key schedule we need, so the warning is silenced for this file only.
 #define OPENSSL_SUPPRESS_DEPRECATED
 
-#include "core/cipher/BlowfishCipher.h"
+#include "protocol/cipher/BlowfishCipher.h"
 
 #include <openssl/blowfish.h>
 #include <openssl/crypto.h>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "messages/SFileServer.h"
+#include "transfer/SFileServer.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include "messages/FileTransfer.h"
+#include "transfer/FileTransfer.h"
 
 namespace tarnix {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "messages/SFileClient.h"
+#include "transfer/SFileClient.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -7,7 +7,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include "messages/FileTransfer.h"
+#include "transfer/FileTransfer.h"
 
 namespace tarnix {
 

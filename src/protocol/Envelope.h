@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/cipher/BlowfishCipher.h"
+#include "protocol/cipher/BlowfishCipher.h"
 
 namespace tarnix {
 

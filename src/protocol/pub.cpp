@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/pub.h"
+#include "protocol/pub.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "messages/TransferFrames.h"
+#include "transfer/TransferFrames.h"
 
 #include "messages/TextConvert.h"
 

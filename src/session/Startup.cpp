@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "core/Startup.h"
+#include "session/Startup.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
 
-#include "core/First.h"
-#include "core/Res.h"
+#include "logon/First.h"
+#include "session/Res.h"
 #include "platform/GlobalHotkey.h"
 
 namespace tarnix {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/First.h"
+#include "logon/First.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -12,10 +12,10 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "core/Data.h"
-#include "core/Res.h"
-#include "core/Windows.h"
-#include "core/pub.h"
+#include "client/Data.h"
+#include "session/Res.h"
+#include "client/Windows.h"
+#include "protocol/pub.h"
 #include "platform/Dialogs.h"
 #include "platform/ServerConnection.h"
 #include "theme/SkinLibrary.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "contacts/New.h"
+#include "logon/New.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 
 #include "contacts/SkinSync.h"
-#include "core/Data.h"
-#include "core/Res.h"
-#include "core/pub.h"
+#include "client/Data.h"
+#include "session/Res.h"
+#include "protocol/pub.h"
 #include "platform/Dialogs.h"
 #include "theme/SkinLibrary.h"
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "core/Windows.h"
+#include "client/Windows.h"
 
 #include <QApplication>
 #include <QWidget>
 
 #include "contacts/Main.h"
-#include "contacts/New.h"
-#include "core/Data.h"
-#include "core/First.h"
+#include "logon/New.h"
+#include "client/Data.h"
+#include "logon/First.h"
 
 namespace tarnix {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "core/Envelope.h"
+#include "protocol/Envelope.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <random>
 
-#include "core/pub.h"
+#include "protocol/pub.h"
 
 namespace tarnix {
 

@@ -7,7 +7,7 @@
 
 #include <QAbstractSocket>
 
-#include "core/FrameReassembler.h"
+#include "protocol/FrameReassembler.h"
 #include "platform/ServerConnection.h"
 
 class QTcpSocket;
