@@ -14,10 +14,10 @@
 
 #include "ClientFixture.h"
 #include "WaitUntil.h"
-#include "protocol/pub.h"
-#include "transfer/FileTransfer.h"
 #include "messages/HtmlView.h"
 #include "messages/Msg.h"
+#include "protocol/pub.h"
+#include "transfer/FileTransfer.h"
 #include "transfer/SFileClient.h"
 #include "transfer/SFileServer.h"
 
