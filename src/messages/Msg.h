@@ -10,7 +10,6 @@
 #include <QIcon>
 #include <QString>
 #include <QTimer>
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,6 +35,11 @@ class TSFileServer;
 class TMsgForm : public ThemedWindow {
     Q_OBJECT
 
+    // The three parts come first: the references to their state below are bound to them.
+    ConversationView* view_;
+    MessageComposer* composer_;
+    FileTransferController* transfer_;
+
 public:
     explicit TMsgForm(QWidget* parent = nullptr);
     ~TMsgForm() override;
@@ -48,14 +52,7 @@ public:
     bool PeerOnline = true;
     bool Minimized = false;
 
-private:
-    // Declared before the views of their state below, which they initialise.
-    ConversationView* view_;
-    MessageComposer* composer_;
-    FileTransferController* transfer_;
-
-public:
-    // The composer's style and the view's lines, read where callers used to find them.
+    // The composer's style and the view's lines, as the window's own fields.
     const bool& Bold;
     const bool& Italic;
     const int& HtmlSize;

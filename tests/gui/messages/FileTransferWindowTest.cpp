@@ -188,6 +188,19 @@ TEST_F(FileTransferWindowTest, RefusingAnswersNoAndRemovesTheOffer) {
     EXPECT_TRUE(HasLineWith(*form, "SAVEFILE#bob@y.bin"));
 }
 
+TEST_F(FileTransferWindowTest, AFilePortInUseAbortsTheAcceptedOfferWithoutAnAnswer) {
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::Any, filePort));
+    TMsgForm* form = Offer("x.bin");
+    ASSERT_NE(form, nullptr);
+    dialogs.fileAnswers << Path(QStringLiteral("Received Files/x.bin"));
+    form->LinkClicked("SAVEFILE#bob@x.bin");
+    EXPECT_TRUE(SentNamed("RPrivFile").empty());
+    EXPECT_TRUE(HasLineWith(*form, "File transfer aborted."));
+    EXPECT_FALSE(HasLineWith(*form, "SAVEFILE#"));
+    EXPECT_FALSE(form->Progress->isVisible());
+}
+
 TEST_F(FileTransferWindowTest, OwnOfferIsAnnouncedAndSentOnceAccepted) {
     ServerSays(BuildCommand("PrivMsg", {"bob", "hi", "msg1", "7"}));
     TMsgForm* form = FindMsgFormByPeer("bob");
