@@ -3,5 +3,6 @@ tarnix_core_sources(
   pub.cpp
   Envelope.cpp
   FrameReassembler.cpp
+  FindGrammar.cpp
   cipher/BlowfishCipher.cpp
 )
