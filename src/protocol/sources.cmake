@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 tarnix_core_sources(
   pub.cpp
+  Ascii.cpp
   Envelope.cpp
   FrameReassembler.cpp
   FindGrammar.cpp
