@@ -2,10 +2,10 @@
 // Server pieces that need no process: the search grammar, settings, password records.
 #include <gtest/gtest.h>
 
-#include "server/ChatServer.h"
 #include "server/Config.h"
 #include "server/FindQuery.h"
 #include "server/PasswordHash.h"
+#include "server/handlers/Handlers.h"
 
 namespace tarnix::server {
 namespace {
@@ -74,8 +74,9 @@ TEST(ConfigTest, IniOverridesDefaultsAndRejectsBadValues) {
     EXPECT_EQ(c.envelope.offsetMax, 9);
     EXPECT_EQ(c.pbkdf2Iterations, 10);
 
-    for (const char* bad : {"[server]\nkeepalive_interval_ms = soon\n", "[relay]\nvoice_port=70000\n",
-                            "[envelope]\noffset_min=50\noffset_max=10\n", "[server\n", "junk\n"}) {
+    for (const char* bad :
+         {"[server]\nkeepalive_interval_ms = soon\n", "[relay]\nvoice_port=70000\n",
+          "[envelope]\noffset_min=50\noffset_max=10\n", "[server\n", "junk\n"}) {
         ServerConfig d;
         EXPECT_NE(ApplyIni(bad, d), "") << bad;
     }
@@ -94,14 +95,14 @@ TEST(PasswordHashTest, SaltedRecordsVerifyOnlyTheirPassword) {
 }
 
 TEST(NicknameTest, LengthAndForbiddenBytes) {
-    EXPECT_TRUE(ChatServer::ValidNickname("abc"));
-    EXPECT_TRUE(ChatServer::ValidNickname("O'Brien the 2nd"));
-    EXPECT_TRUE(ChatServer::ValidNickname(std::string(26, 'x')));
-    for (const std::string& bad : {std::string("ab"), std::string(27, 'x'), std::string("a\tb"),
-                                  std::string("ab\x7F"), std::string("ab\x9A"),
-                                  std::string("ab\x9C"), std::string("ab\xAE"),
-                                  std::string("ab\xA9")})
-        EXPECT_FALSE(ChatServer::ValidNickname(bad)) << bad;
+    EXPECT_TRUE(ValidNickname("abc"));
+    EXPECT_TRUE(ValidNickname("O'Brien the 2nd"));
+    EXPECT_TRUE(ValidNickname(std::string(26, 'x')));
+    for (const std::string& bad :
+         {std::string("ab"), std::string(27, 'x'), std::string("a\tb"), std::string("ab\x7F"),
+          std::string("ab\x9A"), std::string("ab\x9C"), std::string("ab\xAE"),
+          std::string("ab\xA9")})
+        EXPECT_FALSE(ValidNickname(bad)) << bad;
 }
 
 }  // namespace
