@@ -14,9 +14,8 @@
 #include "protocol/Envelope.h"
 #include "protocol/pub.h"
 #include "server/ChatServer.h"
-#include "server/Database.h"
 #include "server/Log.h"
-#include "server/Store.h"
+#include "server/store/sqlite/SqliteStore.h"
 
 namespace {
 
@@ -42,8 +41,7 @@ private:
 
 struct World {
     asio::io_context io;
-    Database db{":memory:"};
-    Store store{db};
+    SqliteStore store{":memory:"};
     ServerConfig config;
     std::unique_ptr<ChatServer> chat;
     ClientPtr peer;  // bob, online, so messages and offers have somewhere to go

@@ -22,7 +22,7 @@
 #include "server/Config.h"
 #include "server/Connection.h"
 #include "server/KeyPool.h"
-#include "server/Store.h"
+#include "server/store/Store.h"
 
 namespace tarnix::server {
 
