@@ -25,7 +25,8 @@ ChatServer::ChatServer(asio::any_io_executor executor, Store& store, const Serve
 ChatServer::~ChatServer() { store_.FlushHistory(); }
 
 const std::string& ChatServer::KeepAliveFrame() {
-    static const std::string frame = std::string(1, FrameMarker) + "0000003" + "\x9Ap\x9C";
+    static const std::string frame =
+        std::string(1, FrameMarker) + "0000003" + cmd::Encode(cmd::KeepAliveToClient{});
     return frame;
 }
 
@@ -64,12 +65,14 @@ void ChatServer::Detach(const ClientPtr& client) {
 asio::awaitable<void> ChatServer::HandleBody(ClientPtr client, std::string body) {
     ++stats_.frames;
     const std::string text = DecodeFrameBody(body, keys_.Constants());
+    const auto& rules = CommandRules();
+    CommandReader reader;
     std::size_t pos = 0;
-    Command cmd;
-    while (client->open && SplitCommandAt(text, pos, cmd)) {
+    while (client->open && reader.Open(text, pos)) {
+        const std::string_view command = std::string_view(text).substr(pos, reader.End() - pos);
+        pos = reader.End();
         ++stats_.commands;
-        const auto& rules = CommandRules();
-        auto it = rules.find(cmd.name);
+        auto it = rules.find(reader.Name());
         if (it == rules.end()) {
             Drop(*client, "unknown command");
             continue;
@@ -79,18 +82,15 @@ asio::awaitable<void> ChatServer::HandleBody(ClientPtr client, std::string body)
             Drop(*client, "not logged on");
             continue;
         }
-        if (rule.ownNameField && Fold(cmd.Field(rule.ownNameField)) != client->folded) {
-            Drop(*client, "names another user");
-            continue;
-        }
         if (rule.needsLogon && client->account.type < rule.minType) {
             Drop(*client, "not allowed");
             continue;
         }
+        // The rule's runner checks the own-nickname field once the request is decoded.
         if (rule.sync) {
-            rule.sync(*this, *client, cmd);
+            rule.sync(*this, *client, command);
         } else {
-            co_await rule.async(*this, client, cmd);
+            co_await rule.async(*this, client, command);
         }
     }
 }
@@ -151,13 +151,17 @@ asio::awaitable<std::string> ChatServer::HashOff(std::string password) {
 
 // ---- Presence -------------------------------------------------------------------------
 
-std::string ChatServer::OnLineCommand(std::string_view name, const Account& a) {
-    // Fields 5 to 8 are not read by the client; they carry type and restrictions for
-    // tools that want them.
-    const std::string color = std::to_string(a.color), id = std::to_string(a.id),
-                      age = std::to_string(a.age), type = std::to_string(a.type);
-    return BuildCommand(
-        name, {a.nickname, a.country, a.sex, age, type, a.restrictions, "", "", color, id});
+cmd::OnLine ChatServer::Presence(const Account& a) {
+    // Type and restrictions are not read by the client; they are there for tools that
+    // want them.
+    return {.nickname = a.nickname,
+            .country = a.country,
+            .sex = a.sex,
+            .age = std::to_string(a.age),
+            .type = std::to_string(a.type),
+            .restrictions = a.restrictions,
+            .color = std::to_string(a.color),
+            .userId = std::to_string(a.id)};
 }
 
 Client* ChatServer::FindOnline(std::string_view nickname) {
@@ -176,7 +180,7 @@ bool ChatServer::GoOnline(const ClientPtr& client, const Account& account) {
     if (auto it = byName_.find(folded); it != byName_.end()) {
         // A second logon of the same nickname: the older session learns why and ends.
         ClientPtr old = it->second;
-        Send(*old, BuildCommand("AlreadyLogin", {}));
+        Send(*old, cmd::Encode(cmd::AlreadyLogin{}));
         old->loggedOn = false;
         old->conn->CloseAfterFlush();
         byName_.erase(it);
@@ -192,9 +196,11 @@ bool ChatServer::GoOnline(const ClientPtr& client, const Account& account) {
 }
 
 void ChatServer::BroadcastOnline(const Client& client) {
-    const std::string online = OnLineCommand("OnLine", client.account);
+    const cmd::OnLine presence = Presence(client.account);
+    std::string online = cmd::Encode(presence);
     FramePtr plain = Wrap(online);
-    FramePtr listed = Wrap(online + OnLineCommand("CLOnLine", client.account));
+    cmd::Append(online, cmd::CLOnLine{presence});
+    FramePtr listed = Wrap(online);
     std::unordered_set<std::int64_t> holders;
     for (std::int64_t id : store_.ContactHolders(client.account.id)) holders.insert(id);
     for (auto& [folded, other] : byName_) {
@@ -204,9 +210,9 @@ void ChatServer::BroadcastOnline(const Client& client) {
 }
 
 void ChatServer::BroadcastOffline(const Account& account) {
-    FramePtr plain = Wrap(BuildCommand("OffLine", {account.nickname}));
+    FramePtr plain = Wrap(cmd::Encode(cmd::OffLine{account.nickname}));
     FramePtr listed =
-        Wrap(BuildCommand("CLOffLine", {account.nickname, std::to_string(account.id)}));
+        Wrap(cmd::Encode(cmd::CLOffLine{account.nickname, std::to_string(account.id)}));
     std::unordered_set<std::int64_t> holders;
     for (std::int64_t id : store_.ContactHolders(account.id)) holders.insert(id);
     for (auto& [folded, other] : byName_)

@@ -19,6 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "protocol/commands/Commands.h"
 #include "server/Config.h"
 #include "server/Connection.h"
 #include "server/KeyPool.h"
@@ -110,8 +111,8 @@ public:
     // Every logged-on client, in no particular order.
     const std::unordered_map<std::string, ClientPtr>& Online() const { return byName_; }
 
-    // OnLine or CLOnLine (same fields) describing an account.
-    static std::string OnLineCommand(std::string_view name, const Account& account);
+    // How OnLine (and CLOnLine, with the same fields) describe an account.
+    static cmd::OnLine Presence(const Account& account);
     // Makes the client the online session of its account. True when that replaced an older
     // session of the same nickname (which learns why and is closed): the others saw no
     // change, so nobody is told.

@@ -8,21 +8,21 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "protocol/pub.h"
 #include "server/ChatServer.h"
 
 namespace tarnix::server {
 
-using SyncHandler = void (*)(ChatServer&, Client&, const Command&);
-// Handlers that wait (for password hashing) get their own references to what they use.
-using AsyncHandler = asio::awaitable<void> (*)(ChatServer&, ClientPtr, Command);
+// Each runs one command's text: decodes the request, checks its own-nickname field and
+// hands it to the command's handler.
+using SyncRun = void (*)(ChatServer&, Client&, std::string_view command);
+// For handlers that wait (for password hashing); the text outlives the wait.
+using AsyncRun = asio::awaitable<void> (*)(ChatServer&, ClientPtr, std::string_view command);
 
 struct CommandRule {
     bool needsLogon;
-    int ownNameField;  // 0: none
     int minType;
-    SyncHandler sync;
-    AsyncHandler async;
+    SyncRun sync;
+    AsyncRun async;
 };
 
 const std::unordered_map<std::string_view, CommandRule>& CommandRules();

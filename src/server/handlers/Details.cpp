@@ -18,31 +18,30 @@ bool LooksLikeJpeg(std::string_view data) {
 
 }  // namespace
 
-void OnGetInfo(ChatServer& server, Client& client, const Command& cmd) {
-    std::optional<Account> a = server.Data().FindByName(cmd.Field(1));
+void OnGetInfo(ChatServer& server, Client& client, const cmd::GetInfo& request) {
+    std::optional<Account> a = server.Data().FindByName(request.nickname);
     if (!a) {
         server.Drop(client, "details of no user");
         return;
     }
-    server.Send(client,
-                BuildCommand("RGetInfo", {a->nickname, a->country, a->sex.empty() ? "" : a->sex,
-                                          std::to_string(a->age)}));
+    server.Send(client, cmd::Encode(cmd::RGetInfo{a->nickname, a->country, a->sex,
+                                                  std::to_string(a->age)}));
 }
 
-void OnGetPhoto(ChatServer& server, Client& client, const Command& cmd) {
-    std::optional<Account> a = server.Data().FindByName(cmd.Field(1));
+void OnGetPhoto(ChatServer& server, Client& client, const cmd::GetPhoto& request) {
+    std::optional<Account> a = server.Data().FindByName(request.nickname);
     if (!a) {
         server.Drop(client, "photo of no user");
         return;
     }
-    server.Send(client, BuildCommand("RGetPhoto",
-                                     {a->nickname, EscapeBinaryField(server.Data().Photo(a->id))}));
+    server.Send(client, cmd::Encode(cmd::RGetPhoto{a->nickname,
+                                                   EscapeBinaryField(server.Data().Photo(a->id))}));
 }
 
-asio::awaitable<void> OnSetInfo(ChatServer& server, ClientPtr client, Command cmd) {
+asio::awaitable<void> OnSetInfo(ChatServer& server, ClientPtr client, cmd::SetInfo request) {
     Store& store = server.Data();
     const bool admin = client->account.type >= 3;
-    const std::string& shown = cmd.Field(1);
+    const std::string& shown = request.shownUser;
     if (!admin && ChatServer::Fold(shown) != client->folded) {
         server.Drop(*client, "details of another user");
         co_return;
@@ -53,9 +52,11 @@ asio::awaitable<void> OnSetInfo(ChatServer& server, ClientPtr client, Command cm
         co_return;
     }
     const bool self = target->id == client->account.id;
-    std::string nick = cmd.Field(2).empty() ? target->nickname : cmd.Field(2);
+    const std::string nick = request.nickname.empty() ? target->nickname : request.nickname;
     const bool rename = nick != target->nickname;
-    auto refuse = [&](std::string text) { server.Send(*client, BuildCommand("TechMsg", {text})); };
+    auto refuse = [&](std::string text) {
+        server.Send(*client, cmd::Encode(cmd::TechMsg{std::move(text)}));
+    };
     if (rename) {
         if (!admin) {
             server.Drop(*client, "rename by a non-administrator");
@@ -65,10 +66,10 @@ asio::awaitable<void> OnSetInfo(ChatServer& server, ClientPtr client, Command cm
         if (!self && server.OnlineById(target->id))
             co_return refuse("A user who is online cannot be renamed.");
     }
-    const std::string password = cmd.Field(6);
+    const std::string& password = request.password;
     if (!password.empty() && password.size() < 5)
         co_return refuse("A password needs at least 5 characters.");
-    if (cmd.Field(3).size() > kMaxCountryLength) co_return refuse("Unknown country.");
+    if (request.country.size() > kMaxCountryLength) co_return refuse("Unknown country.");
 
     // The details window fills its password box with the viewer's own password, so an
     // administrator saving someone else's details sends the administrator's password:
@@ -87,14 +88,14 @@ asio::awaitable<void> OnSetInfo(ChatServer& server, ClientPtr client, Command cm
         target = store.FindById(targetId);
         if (!target) co_return;
     }
-    const std::string sex = SexFromGender(cmd.Field(4));
-    const int age = cmd.IntField(5);
-    if (!store.UpdateDetails(target->id, nick, cmd.Field(3), sex, age))
+    const std::string sex = SexFromGender(request.gender);
+    const int age = SafeStrToInt(request.age);
+    if (!store.UpdateDetails(target->id, nick, request.country, sex, age))
         co_return refuse("The nickname " + nick + " is already taken.");
     if (!newHash.empty()) store.UpdatePassword(target->id, newHash);
 
     if (Client* online = server.OnlineById(target->id)) {
-        online->account.country = cmd.Field(3);
+        online->account.country = request.country;
         online->account.sex = sex;
         online->account.age = age;
         if (!newHash.empty()) online->account.passwordHash = newHash;
@@ -105,13 +106,13 @@ asio::awaitable<void> OnSetInfo(ChatServer& server, ClientPtr client, Command cm
         client->renamedFrom = ChatServer::Fold(shown);
         client->renamedTo = nick;
     }
-    server.Send(*client, BuildCommand("RSetInfo", {nick, cmd.Field(3), sex, std::to_string(age),
+    server.Send(*client, cmd::Encode(cmd::RSetInfo{nick, request.country, sex, std::to_string(age),
                                                    password, shown}));
 }
 
-void OnSetPhoto(ChatServer& server, Client& client, const Command& cmd) {
+void OnSetPhoto(ChatServer& server, Client& client, const cmd::SetPhoto& request) {
     const bool admin = client.account.type >= 3;
-    std::string shown = cmd.Field(1);
+    std::string shown = request.shownUser;
     if (!client.renamedFrom.empty() && ChatServer::Fold(shown) == client.renamedFrom)
         shown = client.renamedTo;
     if (!admin && ChatServer::Fold(shown) != client.folded) {
@@ -123,7 +124,7 @@ void OnSetPhoto(ChatServer& server, Client& client, const Command& cmd) {
         server.Drop(client, "photo of no user");
         return;
     }
-    const std::string photo = UnescapeBinaryField(cmd.Field(2));
+    const std::string photo = UnescapeBinaryField(request.photo);
     if (!photo.empty() && (photo.size() > server.Config().photoMaxBytes || !LooksLikeJpeg(photo))) {
         server.Drop(client, "photo too large or not a JPEG");
         return;

@@ -10,9 +10,9 @@
 
 namespace tarnix::server {
 
-void OnFind(ChatServer& server, Client& client, const Command& cmd) {
-    const std::string none = BuildCommand("RFind", {"NO"});
-    std::optional<FindQuery> query = ParseFindQuery(cmd.Field(1));
+void OnFind(ChatServer& server, Client& client, const cmd::Find& request) {
+    const std::string none = cmd::Encode(cmd::RFind{.result = "NO"});
+    std::optional<FindQuery> query = ParseFindQuery(request.filter);
     if (!query) {
         server.Send(client, none);
         return;
@@ -25,9 +25,12 @@ void OnFind(ChatServer& server, Client& client, const Command& cmd) {
     std::vector<std::string> commands;
     for (const Account& a : hits) {
         const bool online = server.OnlineById(a.id) != nullptr;
-        commands.push_back(
-            BuildCommand("RFind", {"OK", a.nickname, a.country, a.sex, std::to_string(a.age),
-                                   online ? "Online" : "Offline", ""}));
+        commands.push_back(cmd::Encode(cmd::RFind{.result = "OK",
+                                                  .nickname = a.nickname,
+                                                  .country = a.country,
+                                                  .sex = a.sex,
+                                                  .age = std::to_string(a.age),
+                                                  .status = online ? "Online" : "Offline"}));
     }
     server.SendMany(client, commands);
 }

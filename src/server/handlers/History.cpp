@@ -21,26 +21,26 @@ std::string TimeText(std::int64_t seconds) {
     return buf;
 }
 
-// The partner by user ID (field 1), or by nickname (field 2) when the ID is empty; 0 when
-// there is none.
-std::int64_t ResolvePartner(ChatServer& server, const Command& cmd) {
-    const std::int64_t id = cmd.IntField(1);
+// The partner by user ID, or by nickname when the ID is empty; 0 when there is none.
+std::int64_t ResolvePartner(ChatServer& server, const std::string& userId,
+                            const std::string& nickname) {
+    const std::int64_t id = SafeStrToInt(userId);
     if (id > 0) return id;
-    if (std::optional<Account> a = server.Data().FindByName(cmd.Field(2))) return a->id;
+    if (std::optional<Account> a = server.Data().FindByName(nickname)) return a->id;
     return 0;
 }
 
 }  // namespace
 
-void OnGetHList(ChatServer& server, Client& client, const Command&) {
+void OnGetHList(ChatServer& server, Client& client, const cmd::GetHList&) {
     std::vector<std::string> commands;
     for (auto& [id, nick] : server.Data().HistoryPartners(client.account.id))
-        commands.push_back(BuildCommand("HList", {std::to_string(id), nick}));
+        commands.push_back(cmd::Encode(cmd::HList{std::to_string(id), nick}));
     server.SendMany(client, commands);
 }
 
-void OnGetHist(ChatServer& server, Client& client, const Command& cmd) {
-    const std::int64_t partner = ResolvePartner(server, cmd);
+void OnGetHist(ChatServer& server, Client& client, const cmd::GetHist& request) {
+    const std::int64_t partner = ResolvePartner(server, request.userId, request.nickname);
     if (partner <= 0) {
         server.Drop(client, "history of no user");
         return;
@@ -55,14 +55,14 @@ void OnGetHist(ChatServer& server, Client& client, const Command& cmd) {
         html += line.html;
         html += "<br>";
     }
-    std::string nick = cmd.Field(2);
+    std::string nick = request.nickname;
     if (nick.empty())
         if (std::optional<Account> a = server.Data().FindById(partner)) nick = a->nickname;
-    server.Send(client, BuildCommand("Hist", {std::to_string(partner), nick, html}));
+    server.Send(client, cmd::Encode(cmd::Hist{std::to_string(partner), nick, html}));
 }
 
-void OnDelHist(ChatServer& server, Client& client, const Command& cmd) {
-    const std::int64_t partner = ResolvePartner(server, cmd);
+void OnDelHist(ChatServer& server, Client& client, const cmd::DelHist& request) {
+    const std::int64_t partner = ResolvePartner(server, request.userId, request.nickname);
     if (partner <= 0) {
         server.Drop(client, "history of no user");
         return;

@@ -6,7 +6,7 @@
 
 namespace tarnix::server {
 
-void OnKeepAlive(ChatServer&, Client&, const Command&) {
+void OnKeepAlive(ChatServer&, Client&, const cmd::KeepAlive&) {
     // Hearing anything at all keeps the session; the reply needs no answer.
 }
 

@@ -26,10 +26,10 @@ void SendOfflineMessages(ChatServer& server, Client& client) {
         ids.clear();
     };
     for (const OfflineMessage& m : store.OfflineFor(client.account.id)) {
-        std::string c = BuildCommand(
-            "PrivMsg", {m.senderName, m.html, m.windowName, std::to_string(m.senderId)});
-        if (!text.empty() && text.size() + c.size() > ChatServer::kBatchText) flush();
-        text += c;
+        const std::string message = cmd::Encode(
+            cmd::PrivMsgToClient{m.senderName, m.html, m.windowName, std::to_string(m.senderId)});
+        if (!text.empty() && text.size() + message.size() > ChatServer::kBatchText) flush();
+        text += message;
         ids.push_back(m.id);
         ++client.awaitingReceipt[ChatServer::Fold(m.senderName)];
     }
@@ -37,22 +37,28 @@ void SendOfflineMessages(ChatServer& server, Client& client) {
 }
 
 void CompleteLogon(ChatServer& server, const ClientPtr& client, const Account& account,
-                   std::string_view password) {
+                   const std::string& password) {
     const bool takeover = server.GoOnline(client, account);
     const ServerConfig& config = server.Config();
     const std::string local = client->conn->LocalAddress();
-    const std::string voiceHost = config.voiceHost.empty() ? local : config.voiceHost;
-    const std::string videoHost = config.videoHost.empty() ? local : config.videoHost;
     // The password field echoes what the client just sent; the store holds only a hash.
-    server.Send(
-        *client,
-        BuildCommand(
-            "RLogin",
-            {"OK", account.nickname, password, account.country, std::to_string(account.type),
-             std::to_string(account.age), account.restrictions, std::to_string(account.color),
-             std::to_string(config.voiceAnnouncePort), std::to_string(config.videoAnnouncePort),
-             account.paintAllowed ? "1" : "0", account.echoAllowed ? "1" : "0",
-             std::to_string(account.id), voiceHost, videoHost}));
+    server.Send(*client, cmd::Encode(cmd::RLogin{
+                             .result = "OK",
+                             .nickname = account.nickname,
+                             .password = password,
+                             .country = account.country,
+                             .type = std::to_string(account.type),
+                             .age = std::to_string(account.age),
+                             .restrictions = account.restrictions,
+                             .color = std::to_string(account.color),
+                             .voicePort = std::to_string(config.voiceAnnouncePort),
+                             .videoPort = std::to_string(config.videoAnnouncePort),
+                             .paintAllowed = account.paintAllowed ? "1" : "0",
+                             .echoAllowed = account.echoAllowed ? "1" : "0",
+                             .userId = std::to_string(account.id),
+                             .voiceHost = config.voiceHost.empty() ? local : config.voiceHost,
+                             .videoHost = config.videoHost.empty() ? local : config.videoHost,
+                         }));
     Log(LogLevel::Info, "logon " + account.nickname + " from " + client->conn->RemoteAddress());
     SendOfflineMessages(server, *client);
     if (!takeover) server.BroadcastOnline(*client);
@@ -75,65 +81,63 @@ std::string SexFromGender(std::string_view gender) {
     return "";
 }
 
-asio::awaitable<void> OnLogin(ChatServer& server, ClientPtr client, Command cmd) {
+asio::awaitable<void> OnLogin(ChatServer& server, ClientPtr client, cmd::Login request) {
     if (client->loggedOn || client->busy) {
         server.Drop(*client, "second logon on one connection");
         co_return;
     }
     Store& store = server.Data();
-    const std::string& nick = cmd.Field(1);
-    const std::string& password = cmd.Field(2);
-    const std::string& mac = cmd.Field(3);
-    const std::string refused = BuildCommand("RLogin", {"NO"});
-    std::optional<Account> account = store.FindByName(nick);
+    const std::string refused = cmd::Encode(cmd::RLogin{.result = "NO"});
+    std::optional<Account> account = store.FindByName(request.nickname);
     if (!account || store.IsBlacklisted("nick", account->nickname) ||
         store.IsBlacklisted("ip", client->conn->RemoteAddress()) ||
-        store.IsBlacklisted("mac", mac)) {
+        store.IsBlacklisted("mac", request.mac)) {
         server.Send(*client, refused);
         co_return;
     }
     client->busy = true;
-    const bool ok = co_await server.VerifyOff(password, account->passwordHash);
+    const bool ok = co_await server.VerifyOff(request.password, account->passwordHash);
     client->busy = false;
     if (!client->open) co_return;
     // The account may have changed while the hash ran.
     account = store.FindById(account->id);
     if (!ok || !account) {
-        Log(LogLevel::Info, "refused logon for " + nick + " from " + client->conn->RemoteAddress());
+        Log(LogLevel::Info,
+            "refused logon for " + request.nickname + " from " + client->conn->RemoteAddress());
         server.Send(*client, refused);
         co_return;
     }
-    CompleteLogon(server, client, *account, password);
+    CompleteLogon(server, client, *account, request.password);
 }
 
-asio::awaitable<void> OnNewUser(ChatServer& server, ClientPtr client, Command cmd) {
+asio::awaitable<void> OnNewUser(ChatServer& server, ClientPtr client, cmd::NewUser request) {
     if (client->busy) {
         server.Drop(*client, "registration while busy");
         co_return;
     }
     Store& store = server.Data();
-    const std::string& nick = cmd.Field(1);
-    const std::string password = cmd.Field(2);
-    const std::string refused = BuildCommand("RNewUser", {"NO", nick, ""});
-    if (!ValidNickname(nick) || password.size() < 5 || cmd.Field(3).size() > kMaxCountryLength ||
-        cmd.Field(7).size() > kMaxEmailLength || store.IsBlacklisted("nick", nick) ||
+    const std::string& nick = request.nickname;
+    const std::string refused = cmd::Encode(cmd::RNewUser{"NO", nick, ""});
+    if (!ValidNickname(nick) || request.password.size() < 5 ||
+        request.country.size() > kMaxCountryLength || request.email.size() > kMaxEmailLength ||
+        store.IsBlacklisted("nick", nick) ||
         store.IsBlacklisted("ip", client->conn->RemoteAddress()) ||
-        store.IsBlacklisted("mac", cmd.Field(6)) || store.FindByName(nick)) {
+        store.IsBlacklisted("mac", request.mac) || store.FindByName(nick)) {
         server.Send(*client, refused);
         co_return;
     }
     client->busy = true;
-    const std::string hash = co_await server.HashOff(password);
+    const std::string hash = co_await server.HashOff(request.password);
     client->busy = false;
     if (!client->open) co_return;
     const ServerConfig& config = server.Config();
     Account a;
     a.nickname = nick;
     a.passwordHash = hash;
-    a.country = cmd.Field(3);
-    a.sex = SexFromGender(cmd.Field(4));
-    a.age = cmd.IntField(5);
-    a.email = cmd.Field(7);
+    a.country = request.country;
+    a.sex = SexFromGender(request.gender);
+    a.age = SafeStrToInt(request.age);
+    a.email = request.email;
     a.paintAllowed = config.paintAllowedDefault;
     a.echoAllowed = config.echoAllowedDefault;
     if (hash.empty() || !store.CreateAccount(a)) {
@@ -141,8 +145,8 @@ asio::awaitable<void> OnNewUser(ChatServer& server, ClientPtr client, Command cm
         co_return;
     }
     Log(LogLevel::Info, "registered " + nick + " from " + client->conn->RemoteAddress());
-    // The client logs on with fields 2 and 3: echo what it just sent.
-    server.Send(*client, BuildCommand("RNewUser", {"OK", nick, password}));
+    // The client logs on with nickname and password: echo what it just sent.
+    server.Send(*client, cmd::Encode(cmd::RNewUser{"OK", nick, request.password}));
 }
 
 }  // namespace tarnix::server

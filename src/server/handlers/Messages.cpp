@@ -8,46 +8,46 @@
 
 namespace tarnix::server {
 
-void OnPrivMsg(ChatServer& server, Client& client, const Command& cmd) {
-    const std::string& html = cmd.Field(3);
-    const std::string& window = cmd.Field(4);
+void OnPrivMsg(ChatServer& server, Client& client, const cmd::PrivMsg& request) {
     const Account& self = client.account;
-    Client* peer = server.FindOnline(cmd.Field(1));
+    Client* peer = server.FindOnline(request.peer);
     std::optional<Account> stored;
     if (!peer) {
-        stored = server.Data().FindByName(cmd.Field(1));
+        stored = server.Data().FindByName(request.peer);
         if (!stored) {
             server.Send(client,
-                        BuildCommand("TechMsg", {"User " + cmd.Field(1) + " does not exist."}));
+                        cmd::Encode(cmd::TechMsg{"User " + request.peer + " does not exist."}));
             return;
         }
     }
     const Account& target = peer ? peer->account : *stored;
     if (peer) {
-        server.SendFrame(*peer, server.Wrap(BuildCommand("PrivMsg", {self.nickname, html, window,
-                                                                     std::to_string(self.id)})));
+        server.SendFrame(
+            *peer, server.Wrap(cmd::Encode(cmd::PrivMsgToClient{
+                       self.nickname, request.html, request.window, std::to_string(self.id)})));
         ++peer->awaitingReceipt[client.folded];
-        server.Send(client, BuildCommand("RPrivMsg", {target.nickname, "OK", window}));
+        server.Send(client, cmd::Encode(cmd::RPrivMsg{target.nickname, "OK", request.window}));
     } else {
-        if (!server.Data().StoreOffline(target.id, self.id, self.nickname, html, window)) {
-            server.Send(client, BuildCommand("TechMsg", {"The message could not be stored."}));
+        if (!server.Data().StoreOffline(target.id, self.id, self.nickname, request.html,
+                                        request.window)) {
+            server.Send(client, cmd::Encode(cmd::TechMsg{"The message could not be stored."}));
             return;
         }
-        server.Send(client, BuildCommand("RPrivMsg", {target.nickname, "STORED", window}));
+        server.Send(client, cmd::Encode(cmd::RPrivMsg{target.nickname, "STORED", request.window}));
     }
-    server.RecordMessage(self, target, html);
+    server.RecordMessage(self, target, request.html);
 }
 
-void OnRRPrivMsg(ChatServer& server, Client& client, const Command& cmd) {
+void OnRRPrivMsg(ChatServer& server, Client& client, const cmd::RRPrivMsg& request) {
     // Only a user who was sent a message may confirm it, and only to its sender.
-    auto it = client.awaitingReceipt.find(ChatServer::Fold(cmd.Field(1)));
+    auto it = client.awaitingReceipt.find(ChatServer::Fold(request.peer));
     if (it == client.awaitingReceipt.end()) {
         server.Drop(client, "receipt for no message");
         return;
     }
     if (--it->second <= 0) client.awaitingReceipt.erase(it);
-    if (Client* sender = server.FindOnline(cmd.Field(1)))
-        server.Send(*sender, BuildCommand("RRPrivMsg", {client.account.nickname, cmd.Field(2)}));
+    if (Client* sender = server.FindOnline(request.peer))
+        server.Send(*sender, cmd::Encode(cmd::RRPrivMsg{client.account.nickname, request.window}));
 }
 
 }  // namespace tarnix::server

@@ -7,10 +7,10 @@
 
 namespace tarnix::server {
 
-void OnGetBInfo(ChatServer& server, Client& client, const Command&) {
+void OnGetBInfo(ChatServer& server, Client& client, const cmd::GetBInfo&) {
     std::vector<std::string> commands;
     for (const std::string& line : server.Data().InfoLines())
-        commands.push_back(BuildCommand("RGetBInfo", {line}));
+        commands.push_back(cmd::Encode(cmd::RGetBInfo{line}));
     server.SendMany(client, commands);
 }
 
