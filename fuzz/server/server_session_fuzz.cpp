@@ -6,7 +6,6 @@
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/io_context.hpp>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,14 +13,16 @@
 #include "protocol/Envelope.h"
 #include "protocol/pub.h"
 #include "server/ChatServer.h"
-#include "server/Database.h"
 #include "server/Log.h"
-#include "server/Store.h"
+#include "server/store/sqlite/SqliteStore.h"
 
 namespace {
 
 using namespace tarnix;
 using namespace tarnix::server;
+
+// The server is handed frame bodies: the envelope without the 8-byte frame header.
+std::string Body(std::string_view commandText) { return WrapEnvelope(commandText).substr(8); }
 
 class MemoryConnection final : public Connection {
 public:
@@ -42,8 +43,7 @@ private:
 
 struct World {
     asio::io_context io;
-    Database db{":memory:"};
-    Store store{db};
+    SqliteStore store{":memory:"};
     ServerConfig config;
     std::unique_ptr<ChatServer> chat;
     ClientPtr peer;  // bob, online, so messages and offers have somewhere to go
@@ -56,7 +56,7 @@ struct World {
         if (!store.Open() || !store.SeedDemo(1)) abort();
         chat = std::make_unique<ChatServer>(io.get_executor(), store, config, nullptr);
         peer = chat->Attach(std::make_shared<MemoryConnection>());
-        Run(peer, {WrapEnvelope(BuildCommand("Login", {"bob", "bob123", ""}))});
+        Run(peer, {Body(BuildCommand("Login", {"bob", "bob123", ""}))});
     }
 
     void Run(const ClientPtr& client, std::vector<std::string> bodies) {
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static World world;
     if (size == 0) return 0;
     std::vector<std::string> bodies;
-    if (data[0] & 1) bodies.push_back(WrapEnvelope(BuildCommand("Login", {"alice", "alice123", ""})));
+    if (data[0] & 1) bodies.push_back(Body(BuildCommand("Login", {"alice", "alice123", ""})));
     std::size_t pos = 1;
     while (pos + 2 <= size) {
         const std::size_t length = data[pos];
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t take = std::min(length, size - pos);
         const std::string bytes(reinterpret_cast<const char*>(data + pos), take);
         pos += take;
-        bodies.push_back(raw ? bytes : WrapEnvelope(bytes));
+        bodies.push_back(raw ? bytes : Body(bytes));
     }
     auto client = world.chat->Attach(std::make_shared<MemoryConnection>());
     world.Run(client, std::move(bodies));

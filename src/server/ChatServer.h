@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The chat logic of tarnixd: who is online, and what each command does. Runs on one
-// executor; only password hashing leaves it (for a thread pool) and comes back.
-// Every command is checked before it acts: the client must be logged on (except Login,
-// NewUser and p), a field that names the own nickname must be the client's own, and the
-// command must be allowed to the client's user type. Anything else is dropped and counted.
+// The core of tarnixd's chat logic: who is connected and who is online, sending and
+// broadcasting, and the check every command passes before its handler runs. What each
+// command does lives in handlers/, one file per command family. Runs on one executor; only
+// password hashing leaves it (for a thread pool) and comes back.
 #pragma once
 
 #include <asio/any_io_executor.hpp>
@@ -12,6 +11,7 @@
 #include <asio/thread_pool.hpp>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,11 +19,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "protocol/pub.h"
+#include "protocol/commands/Commands.h"
 #include "server/Config.h"
 #include "server/Connection.h"
 #include "server/KeyPool.h"
-#include "server/Store.h"
+#include "server/store/Store.h"
 
 namespace tarnix::server {
 
@@ -61,10 +61,13 @@ public:
                asio::thread_pool* hashPool);
     ~ChatServer();
 
+    // ---- What the sessions and the process use ----
+
     ClientPtr Attach(std::shared_ptr<Connection> conn);
     // The connection is gone: the user goes offline. Safe to call more than once.
     void Detach(const ClientPtr& client);
-    // One reassembled frame body from the client: decode, split, handle in order.
+    // One reassembled frame body from the client: decode, split, check each command
+    // against CommandRules and hand it to its handler, in order.
     asio::awaitable<void> HandleBody(ClientPtr client, std::string body);
 
     // Sends the keep-alive to every client and closes those silent for three intervals.
@@ -84,63 +87,50 @@ public:
     static const std::string& KeepAliveFrame();
 
     static std::string Fold(std::string_view nickname);
-    static bool ValidNickname(std::string_view nickname);
 
-private:
-    enum class Kind { Sync, Async };
-    using SyncHandler = void (ChatServer::*)(Client&, const Command&);
-    using AsyncHandler = asio::awaitable<void> (ChatServer::*)(ClientPtr, Command);
-    struct CommandRule {
-        bool needsLogon;
-        int ownNameField;  // 0: none
-        int minType;
-        SyncHandler sync;
-        AsyncHandler async;
-    };
-    static const std::unordered_map<std::string_view, CommandRule>& CommandRules();
+    // ---- What the command handlers use ----
 
-    // Sending
+    Store& Data() { return store_; }
+    const ServerConfig& Config() const { return config_; }
+
+    // One transmission to one client.
     void Send(Client& client, std::string_view text);
     void SendFrame(Client& client, FramePtr frame, std::function<void()> onWritten = {},
                    bool urgent = true);
-    // Many commands in as few transmissions as the frame limit allows.
+    // Commands for one transmission are packed up to this much text, well inside any frame
+    // limit a client would set.
+    static constexpr std::size_t kBatchText = 256 * 1024;
+    // Many commands in as few transmissions as kBatchText allows.
     void SendMany(Client& client, const std::vector<std::string>& commands);
     FramePtr Wrap(std::string_view text);
+    // The command is not acted on: counted, logged at debug level, never answered.
     void Drop(Client& client, std::string_view why);
 
-    // Presence
-    std::string OnLineCommand(std::string_view name, const Account& a) const;
+    Client* FindOnline(std::string_view nickname);
+    Client* OnlineById(std::int64_t id);
+    // Every logged-on client, in no particular order.
+    const std::unordered_map<std::string, ClientPtr>& Online() const { return byName_; }
+
+    // How OnLine (and CLOnLine, with the same fields) describe an account.
+    static cmd::OnLine Presence(const Account& account);
+    // Makes the client the online session of its account. True when that replaced an older
+    // session of the same nickname (which learns why and is closed): the others saw no
+    // change, so nobody is told.
+    bool GoOnline(const ClientPtr& client, const Account& account);
+    // Announces a logon to everyone online (contact holders also get CLOnLine).
     void BroadcastOnline(const Client& client);
     void BroadcastOffline(const Account& account);
-    Client* FindOnline(std::string_view nickname);
+    // Renames an online client: the others see the old name leave and the new one arrive.
+    void RenameOnline(Client& client, const std::string& nickname);
 
+    // A message went from one user to another: counted and kept in the history.
+    void RecordMessage(const Account& from, const Account& to, std::string_view html);
+
+    // Password work, on the hash pool when there is one.
     asio::awaitable<bool> VerifyOff(std::string password, std::string record);
     asio::awaitable<std::string> HashOff(std::string password);
 
-    // Handlers
-    asio::awaitable<void> OnLogin(ClientPtr client, Command cmd);
-    asio::awaitable<void> OnNewUser(ClientPtr client, Command cmd);
-    asio::awaitable<void> OnSetInfo(ClientPtr client, Command cmd);
-    void CompleteLogon(const ClientPtr& client, const Account& account, std::string_view password);
-    void OnKeepAlive(Client& client, const Command& cmd);
-    void OnGetAllOnLine(Client& client, const Command& cmd);
-    void OnGetCList(Client& client, const Command& cmd);
-    void OnAddCList(Client& client, const Command& cmd);
-    void OnDelCList(Client& client, const Command& cmd);
-    void OnGetBInfo(Client& client, const Command& cmd);
-    void OnPrivMsg(Client& client, const Command& cmd);
-    void OnRRPrivMsg(Client& client, const Command& cmd);
-    void OnPrivFile(Client& client, const Command& cmd);
-    void OnRPrivFile(Client& client, const Command& cmd);
-    void OnGetInfo(Client& client, const Command& cmd);
-    void OnGetPhoto(Client& client, const Command& cmd);
-    void OnSetPhoto(Client& client, const Command& cmd);
-    void OnFind(Client& client, const Command& cmd);
-    void OnGetHList(Client& client, const Command& cmd);
-    void OnGetHist(Client& client, const Command& cmd);
-    void OnDelHist(Client& client, const Command& cmd);
-
-    std::int64_t ResolvePartner(const Command& cmd);
+private:
     void ScheduleFlush();
 
     asio::any_io_executor executor_;

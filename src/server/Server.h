@@ -14,7 +14,7 @@
 
 #include "server/ChatServer.h"
 #include "server/Config.h"
-#include "server/Store.h"
+#include "server/store/Store.h"
 
 namespace tarnix::server {
 

@@ -11,10 +11,9 @@
 #include <iostream>
 
 #include "server/Config.h"
-#include "server/Database.h"
 #include "server/Log.h"
 #include "server/Server.h"
-#include "server/Store.h"
+#include "server/store/sqlite/SqliteStore.h"
 
 namespace {
 
@@ -48,8 +47,7 @@ int main(int argc, char** argv) {
     if (config.wwwRoot.empty()) config.wwwRoot = ProgramFolder(argv[0]) / "www";
     RaiseFileLimit();
 
-    Database db(config.dbPath.string());
-    Store store(db);
+    SqliteStore store(config.dbPath.string());
     if (!store.Open()) {
         std::cerr << "tarnixd: cannot open database " << config.dbPath << ": " << store.Error()
                   << "\n";

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "server/Database.h"
+#include "server/store/sqlite/Database.h"
 
 #include <sqlite3.h>
 
@@ -27,8 +27,7 @@ Statement& Statement::Bind(int index, std::string_view text) {
 }
 
 Statement& Statement::BindBlob(int index, std::string_view bytes) {
-    sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()),
-                      SQLITE_TRANSIENT);
+    sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
     return *this;
 }
 
@@ -60,7 +59,8 @@ std::int64_t Statement::Int(int column) const { return sqlite3_column_int64(stmt
 std::string Statement::Text(int column) const {
     const void* p = sqlite3_column_blob(stmt_, column);
     const int n = sqlite3_column_bytes(stmt_, column);
-    return p ? std::string(static_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string();
+    return p ? std::string(static_cast<const char*>(p), static_cast<std::size_t>(n))
+             : std::string();
 }
 
 bool Statement::IsNull(int column) const {
@@ -68,10 +68,9 @@ bool Statement::IsNull(int column) const {
 }
 
 Database::Database(const std::string& path) {
-    const int rc = sqlite3_open_v2(path.c_str(), &db_,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                       SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         error_ = db_ ? sqlite3_errmsg(db_) : "cannot open database";
         sqlite3_close(db_);
@@ -111,8 +110,8 @@ Statement* Database::Prepare(std::string_view sql) {
     auto it = cache_.find(std::string(sql));
     if (it != cache_.end()) return &it->second->Reset();
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
-                           SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                           &stmt, nullptr) != SQLITE_OK) {
         Log(LogLevel::Error, std::string("sqlite prepare: ") + sqlite3_errmsg(db_));
         return nullptr;
     }
@@ -135,8 +134,8 @@ bool Database::Migrate(const std::vector<std::string_view>& migrations) {
     if (version < 0) return false;
     for (std::size_t i = static_cast<std::size_t>(version); i < migrations.size(); ++i) {
         Transaction tx(*this);
-        if (!Exec(migrations[i]) ||
-            !Exec("PRAGMA user_version = " + std::to_string(i + 1)) || !tx.Commit()) {
+        if (!Exec(migrations[i]) || !Exec("PRAGMA user_version = " + std::to_string(i + 1)) ||
+            !tx.Commit()) {
             error_ = "migration " + std::to_string(i + 1) + " failed: " + error_;
             return false;
         }

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+#include "server/handlers/CommandRules.h"
+
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "protocol/commands/Commands.h"
+#include "server/handlers/Handlers.h"
+
+namespace tarnix::server {
+
+namespace {
+
+constexpr bool kAnyone = false;
+constexpr bool kLoggedOn = true;
+
+// tarnixd reads a field a command did not carry as empty, so a short request reaches its
+// handler, which drops or refuses it like any other bad request.
+template <class Request>
+Request DecodeRequest(std::string_view text) {
+    Request request;
+    cmd::Decode(text, request);
+    return request;
+}
+
+template <class Request, std::string Request::*OwnName>
+bool NamesSender(ChatServer& server, Client& client, const Request& request) {
+    if constexpr (OwnName != nullptr) {
+        if (ChatServer::Fold(request.*OwnName) != client.folded) {
+            server.Drop(client, "names another user");
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class Request, auto Handler, std::string Request::*OwnName>
+void RunSync(ChatServer& server, Client& client, std::string_view text) {
+    const Request request = DecodeRequest<Request>(text);
+    if (NamesSender<Request, OwnName>(server, client, request)) Handler(server, client, request);
+}
+
+template <class Request, auto Handler, std::string Request::*OwnName>
+asio::awaitable<void> RunAsync(ChatServer& server, ClientPtr client, std::string_view text) {
+    Request request = DecodeRequest<Request>(text);
+    if (NamesSender<Request, OwnName>(server, *client, request))
+        co_await Handler(server, std::move(client), std::move(request));
+}
+
+// One entry: the request's struct, its handler, and the member that must hold the
+// sender's own nickname, if any.
+template <class Request, auto Handler, std::string Request::*OwnName = nullptr>
+std::pair<const std::string_view, CommandRule> Rule(bool needsLogon, int minType = 0) {
+    CommandRule rule{needsLogon, minType, nullptr, nullptr};
+    if constexpr (std::is_invocable_v<decltype(Handler), ChatServer&, Client&, const Request&>)
+        rule.sync = &RunSync<Request, Handler, OwnName>;
+    else
+        rule.async = &RunAsync<Request, Handler, OwnName>;
+    return {Request::Name, rule};
+}
+
+}  // namespace
+
+const std::unordered_map<std::string_view, CommandRule>& CommandRules() {
+    using namespace cmd;
+    static const std::unordered_map<std::string_view, CommandRule> rules = {
+        Rule<Login, OnLogin>(kAnyone),
+        Rule<NewUser, OnNewUser>(kAnyone),
+        Rule<KeepAlive, OnKeepAlive>(kAnyone),
+        Rule<GetAllOnLine, OnGetAllOnLine, &GetAllOnLine::nickname>(kLoggedOn),
+        Rule<GetCList, OnGetCList, &GetCList::nickname>(kLoggedOn),
+        Rule<AddCList, OnAddCList, &AddCList::ownName>(kLoggedOn),
+        Rule<DelCList, OnDelCList, &DelCList::ownName>(kLoggedOn),
+        Rule<GetBInfo, OnGetBInfo, &GetBInfo::nickname>(kLoggedOn),
+        Rule<PrivMsg, OnPrivMsg, &PrivMsg::sender>(kLoggedOn),
+        Rule<RRPrivMsg, OnRRPrivMsg>(kLoggedOn),
+        Rule<PrivFile, OnPrivFile, &PrivFile::sender>(kLoggedOn),
+        Rule<RPrivFile, OnRPrivFile>(kLoggedOn),
+        Rule<GetInfo, OnGetInfo>(kLoggedOn),
+        Rule<GetPhoto, OnGetPhoto>(kLoggedOn),
+        Rule<SetInfo, OnSetInfo>(kLoggedOn),
+        Rule<SetPhoto, OnSetPhoto>(kLoggedOn),
+        Rule<Find, OnFind>(kLoggedOn),
+        Rule<GetHList, OnGetHList, &GetHList::nickname>(kLoggedOn),
+        Rule<GetHist, OnGetHist>(kLoggedOn),
+        Rule<DelHist, OnDelHist>(kLoggedOn),
+    };
+    return rules;
+}
+
+}  // namespace tarnix::server

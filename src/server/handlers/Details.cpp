@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: MIT
+// User details and photo: anyone may read them; a user changes their own, an
+// administrator anybody's (and only an administrator changes a nickname).
+#include <optional>
+#include <string>
+
+#include "server/handlers/Handlers.h"
+
+namespace tarnix::server {
+
+namespace {
+
+bool LooksLikeJpeg(std::string_view data) {
+    return data.size() >= 4 && static_cast<unsigned char>(data[0]) == 0xFF &&
+           static_cast<unsigned char>(data[1]) == 0xD8 &&
+           static_cast<unsigned char>(data[2]) == 0xFF;
+}
+
+}  // namespace
+
+void OnGetInfo(ChatServer& server, Client& client, const cmd::GetInfo& request) {
+    std::optional<Account> a = server.Data().FindByName(request.nickname);
+    if (!a) {
+        server.Drop(client, "details of no user");
+        return;
+    }
+    server.Send(client, cmd::Encode(cmd::RGetInfo{a->nickname, a->country, a->sex,
+                                                  std::to_string(a->age)}));
+}
+
+void OnGetPhoto(ChatServer& server, Client& client, const cmd::GetPhoto& request) {
+    std::optional<Account> a = server.Data().FindByName(request.nickname);
+    if (!a) {
+        server.Drop(client, "photo of no user");
+        return;
+    }
+    server.Send(client, cmd::Encode(cmd::RGetPhoto{a->nickname,
+                                                   EscapeBinaryField(server.Data().Photo(a->id))}));
+}
+
+asio::awaitable<void> OnSetInfo(ChatServer& server, ClientPtr client, cmd::SetInfo request) {
+    Store& store = server.Data();
+    const bool admin = client->account.type >= 3;
+    const std::string& shown = request.shownUser;
+    if (!admin && ChatServer::Fold(shown) != client->folded) {
+        server.Drop(*client, "details of another user");
+        co_return;
+    }
+    std::optional<Account> target = store.FindByName(shown);
+    if (!target) {
+        server.Drop(*client, "details of no user");
+        co_return;
+    }
+    const bool self = target->id == client->account.id;
+    const std::string nick = request.nickname.empty() ? target->nickname : request.nickname;
+    const bool rename = nick != target->nickname;
+    auto refuse = [&](std::string text) {
+        server.Send(*client, cmd::Encode(cmd::TechMsg{std::move(text)}));
+    };
+    if (rename) {
+        if (!admin) {
+            server.Drop(*client, "rename by a non-administrator");
+            co_return;
+        }
+        if (!ValidNickname(nick)) co_return refuse("The nickname " + nick + " is not allowed.");
+        if (!self && server.OnlineById(target->id))
+            co_return refuse("A user who is online cannot be renamed.");
+    }
+    const std::string& password = request.password;
+    if (!password.empty() && password.size() < 5)
+        co_return refuse("A password needs at least 5 characters.");
+    if (request.country.size() > kMaxCountryLength) co_return refuse("Unknown country.");
+
+    // The details window fills its password box with the viewer's own password, so an
+    // administrator saving someone else's details sends the administrator's password:
+    // that must not become the other user's.
+    std::string newHash;
+    if (!password.empty()) {
+        const std::int64_t targetId = target->id;
+        client->busy = true;
+        const bool same = co_await server.VerifyOff(password, target->passwordHash);
+        bool adminOwn = false;
+        if (!same && !self)
+            adminOwn = co_await server.VerifyOff(password, client->account.passwordHash);
+        if (!same && !adminOwn) newHash = co_await server.HashOff(password);
+        client->busy = false;
+        if (!client->open) co_return;
+        target = store.FindById(targetId);
+        if (!target) co_return;
+    }
+    const std::string sex = SexFromGender(request.gender);
+    const int age = SafeStrToInt(request.age);
+    if (!store.UpdateDetails(target->id, nick, request.country, sex, age))
+        co_return refuse("The nickname " + nick + " is already taken.");
+    if (!newHash.empty()) store.UpdatePassword(target->id, newHash);
+
+    if (Client* online = server.OnlineById(target->id)) {
+        online->account.country = request.country;
+        online->account.sex = sex;
+        online->account.age = age;
+        if (!newHash.empty()) online->account.passwordHash = newHash;
+        // Only the administrator's own session can be renamed while online.
+        if (rename) server.RenameOnline(*online, nick);
+    }
+    if (rename) {
+        client->renamedFrom = ChatServer::Fold(shown);
+        client->renamedTo = nick;
+    }
+    server.Send(*client, cmd::Encode(cmd::RSetInfo{nick, request.country, sex, std::to_string(age),
+                                                   password, shown}));
+}
+
+void OnSetPhoto(ChatServer& server, Client& client, const cmd::SetPhoto& request) {
+    const bool admin = client.account.type >= 3;
+    std::string shown = request.shownUser;
+    if (!client.renamedFrom.empty() && ChatServer::Fold(shown) == client.renamedFrom)
+        shown = client.renamedTo;
+    if (!admin && ChatServer::Fold(shown) != client.folded) {
+        server.Drop(client, "photo of another user");
+        return;
+    }
+    std::optional<Account> target = server.Data().FindByName(shown);
+    if (!target) {
+        server.Drop(client, "photo of no user");
+        return;
+    }
+    const std::string photo = UnescapeBinaryField(request.photo);
+    if (!photo.empty() && (photo.size() > server.Config().photoMaxBytes || !LooksLikeJpeg(photo))) {
+        server.Drop(client, "photo too large or not a JPEG");
+        return;
+    }
+    server.Data().SetPhoto(target->id, photo);
+}
+
+}  // namespace tarnix::server

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+// The command handlers of tarnixd, one source file per command family. CommandRules says
+// which command goes where and checks the sender before any of these runs.
+#pragma once
+
+#include <asio/awaitable.hpp>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "protocol/commands/Commands.h"
+#include "server/ChatServer.h"
+
+namespace tarnix::server {
+
+// Account fields as registration and the details window may set them.
+constexpr std::size_t kMaxCountryLength = 8;
+constexpr std::size_t kMaxEmailLength = 128;
+// 3 to 26 bytes, no control characters and none of the bytes the command text uses.
+bool ValidNickname(std::string_view nickname);
+// "M", "F" or empty, from the gender text the client sends.
+std::string SexFromGender(std::string_view gender);
+
+// Logon.cpp: logon and registration.
+asio::awaitable<void> OnLogin(ChatServer& server, ClientPtr client, cmd::Login request);
+asio::awaitable<void> OnNewUser(ChatServer& server, ClientPtr client, cmd::NewUser request);
+
+// KeepAlive.cpp
+void OnKeepAlive(ChatServer& server, Client& client, const cmd::KeepAlive& request);
+
+// Presence.cpp: who is online, the contact list.
+void OnGetAllOnLine(ChatServer& server, Client& client, const cmd::GetAllOnLine& request);
+void OnGetCList(ChatServer& server, Client& client, const cmd::GetCList& request);
+void OnAddCList(ChatServer& server, Client& client, const cmd::AddCList& request);
+void OnDelCList(ChatServer& server, Client& client, const cmd::DelCList& request);
+
+// Ticker.cpp: the info lines.
+void OnGetBInfo(ChatServer& server, Client& client, const cmd::GetBInfo& request);
+
+// Messages.cpp: private messages and their delivery receipts.
+void OnPrivMsg(ChatServer& server, Client& client, const cmd::PrivMsg& request);
+void OnRRPrivMsg(ChatServer& server, Client& client, const cmd::RRPrivMsg& request);
+
+// Transfer.cpp: file offers and their answers.
+void OnPrivFile(ChatServer& server, Client& client, const cmd::PrivFile& request);
+void OnRPrivFile(ChatServer& server, Client& client, const cmd::RPrivFile& request);
+
+// Details.cpp: user details and photo.
+void OnGetInfo(ChatServer& server, Client& client, const cmd::GetInfo& request);
+void OnGetPhoto(ChatServer& server, Client& client, const cmd::GetPhoto& request);
+asio::awaitable<void> OnSetInfo(ChatServer& server, ClientPtr client, cmd::SetInfo request);
+void OnSetPhoto(ChatServer& server, Client& client, const cmd::SetPhoto& request);
+
+// Find.cpp: the user search.
+void OnFind(ChatServer& server, Client& client, const cmd::Find& request);
+
+// History.cpp: the server-kept message history.
+void OnGetHList(ChatServer& server, Client& client, const cmd::GetHList& request);
+void OnGetHist(ChatServer& server, Client& client, const cmd::GetHist& request);
+void OnDelHist(ChatServer& server, Client& client, const cmd::DelHist& request);
+
+}  // namespace tarnix::server

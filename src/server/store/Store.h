@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: MIT
+// What tarnixd keeps beyond a session, by family: accounts, contact lists, messages
+// waiting for an offline user, the history of private messages, the black list and the
+// info lines. The handlers see only this interface; store/sqlite/ implements it in one
+// SQLite file. Every call runs on the server's one event thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "protocol/FindGrammar.h"
+
+namespace tarnix::server {
+
+struct Account {
+    std::int64_t id = 0;
+    std::string nickname;
+    std::string passwordHash;
+    std::string country;
+    std::string sex;  // "M", "F" or empty
+    int age = 0;
+    std::string email;
+    int type = 0;  // 0 normal, 1 paid, 2 moderator, 3 admin
+    std::string restrictions = "0000";
+    int color = 0;
+    bool paintAllowed = true;
+    bool echoAllowed = true;
+};
+
+struct OfflineMessage {
+    std::int64_t id = 0;
+    std::int64_t senderId = 0;
+    std::string senderName;
+    std::string html;
+    std::string windowName;
+};
+
+struct HistoryLine {
+    std::string senderName;
+    bool outgoing = false;
+    std::string html;
+    std::int64_t sentAt = 0;  // seconds since the epoch
+};
+
+class Store {
+public:
+    virtual ~Store() = default;
+
+    // ---- Accounts: nicknames are unique without regard to ASCII case ----
+    virtual std::optional<Account> FindByName(std::string_view nickname) = 0;
+    virtual std::optional<Account> FindById(std::int64_t id) = 0;
+    // The new account's ID, or empty when the nickname is taken (or on a store error).
+    virtual std::optional<std::int64_t> CreateAccount(const Account& account) = 0;
+    // False when the new nickname belongs to someone else.
+    virtual bool UpdateDetails(std::int64_t id, std::string_view nickname, std::string_view country,
+                               std::string_view sex, int age) = 0;
+    virtual bool UpdatePassword(std::int64_t id, std::string_view hash) = 0;
+    // The JPEG bytes, empty when there is none.
+    virtual std::string Photo(std::int64_t id) = 0;
+    // An empty photo clears it.
+    virtual bool SetPhoto(std::int64_t id, std::string_view jpeg) = 0;
+    // Accounts matching every criterion of the query, by nickname, at most limit. An age
+    // bound never matches an unknown age (0).
+    virtual std::vector<Account> Find(const FindQuery& query, int limit) = 0;
+
+    // ---- Contact lists ----
+    virtual bool AddContact(std::int64_t owner, std::int64_t contact) = 0;
+    virtual bool RemoveContact(std::int64_t owner, std::int64_t contact) = 0;
+    // (id, nickname) of every contact of owner, in the order they were added.
+    virtual std::vector<std::pair<std::int64_t, std::string>> Contacts(std::int64_t owner) = 0;
+    // IDs of every user who lists contact.
+    virtual std::vector<std::int64_t> ContactHolders(std::int64_t contact) = 0;
+
+    // ---- Messages for users who were offline ----
+    // The message's ID, 0 when it could not be stored.
+    virtual std::int64_t StoreOffline(std::int64_t recipient, std::int64_t senderId,
+                                      std::string_view senderName, std::string_view html,
+                                      std::string_view windowName) = 0;
+    // Oldest first.
+    virtual std::vector<OfflineMessage> OfflineFor(std::int64_t recipient) = 0;
+    virtual void DeleteOffline(std::int64_t id) = 0;
+
+    // ---- History: one row per message, which both participants see until each hides
+    // its own copy ----
+    // Rows may wait in memory until FlushHistory; reads below see them all the same.
+    virtual void QueueHistory(std::int64_t senderId, std::string_view senderName,
+                              std::int64_t recipientId, std::string_view recipientName,
+                              std::string_view html) = 0;
+    virtual void FlushHistory() = 0;
+    // (partner id, partner nickname), most recent conversation first.
+    virtual std::vector<std::pair<std::int64_t, std::string>> HistoryPartners(
+        std::int64_t owner) = 0;
+    // The last `limit` lines with partner, oldest first.
+    virtual std::vector<HistoryLine> History(std::int64_t owner, std::int64_t partner,
+                                             int limit) = 0;
+    // Hides owner's copy of the conversation; the partner keeps theirs.
+    virtual void DeleteHistory(std::int64_t owner, std::int64_t partner) = 0;
+
+    // ---- Black list: kind is "nick", "ip" or "mac"; values compare without ASCII case ----
+    virtual bool IsBlacklisted(std::string_view kind, std::string_view value) = 0;
+    virtual bool AddBlacklist(std::string_view kind, std::string_view value) = 0;
+
+    // ---- Info lines for the ticker, in order ----
+    virtual std::vector<std::string> InfoLines() = 0;
+};
+
+}  // namespace tarnix::server

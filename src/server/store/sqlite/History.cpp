@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+// The history of private messages, written in batches; each side hides its own copy.
+#include "server/store/sqlite/SqliteStore.h"
+
+namespace tarnix::server {
+
+void SqliteStore::QueueHistory(std::int64_t senderId, std::string_view senderName,
+                               std::int64_t recipientId, std::string_view recipientName,
+                               std::string_view html) {
+    pendingHistory_.push_back({senderId, recipientId, std::string(senderName),
+                               std::string(recipientName), std::string(html), Now()});
+}
+
+void SqliteStore::FlushHistory() {
+    if (pendingHistory_.empty()) return;
+    Transaction tx(db_);
+    Statement* s = db_.Prepare(
+        "INSERT INTO history(sender_id, recipient_id, sender_name, recipient_name, html, "
+        "sent_at) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+    if (!s) return;
+    for (const PendingHistoryRow& r : pendingHistory_) {
+        s->Reset();
+        s->Bind(1, r.senderId).Bind(2, r.recipientId).Bind(3, r.senderName);
+        s->Bind(4, r.recipientName).Bind(5, r.html).Bind(6, r.sentAt);
+        s->Run();
+    }
+    if (tx.Commit()) pendingHistory_.clear();
+}
+
+std::vector<std::pair<std::int64_t, std::string>> SqliteStore::HistoryPartners(std::int64_t owner) {
+    FlushHistory();
+    std::vector<std::pair<std::int64_t, std::string>> out;
+    // The partner's current nickname when the account still exists, else the one the
+    // latest message carried.
+    Statement* s = db_.Prepare(
+        "SELECT p.partner, COALESCE(u.nickname, p.name), p.last FROM ("
+        "  SELECT partner, name, MAX(id) AS last FROM ("
+        "    SELECT recipient_id AS partner, recipient_name AS name, id FROM history"
+        "      WHERE sender_id = ?1 AND hidden_by_sender = 0"
+        "    UNION ALL"
+        "    SELECT sender_id, sender_name, id FROM history"
+        "      WHERE recipient_id = ?1 AND hidden_by_recipient = 0)"
+        "  GROUP BY partner) p "
+        "LEFT JOIN users u ON u.id = p.partner ORDER BY p.last DESC");
+    if (!s) return out;
+    s->Bind(1, owner);
+    while (s->Step()) out.emplace_back(s->Int(0), s->Text(1));
+    return out;
+}
+
+std::vector<HistoryLine> SqliteStore::History(std::int64_t owner, std::int64_t partner, int limit) {
+    FlushHistory();
+    std::vector<HistoryLine> out;
+    Statement* s = db_.Prepare(
+        "SELECT sender_name, sender_id = ?1, html, sent_at FROM ("
+        "  SELECT id, sender_id, sender_name, html, sent_at FROM history"
+        "    WHERE (sender_id = ?1 AND recipient_id = ?2 AND hidden_by_sender = 0)"
+        "       OR (sender_id = ?2 AND recipient_id = ?1 AND hidden_by_recipient = 0)"
+        "    ORDER BY id DESC LIMIT ?3) ORDER BY id");
+    if (!s) return out;
+    s->Bind(1, owner).Bind(2, partner).Bind(3, std::int64_t{limit});
+    while (s->Step()) out.push_back({s->Text(0), s->Int(1) != 0, s->Text(2), s->Int(3)});
+    return out;
+}
+
+void SqliteStore::DeleteHistory(std::int64_t owner, std::int64_t partner) {
+    FlushHistory();
+    // Each side hides its own copy; a message both sides hid is gone.
+    Transaction tx(db_);
+    Statement* s = db_.Prepare(
+        "UPDATE history SET hidden_by_sender = 1 WHERE sender_id = ?1 AND recipient_id = ?2");
+    if (!s) return;
+    s->Bind(1, owner).Bind(2, partner);
+    s->Run();
+    s = db_.Prepare(
+        "UPDATE history SET hidden_by_recipient = 1 "
+        "WHERE recipient_id = ?1 AND sender_id = ?2");
+    if (!s) return;
+    s->Bind(1, owner).Bind(2, partner);
+    s->Run();
+    s = db_.Prepare(
+        "DELETE FROM history WHERE hidden_by_sender = 1 AND hidden_by_recipient = 1 AND "
+        "((sender_id = ?1 AND recipient_id = ?2) OR (sender_id = ?2 AND recipient_id = ?1))");
+    if (!s) return;
+    s->Bind(1, owner).Bind(2, partner);
+    s->Run();
+    tx.Commit();
+}
+
+}  // namespace tarnix::server

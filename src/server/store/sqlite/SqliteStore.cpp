@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: MIT
+#include "server/store/sqlite/SqliteStore.h"
+
+#include <chrono>
+
+#include "server/PasswordHash.h"
+
+namespace tarnix::server {
+
+namespace {
+
+// Schema steps in order; a database remembers how many it has taken (user_version).
+const std::vector<std::string_view> kMigrations = {
+    R"sql(
+CREATE TABLE users(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  nickname TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  password_hash TEXT NOT NULL,
+  country TEXT NOT NULL DEFAULT '',
+  sex TEXT NOT NULL DEFAULT '',
+  age INTEGER NOT NULL DEFAULT 0,
+  email TEXT NOT NULL DEFAULT '',
+  type INTEGER NOT NULL DEFAULT 0,
+  restrictions TEXT NOT NULL DEFAULT '0000',
+  color INTEGER NOT NULL DEFAULT 0,
+  paint_allowed INTEGER NOT NULL DEFAULT 1,
+  echo_allowed INTEGER NOT NULL DEFAULT 1,
+  photo BLOB,
+  created_at INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE contacts(
+  owner_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  contact_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  added_at INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY(owner_id, contact_id)
+);
+CREATE INDEX contacts_by_contact ON contacts(contact_id);
+CREATE TABLE offline_messages(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  recipient_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  sender_id INTEGER NOT NULL,
+  sender_name TEXT NOT NULL,
+  html TEXT NOT NULL,
+  window_name TEXT NOT NULL,
+  sent_at INTEGER NOT NULL
+);
+CREATE INDEX offline_by_recipient ON offline_messages(recipient_id, id);
+CREATE TABLE history(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  sender_id INTEGER NOT NULL,
+  recipient_id INTEGER NOT NULL,
+  sender_name TEXT NOT NULL,
+  recipient_name TEXT NOT NULL,
+  html TEXT NOT NULL,
+  sent_at INTEGER NOT NULL,
+  hidden_by_sender INTEGER NOT NULL DEFAULT 0,
+  hidden_by_recipient INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX history_by_sender ON history(sender_id, recipient_id, id);
+CREATE INDEX history_by_recipient ON history(recipient_id, sender_id, id);
+CREATE TABLE info_lines(id INTEGER PRIMARY KEY AUTOINCREMENT, line TEXT NOT NULL);
+CREATE TABLE blacklist(
+  kind TEXT NOT NULL,
+  value TEXT NOT NULL COLLATE NOCASE,
+  PRIMARY KEY(kind, value)
+);
+CREATE TABLE room_groups(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE);
+CREATE TABLE rooms(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  group_id INTEGER NOT NULL REFERENCES room_groups(id) ON DELETE CASCADE,
+  name TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  owner_id INTEGER,
+  topic TEXT NOT NULL DEFAULT '',
+  voice_type TEXT NOT NULL DEFAULT '1',
+  permanent INTEGER NOT NULL DEFAULT 1
+);
+CREATE TABLE banners(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  picture TEXT NOT NULL,
+  link TEXT NOT NULL DEFAULT ''
+);
+)sql",
+};
+
+}  // namespace
+
+SqliteStore::SqliteStore(const std::string& path) : db_(path) {}
+
+bool SqliteStore::Open() {
+    if (!db_.Ok()) {
+        error_ = db_.Error();
+        return false;
+    }
+    if (!db_.Migrate(kMigrations)) {
+        error_ = db_.Error();
+        return false;
+    }
+    return true;
+}
+
+bool SqliteStore::IsEmpty() {
+    Statement* s = db_.Prepare("SELECT COUNT(*) FROM users");
+    if (!s || !s->Step()) return false;
+    const bool empty = s->Int(0) == 0;
+    s->Reset();
+    return empty;
+}
+
+bool SqliteStore::SeedDemo(int iterations) {
+    struct Demo {
+        const char* nick;
+        const char* password;
+        const char* country;
+        const char* sex;
+        int age;
+        int type;
+        int color;
+    };
+    static const Demo demos[] = {
+        {"alice", "alice123", "1", "F", 27, 0, 0},
+        {"bob", "bob123", "1", "M", 31, 0, 0},
+        {"carol", "carol123", "44", "F", 24, 1, 0x0000C0},
+        {"O'Brien", "obrien123", "353", "M", 45, 0, 0},
+        {"moderator", "moderator123", "49", "M", 38, 2, 0x008000},
+        {"admin", "admin123", "1", "M", 40, 3, 0xC00000},
+    };
+    Transaction tx(db_);
+    for (const Demo& d : demos) {
+        Account a;
+        a.nickname = d.nick;
+        a.passwordHash = HashPassword(d.password, iterations);
+        a.country = d.country;
+        a.sex = d.sex;
+        a.age = d.age;
+        a.type = d.type;
+        a.color = d.color;
+        if (!CreateAccount(a)) return false;
+    }
+    const auto alice = FindByName("alice"), bob = FindByName("bob"), carol = FindByName("carol");
+    if (!alice || !bob || !carol) return false;
+    AddContact(alice->id, bob->id);
+    AddContact(alice->id, carol->id);
+    AddContact(bob->id, alice->id);
+    const bool ok = db_.Exec(R"sql(
+INSERT INTO info_lines(line) VALUES
+  ('Welcome to TarnixChat!'),
+  ('Rooms are grouped by topic: open Chat / Groups to join one.'),
+  ('Be kind. Moderators are here to help.');
+INSERT INTO room_groups(name) VALUES ('General'), ('Music'), ('Sports');
+INSERT INTO rooms(group_id, name, topic, voice_type) VALUES
+  (1, 'Lobby', 'Say hello', '1'),
+  (1, 'Help Desk', 'Questions about TarnixChat', '2'),
+  (2, 'Jazz Club', 'Swing and bebop', '3'),
+  (3, 'Football', 'Match talk', '1');
+INSERT INTO banners(picture, link) VALUES
+  ('images/banner1.gif', 'http://localhost/'),
+  ('images/banner2.gif', 'http://localhost/help.html');
+)sql");
+    return ok && tx.Commit();
+}
+
+std::int64_t SqliteStore::Now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace tarnix::server

@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: MIT
+// Who may change which details: a user their own (without renaming), an administrator
+// anybody's, renaming only users who are offline (or the administrator's own session).
+#include "unit/server/ChatFixture.h"
+
+namespace tarnix::server::testing {
+namespace {
+
+using DetailsTest = ChatFixture;
+
+TEST_F(DetailsTest, SetInfoRights) {
+    User bob = LogOn("bob", "bob123");
+    User admin = LogOn("admin", "admin123");
+    Received(bob);
+    struct Case {
+        const char* what;
+        User* sender;
+        std::vector<std::string> fields;  // SetInfo fields 1 to 6
+        std::string answer;               // RSetInfo, TechMsg, or empty: dropped
+        std::string nickAfter;            // the account shown, looked up afterwards
+    };
+    const Case cases[] = {
+        {"own details", &bob, {"bob", "bob", "44", "Male", "32", ""}, "RSetInfo", "bob"},
+        {"another user's", &bob, {"alice", "alice", "44", "Female", "30", ""}, "", "alice"},
+        {"own rename", &bob, {"bob", "bobby", "44", "Male", "32", ""}, "", "bob"},
+        {"short password", &bob, {"bob", "bob", "44", "Male", "32", "1234"}, "TechMsg", "bob"},
+        {"long country", &bob, {"bob", "bob", "123456789", "Male", "32", ""}, "TechMsg", "bob"},
+        {"admin renames an offline user",
+         &admin,
+         {"carol", "Caroline", "44", "Female", "25", ""},
+         "RSetInfo",
+         "Caroline"},
+        {"admin renames an online user",
+         &admin,
+         {"bob", "robert", "44", "Male", "32", ""},
+         "TechMsg",
+         "bob"},
+        {"admin takes a used nickname",
+         &admin,
+         {"alice", "BOB", "1", "Female", "27", ""},
+         "TechMsg",
+         "alice"},
+        {"admin gives a bad nickname",
+         &admin,
+         {"alice", "al", "1", "Female", "27", ""},
+         "TechMsg",
+         "alice"},
+        {"no such user", &admin, {"nobody", "nobody", "1", "", "1", ""}, "", ""},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t before = Dropped();
+        Send(*c.sender, BuildCommand("SetInfo", {c.fields[0], c.fields[1], c.fields[2], c.fields[3],
+                                                 c.fields[4], c.fields[5]}));
+        const std::vector<Command> got = Received(*c.sender);
+        if (c.answer.empty()) {
+            EXPECT_TRUE(got.empty()) << c.what;
+            EXPECT_EQ(Dropped(), before + 1) << c.what;
+        } else {
+            ASSERT_EQ(got.size(), 1u) << c.what;
+            EXPECT_EQ(got[0].name, c.answer) << c.what;
+        }
+        if (!c.nickAfter.empty()) {
+            EXPECT_TRUE(store_.FindByName(c.nickAfter)) << c.what;
+        }
+    }
+    const auto bobNow = store_.FindByName("bob");
+    ASSERT_TRUE(bobNow);
+    EXPECT_EQ(bobNow->country, "44");
+    EXPECT_EQ(bobNow->age, 32);
+    EXPECT_FALSE(store_.FindByName("carol"));
+}
+
+TEST_F(DetailsTest, AdministratorRenamesOwnSessionAndThePhotoFollows) {
+    User admin = LogOn("admin", "admin123");
+    User bob = LogOn("bob", "bob123");
+    Received(admin);
+    const std::string jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + "photo";
+    // The details window sends the photo right behind the details, under the old name.
+    std::string text = BuildCommand("SetInfo", {"admin", "root", "1", "Male", "40", ""});
+    AppendCommand(text, "SetPhoto", {"admin", EscapeBinaryField(jpeg)});
+    Send(admin, text);
+    ASSERT_TRUE(store_.FindByName("root"));
+    EXPECT_EQ(store_.Photo(store_.FindByName("root")->id), jpeg);
+
+    // The others see the old name leave and the new one arrive.
+    std::vector<std::string> seen;
+    for (const Command& c : Received(bob)) seen.push_back(c.name + " " + c.Field(1));
+    EXPECT_EQ(seen, (std::vector<std::string>{"OffLine admin", "OnLine root"}));
+    EXPECT_TRUE(chat_->FindOnline("root"));
+    EXPECT_FALSE(chat_->FindOnline("admin"));
+}
+
+TEST_F(DetailsTest, SetPhotoTakesOnlyJpegWithinTheLimit) {
+    config_.photoMaxBytes = 16;
+    User bob = LogOn("bob", "bob123");
+    const std::int64_t id = store_.FindByName("bob")->id;
+    const std::string jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + "12345678";
+    struct Case {
+        std::string photo;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {jpeg, jpeg},
+        {"GIF89a-not-a-jpeg", jpeg},
+        {jpeg + "too long now", jpeg},
+        {"", ""},  // clears it
+    };
+    for (const Case& c : cases) {
+        Send(bob, BuildCommand("SetPhoto", {"bob", EscapeBinaryField(c.photo)}));
+        EXPECT_EQ(store_.Photo(id), c.stored) << c.photo;
+    }
+    // Somebody else's photo is not bob's to set.
+    Send(bob, BuildCommand("SetPhoto", {"alice", EscapeBinaryField(jpeg)}));
+    EXPECT_EQ(store_.Photo(store_.FindByName("alice")->id), "");
+}
+
+}  // namespace
+}  // namespace tarnix::server::testing
