@@ -20,13 +20,13 @@
 #include <QTextDocument>
 #include <QTextFragment>
 
-#include "ClientFixture.h"
-#include "WaitUntil.h"
 #include "contacts/Main.h"
-#include "protocol/pub.h"
 #include "messages/HtmlView.h"
 #include "messages/ImageQueue.h"
 #include "messages/Msg.h"
+#include "protocol/pub.h"
+#include "support/ClientFixture.h"
+#include "support/WaitUntil.h"
 
 namespace tarnix::test {
 namespace {
