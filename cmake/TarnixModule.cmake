@@ -1,11 +1,15 @@
 # SPDX-License-Identifier: MIT
 # Shared build helpers.
 
-# Warnings every target of ours gets.
+# Warnings every target of ours gets; with TARNIX_WERROR they fail the build.
 function(tarnix_target_defaults target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wshadow
+                                             -Wnon-virtual-dtor)
+    if(TARNIX_WERROR)
+      target_compile_options(${target} PRIVATE -Werror)
+    endif()
   endif()
 endfunction()
 
