@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "contacts/ContactTreeModel.h"
 #include "client/Data.h"
+#include "contacts/ContactTreeModel.h"
 #include "protocol/Envelope.h"
 #include "protocol/pub.h"
-#include "platform/MemoryConnection.h"
-#include "platform/ScriptedDialogs.h"
-#include "platform/SoundPlayer.h"
+#include "support/MemoryConnection.h"
+#include "support/RecordingSoundPlayer.h"
+#include "support/ScriptedDialogs.h"
 
 namespace tarnix {
 namespace {

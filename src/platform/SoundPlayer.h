@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <memory>
-#include <vector>
 
 namespace tarnix {
 
@@ -18,13 +17,5 @@ public:
 };
 
 std::unique_ptr<SoundPlayer> CreateSoundPlayer();
-
-// Test twin: remembers what it was asked to play.
-class RecordingSoundPlayer final : public SoundPlayer {
-public:
-    void Play(const QString& path) override { played.push_back(path); }
-    void Stop() override {}
-    std::vector<QString> played;
-};
 
 }  // namespace tarnix

@@ -14,14 +14,14 @@
 
 #include "bot/Bot.h"
 #include "bot/TarnixdProcess.h"
+#include "client/Data.h"
 #include "contacts/ContactTreeModel.h"
 #include "contacts/Main.h"
-#include "logon/New.h"
-#include "client/Data.h"
 #include "logon/First.h"
-#include "session/Startup.h"
-#include "platform/ScriptedDialogs.h"
+#include "logon/New.h"
 #include "platform/ServerConnection.h"
+#include "session/Startup.h"
+#include "support/ScriptedDialogs.h"
 
 namespace tarnix::test {
 namespace {
@@ -179,8 +179,7 @@ TEST_F(ClientE2ETest, LogonElsewhereEndsTheProgramAboutOneSecondLater) {
 
 TEST_F(ClientE2ETest, NewUserRegistersFromTheLogonWindowAndIsLoggedOn) {
     ASSERT_NE(FirstForm, nullptr);
-    ASSERT_TRUE(
-        QTest::qWaitFor([] { return FirstForm && FirstForm->NewBut->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return FirstForm && FirstForm->NewBut->isEnabled(); }, 10000));
     QTest::mouseClick(FirstForm->NewBut, Qt::LeftButton);
     ASSERT_NE(NewForm, nullptr);
 

@@ -16,17 +16,17 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "ClientFixture.h"
-#include "WaitUntil.h"
 #include "bot/Bot.h"
 #include "bot/TarnixdProcess.h"
 #include "logon/First.h"
-#include "session/Startup.h"
-#include "transfer/FileTransfer.h"
 #include "messages/Msg.h"
+#include "session/Startup.h"
+#include "support/ClientFixture.h"
+#include "support/RecordingSoundPlayer.h"
+#include "support/ScriptedDialogs.h"
+#include "support/WaitUntil.h"
+#include "transfer/FileTransfer.h"
 #include "transfer/SFileClient.h"
-#include "platform/ScriptedDialogs.h"
-#include "platform/SoundPlayer.h"
 
 namespace tarnix::test {
 namespace {

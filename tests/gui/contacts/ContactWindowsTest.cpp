@@ -10,7 +10,6 @@
 #include <QTest>
 #include <QTreeView>
 
-#include "../core/ClientFixture.h"
 #include "contacts/Add.h"
 #include "contacts/ContactDelegate.h"
 #include "contacts/ContactTreeModel.h"
@@ -19,6 +18,7 @@
 #include "logon/New.h"
 #include "protocol/pub.h"
 #include "storage/TableFile.h"
+#include "support/ClientFixture.h"
 #include "theme/SkinLibrary.h"
 
 namespace tarnix::test {

@@ -12,11 +12,11 @@
 #include <QTcpSocket>
 #include <QTest>
 
-#include "ClientFixture.h"
-#include "WaitUntil.h"
 #include "messages/HtmlView.h"
 #include "messages/Msg.h"
 #include "protocol/pub.h"
+#include "support/ClientFixture.h"
+#include "support/WaitUntil.h"
 #include "transfer/FileTransfer.h"
 #include "transfer/SFileClient.h"
 #include "transfer/SFileServer.h"

@@ -20,8 +20,6 @@
 #include <QTextDocument>
 #include <QTextFragment>
 
-#include "ClientFixture.h"
-#include "WaitUntil.h"
 #include "contacts/Main.h"
 #include "messages/ConversationView.h"
 #include "messages/HtmlView.h"
@@ -29,6 +27,8 @@
 #include "messages/MessageComposer.h"
 #include "messages/Msg.h"
 #include "protocol/pub.h"
+#include "support/ClientFixture.h"
+#include "support/WaitUntil.h"
 
 namespace tarnix::test {
 namespace {

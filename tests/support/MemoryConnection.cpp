@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/MemoryConnection.h"
+#include "support/MemoryConnection.h"
 
 #include "protocol/Envelope.h"
 #include "protocol/pub.h"

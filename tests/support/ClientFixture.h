@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "client/Data.h"
-#include "session/Startup.h"
-#include "protocol/pub.h"
 #include "platform/GlobalHotkey.h"
-#include "platform/MemoryConnection.h"
-#include "platform/ScriptedDialogs.h"
-#include "platform/SoundPlayer.h"
+#include "protocol/pub.h"
+#include "session/Startup.h"
+#include "support/MemoryConnection.h"
+#include "support/RecordingSoundPlayer.h"
+#include "support/ScriptedDialogs.h"
 
 namespace tarnix::test {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 
 namespace tarnix {
 

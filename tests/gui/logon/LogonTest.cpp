@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "ClientFixture.h"
+#include "client/Windows.h"
 #include "contacts/ContactTreeModel.h"
 #include "logon/First.h"
-#include "client/Windows.h"
+#include "support/ClientFixture.h"
 
 namespace tarnix::test {
 namespace {

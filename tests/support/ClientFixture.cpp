@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ClientFixture.h"
+#include "support/ClientFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>

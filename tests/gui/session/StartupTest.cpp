@@ -9,9 +9,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ClientFixture.h"
 #include "logon/First.h"
 #include "session/Res.h"
+#include "support/ClientFixture.h"
 
 namespace tarnix::test {
 namespace {

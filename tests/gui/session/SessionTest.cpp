@@ -2,9 +2,9 @@
 #include <QSignalSpy>
 #include <QWidget>
 
-#include "ClientFixture.h"
-#include "contacts/ContactTreeModel.h"
 #include "client/Windows.h"
+#include "contacts/ContactTreeModel.h"
+#include "support/ClientFixture.h"
 
 namespace tarnix::test {
 namespace {

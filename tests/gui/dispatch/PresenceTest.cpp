@@ -3,10 +3,10 @@
 #include <QFile>
 #include <QSignalSpy>
 
-#include "ClientFixture.h"
 #include "contacts/ContactTreeModel.h"
-#include "protocol/Envelope.h"
 #include "dispatch/Dispatcher.h"
+#include "protocol/Envelope.h"
+#include "support/ClientFixture.h"
 
 namespace tarnix::test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "protocol/Envelope.h"
 #include "protocol/pub.h"
-#include "unit/core/WireText.h"
+#include "unit/protocol/WireText.h"
 
 namespace tarnix {
 namespace {

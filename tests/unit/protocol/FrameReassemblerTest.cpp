@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "protocol/FrameReassembler.h"
-#include "unit/core/WireText.h"
+#include "unit/protocol/WireText.h"
 
 namespace tarnix {
 namespace {

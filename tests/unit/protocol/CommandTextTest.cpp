@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "protocol/pub.h"
-#include "unit/core/WireText.h"
+#include "unit/protocol/WireText.h"
 
 namespace tarnix {
 namespace {
