@@ -13,10 +13,10 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "contacts/FindFilter.h"
 #include "contacts/SkinSync.h"
 #include "client/Data.h"
 #include "session/Res.h"
+#include "protocol/FindGrammar.h"
 #include "protocol/pub.h"
 #include "dispatch/Dispatcher.h"
 #include "platform/Dialogs.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "server/FindQuery.h"
+#include "protocol/FindGrammar.h"
 #include "server/handlers/Handlers.h"
 
 namespace tarnix::server {

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "server/FindQuery.h"
+#include "protocol/FindGrammar.h"
 
 namespace tarnix::server {
 
