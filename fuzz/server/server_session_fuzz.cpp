@@ -11,6 +11,7 @@
 #include <string>
 
 #include "protocol/Envelope.h"
+#include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
 #include "server/ChatServer.h"
 #include "server/Log.h"
@@ -56,7 +57,7 @@ struct World {
         if (!store.Open() || !store.SeedDemo(1)) abort();
         chat = std::make_unique<ChatServer>(io.get_executor(), store, config, nullptr);
         peer = chat->Attach(std::make_shared<MemoryConnection>());
-        Run(peer, {Body(BuildCommand("Login", {"bob", "bob123", ""}))});
+        Run(peer, {Body(cmd::Encode(cmd::Login{"bob", "bob123", ""}))});
     }
 
     void Run(const ClientPtr& client, std::vector<std::string> bodies) {
@@ -77,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static World world;
     if (size == 0) return 0;
     std::vector<std::string> bodies;
-    if (data[0] & 1) bodies.push_back(Body(BuildCommand("Login", {"alice", "alice123", ""})));
+    if (data[0] & 1) bodies.push_back(Body(cmd::Encode(cmd::Login{"alice", "alice123", ""})));
     std::size_t pos = 1;
     while (pos + 2 <= size) {
         const std::size_t length = data[pos];

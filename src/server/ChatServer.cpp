@@ -30,13 +30,6 @@ const std::string& ChatServer::KeepAliveFrame() {
     return frame;
 }
 
-std::string ChatServer::Fold(std::string_view nickname) {
-    std::string out(nickname);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // ---- Sessions -------------------------------------------------------------------------
 
 ClientPtr ChatServer::Attach(std::shared_ptr<Connection> conn) {
@@ -165,7 +158,7 @@ cmd::OnLine ChatServer::Presence(const Account& a) {
 }
 
 Client* ChatServer::FindOnline(std::string_view nickname) {
-    auto it = byName_.find(Fold(nickname));
+    auto it = byName_.find(AsciiLower(nickname));
     return it == byName_.end() ? nullptr : it->second.get();
 }
 
@@ -175,7 +168,7 @@ Client* ChatServer::OnlineById(std::int64_t id) {
 }
 
 bool ChatServer::GoOnline(const ClientPtr& client, const Account& account) {
-    const std::string folded = Fold(account.nickname);
+    const std::string folded = AsciiLower(account.nickname);
     bool takeover = false;
     if (auto it = byName_.find(folded); it != byName_.end()) {
         // A second logon of the same nickname: the older session learns why and ends.
@@ -225,7 +218,7 @@ void ChatServer::RenameOnline(Client& client, const std::string& nickname) {
     byName_.erase(oldFolded);
     BroadcastOffline(client.account);
     client.account.nickname = nickname;
-    client.folded = Fold(nickname);
+    client.folded = AsciiLower(nickname);
     byName_[client.folded] = keep;
     BroadcastOnline(client);
 }

@@ -19,6 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "protocol/Ascii.h"
 #include "protocol/commands/Commands.h"
 #include "server/Config.h"
 #include "server/Connection.h"
@@ -33,7 +34,7 @@ struct Client {
     bool loggedOn = false;
     bool busy = false;   // a logon or registration is being hashed
     Account account;     // valid while loggedOn
-    std::string folded;  // nickname folded for lookups
+    std::string folded;  // AsciiLower of the nickname, for lookups
     std::chrono::steady_clock::time_point lastHeard = std::chrono::steady_clock::now();
     std::uint64_t dropped = 0;
     // Senders (folded) whose messages this client got and has not yet confirmed; only
@@ -85,8 +86,6 @@ public:
     std::size_t ClientCount() const { return clients_.size(); }
     // The bare keep-alive frame (9A 70 9C), readable without an envelope.
     static const std::string& KeepAliveFrame();
-
-    static std::string Fold(std::string_view nickname);
 
     // ---- What the command handlers use ----
 

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "protocol/Ascii.h"
+
 namespace tarnix::server {
 
 namespace {
@@ -17,12 +19,6 @@ std::string Trim(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 bool ParseLong(std::string_view text, long long& out) {
     if (text.empty()) return false;
     auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -30,7 +26,7 @@ bool ParseLong(std::string_view text, long long& out) {
 }
 
 bool ParseBool(std::string_view text, bool& out) {
-    const std::string t = Lower(std::string(text));
+    const std::string t = AsciiLower(text);
     if (t == "1" || t == "true" || t == "yes" || t == "on") return out = true, true;
     if (t == "0" || t == "false" || t == "no" || t == "off") return out = false, true;
     return false;
@@ -56,7 +52,7 @@ IniFile IniFile::Parse(std::string_view text, int* errorLine) {
                 if (errorLine && *errorLine == 0) *errorLine = lineNo;
                 continue;
             }
-            section = Lower(Trim(std::string_view(line).substr(1, line.size() - 2)));
+            section = AsciiLower(Trim(std::string_view(line).substr(1, line.size() - 2)));
             continue;
         }
         const std::size_t eq = line.find('=');
@@ -64,7 +60,7 @@ IniFile IniFile::Parse(std::string_view text, int* errorLine) {
             if (errorLine && *errorLine == 0) *errorLine = lineNo;
             continue;
         }
-        ini.values_[section + "." + Lower(Trim(std::string_view(line).substr(0, eq)))] =
+        ini.values_[section + "." + AsciiLower(Trim(std::string_view(line).substr(0, eq)))] =
             Trim(std::string_view(line).substr(eq + 1));
     }
     return ini;

@@ -8,6 +8,8 @@
 #include <charconv>
 #include <vector>
 
+#include "protocol/Ascii.h"
+
 namespace tarnix::server {
 
 namespace {
@@ -17,26 +19,14 @@ constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 
 std::string ToHex(const unsigned char* p, std::size_t n) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(n * 2);
-    for (std::size_t i = 0; i < n; ++i) {
-        out.push_back(digits[p[i] >> 4]);
-        out.push_back(digits[p[i] & 15]);
-    }
-    return out;
+    return HexLower(std::string_view(reinterpret_cast<const char*>(p), n));
 }
 
 bool FromHex(std::string_view hex, std::vector<unsigned char>& out) {
     if (hex.size() % 2) return false;
     out.clear();
-    auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        return -1;
-    };
     for (std::size_t i = 0; i < hex.size(); i += 2) {
-        const int hi = nibble(hex[i]), lo = nibble(hex[i + 1]);
+        const int hi = HexDigitValue(hex[i]), lo = HexDigitValue(hex[i + 1]);
         if (hi < 0 || lo < 0) return false;
         out.push_back(static_cast<unsigned char>(hi * 16 + lo));
     }

@@ -27,7 +27,7 @@ Request DecodeRequest(std::string_view text) {
 template <class Request, std::string Request::*OwnName>
 bool NamesSender(ChatServer& server, Client& client, const Request& request) {
     if constexpr (OwnName != nullptr) {
-        if (ChatServer::Fold(request.*OwnName) != client.folded) {
+        if (AsciiLower(request.*OwnName) != client.folded) {
             server.Drop(client, "names another user");
             return false;
         }

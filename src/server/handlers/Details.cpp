@@ -42,7 +42,7 @@ asio::awaitable<void> OnSetInfo(ChatServer& server, ClientPtr client, cmd::SetIn
     Store& store = server.Data();
     const bool admin = client->account.type >= 3;
     const std::string& shown = request.shownUser;
-    if (!admin && ChatServer::Fold(shown) != client->folded) {
+    if (!admin && AsciiLower(shown) != client->folded) {
         server.Drop(*client, "details of another user");
         co_return;
     }
@@ -103,7 +103,7 @@ asio::awaitable<void> OnSetInfo(ChatServer& server, ClientPtr client, cmd::SetIn
         if (rename) server.RenameOnline(*online, nick);
     }
     if (rename) {
-        client->renamedFrom = ChatServer::Fold(shown);
+        client->renamedFrom = AsciiLower(shown);
         client->renamedTo = nick;
     }
     server.Send(*client, cmd::Encode(cmd::RSetInfo{nick, request.country, sex, std::to_string(age),
@@ -113,9 +113,9 @@ asio::awaitable<void> OnSetInfo(ChatServer& server, ClientPtr client, cmd::SetIn
 void OnSetPhoto(ChatServer& server, Client& client, const cmd::SetPhoto& request) {
     const bool admin = client.account.type >= 3;
     std::string shown = request.shownUser;
-    if (!client.renamedFrom.empty() && ChatServer::Fold(shown) == client.renamedFrom)
+    if (!client.renamedFrom.empty() && AsciiLower(shown) == client.renamedFrom)
         shown = client.renamedTo;
-    if (!admin && ChatServer::Fold(shown) != client.folded) {
+    if (!admin && AsciiLower(shown) != client.folded) {
         server.Drop(client, "photo of another user");
         return;
     }

@@ -31,7 +31,7 @@ void SendOfflineMessages(ChatServer& server, Client& client) {
         if (!text.empty() && text.size() + message.size() > ChatServer::kBatchText) flush();
         text += message;
         ids.push_back(m.id);
-        ++client.awaitingReceipt[ChatServer::Fold(m.senderName)];
+        ++client.awaitingReceipt[AsciiLower(m.senderName)];
     }
     flush();
 }

@@ -40,7 +40,7 @@ void OnPrivMsg(ChatServer& server, Client& client, const cmd::PrivMsg& request) 
 
 void OnRRPrivMsg(ChatServer& server, Client& client, const cmd::RRPrivMsg& request) {
     // Only a user who was sent a message may confirm it, and only to its sender.
-    auto it = client.awaitingReceipt.find(ChatServer::Fold(request.peer));
+    auto it = client.awaitingReceipt.find(AsciiLower(request.peer));
     if (it == client.awaitingReceipt.end()) {
         server.Drop(client, "receipt for no message");
         return;

@@ -23,7 +23,7 @@ void OnPrivFile(ChatServer& server, Client& client, const cmd::PrivFile& request
 void OnRPrivFile(ChatServer& server, Client& client, const cmd::RPrivFile& request) {
     // Answers go only to a user whose offer is still open, so nobody can point another
     // client's file sender at an address it did not ask for.
-    auto it = client.offersFrom.find(ChatServer::Fold(request.peer));
+    auto it = client.offersFrom.find(AsciiLower(request.peer));
     if (it == client.offersFrom.end()) {
         server.Drop(client, "answer to no offer");
         return;

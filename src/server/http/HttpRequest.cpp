@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdio>
 
+#include "protocol/Ascii.h"
+
 namespace tarnix::server {
 namespace {
 
@@ -21,31 +23,10 @@ bool IsToken(std::string_view s) {
     });
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    }
-    return true;
-}
-
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
-}
-
 std::string_view TrimBlanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    c = Lower(c);
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
 }
 
 bool IsKnownMethod(std::string_view m) {
@@ -204,8 +185,8 @@ int DecodeTargetPath(std::string_view target, std::vector<std::string>& segments
             char c = raw[i];
             if (c == '%') {
                 if (i + 2 >= raw.size()) return 400;
-                int hi = HexValue(raw[i + 1]);
-                int lo = HexValue(raw[i + 2]);
+                int hi = HexDigitValue(raw[i + 1]);
+                int lo = HexDigitValue(raw[i + 2]);
                 if (hi < 0 || lo < 0) return 400;
                 c = static_cast<char>(hi * 16 + lo);
                 i += 2;

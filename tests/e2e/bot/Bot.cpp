@@ -16,7 +16,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::chrono::milliseconds Left(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return left.count() < 0 ? std::chrono::milliseconds(0) : left;
 }
 }  // namespace
@@ -74,16 +75,16 @@ bool Bot::Send(std::string_view name, std::initializer_list<std::string_view> fi
 
 void Bot::Queue(std::string_view text) {
     std::size_t pos = 0;
-    Command cmd;
-    while (SplitCommandAt(text, pos, cmd)) {
-        if (cmd.name == "p") {
+    Command command;
+    while (SplitCommandAt(text, pos, command)) {
+        if (cmd::KeepAliveToClient keepAlive; cmd::Decode(command, keepAlive)) {
             ++keepAlivesSeen_;
             if (autoKeepAlive_) {
-                Send("p", {nick_});
+                Send(cmd::KeepAlive{nick_});
                 continue;
             }
         }
-        pending_.push_back(cmd);
+        pending_.push_back(command);
     }
 }
 
@@ -125,12 +126,6 @@ std::optional<Command> Bot::WaitFor(std::string_view name, std::chrono::millisec
     return WaitFor([&](const Command& c) { return c.name == name; }, timeout);
 }
 
-std::optional<Command> Bot::WaitFor(std::string_view name, int field, std::string_view value,
-                                    std::chrono::milliseconds timeout) {
-    return WaitFor([&](const Command& c) { return c.name == name && c.Field(field) == value; },
-                   timeout);
-}
-
 std::vector<Command> Bot::Collect(std::chrono::milliseconds window) {
     const auto deadline = Clock::now() + window;
     while (!closed_ && Clock::now() < deadline) ReadOnce(Left(deadline));
@@ -149,28 +144,27 @@ bool Bot::WaitClosed(std::chrono::milliseconds timeout) {
     return closed_;
 }
 
-bool Bot::Register(const std::string& nick, const std::string& password,
-                   const std::string& country, const std::string& gender,
-                   const std::string& age, const std::string& email) {
-    Send("NewUser", {nick, password, country, gender, age, "00-1A-2B-3C-4D-5E", email});
-    auto reply = WaitFor("RNewUser");
-    return reply && reply->Field(1) == "OK";
+bool Bot::Register(const std::string& nick, const std::string& password, const std::string& country,
+                   const std::string& gender, const std::string& age, const std::string& email) {
+    Send(cmd::NewUser{nick, password, country, gender, age, "00-1A-2B-3C-4D-5E", email});
+    auto reply = WaitFor<cmd::RNewUser>();
+    return reply && reply->result == "OK";
 }
 
-std::optional<Command> Bot::Login(const std::string& nick, const std::string& password,
-                                  const std::string& mac) {
-    Send("Login", {nick, password, mac});
-    auto reply = WaitFor("RLogin");
-    if (reply && reply->Field(1) == "OK") {
-        nick_ = reply->Field(2);
-        userId_ = reply->Field(13);
+std::optional<cmd::RLogin> Bot::Login(const std::string& nick, const std::string& password,
+                                      const std::string& mac) {
+    Send(cmd::Login{nick, password, mac});
+    auto reply = WaitFor<cmd::RLogin>();
+    if (reply && reply->result == "OK") {
+        nick_ = reply->nickname;
+        userId_ = reply->userId;
     }
     return reply;
 }
 
 bool Bot::LoginOk(const std::string& nick, const std::string& password) {
     auto reply = Login(nick, password);
-    return reply && reply->Field(1) == "OK";
+    return reply && reply->result == "OK";
 }
 
 }  // namespace tarnix::testbot

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // A protocol bot: one blocking TCP connection to tarnixd that speaks the client's wire
-// (frames, envelopes, commands) through tarnix_core. Received commands queue up; the
+// (frames, envelopes, typed commands) through tarnix_core. Received commands queue up; the
 // Wait* calls take the first match and leave the rest for later calls.
 #pragma once
 
@@ -16,6 +16,7 @@
 
 #include "protocol/Envelope.h"
 #include "protocol/FrameReassembler.h"
+#include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
 
 namespace tarnix::testbot {
@@ -34,19 +35,43 @@ public:
     bool Connected() const { return fd_ >= 0 && !closed_; }
 
     // One transmission holding one command.
-    bool Send(std::string_view name, std::initializer_list<std::string_view> fields);
-    // One transmission holding command text built with BuildCommand/AppendCommand.
+    template <class C>
+    bool Send(const C& command) {
+        return SendText(cmd::Encode(command));
+    }
+    // One transmission holding command text (several commands: cmd::Append).
     bool SendText(std::string_view commandText);
     // Bytes as they are, without frame or envelope.
     bool SendRaw(std::string_view bytes);
 
-    // The first received command with this name (or matching), waiting up to timeout.
-    std::optional<Command> WaitFor(std::string_view name, std::chrono::milliseconds timeout = 5s);
+    // The first received command of type C (found by its name), or the first such that
+    // matches, waiting up to timeout.
+    template <class C>
+    std::optional<C> WaitFor(std::chrono::milliseconds timeout = 5s) {
+        return WaitFor<C>([](const C&) { return true; }, timeout);
+    }
+    template <class C>
+    std::optional<C> WaitFor(const std::function<bool(const C&)>& match,
+                             std::chrono::milliseconds timeout = 5s) {
+        std::optional<C> found;
+        WaitFor(
+            [&](const Command& c) {
+                C typed;
+                if (!cmd::Decode(c, typed) || !match(typed)) return false;
+                found = std::move(typed);
+                return true;
+            },
+            timeout);
+        return found;
+    }
+    // The first received command that matches, whatever its kind.
     std::optional<Command> WaitFor(const std::function<bool(const Command&)>& match,
                                    std::chrono::milliseconds timeout = 5s);
-    // The first command with this name whose field `field` equals value.
-    std::optional<Command> WaitFor(std::string_view name, int field, std::string_view value,
-                                   std::chrono::milliseconds timeout = 5s);
+    // The first received command with this name.
+    std::optional<Command> WaitFor(std::string_view name, std::chrono::milliseconds timeout = 5s);
+    // One transmission holding one command spelt out by name and fields, for tests that
+    // do not use the command structs.
+    bool Send(std::string_view name, std::initializer_list<std::string_view> fields);
     // Everything that arrives within the window, plus what was already queued.
     std::vector<Command> Collect(std::chrono::milliseconds window);
     // Takes the queued commands without reading more.
@@ -59,8 +84,8 @@ public:
                   const std::string& country = "", const std::string& gender = "",
                   const std::string& age = "", const std::string& email = "");
     // Login; the RLogin reply whatever its result (empty on timeout or close).
-    std::optional<Command> Login(const std::string& nick, const std::string& password,
-                                 const std::string& mac = "00-1A-2B-3C-4D-5E");
+    std::optional<cmd::RLogin> Login(const std::string& nick, const std::string& password,
+                                     const std::string& mac = "00-1A-2B-3C-4D-5E");
     // Login that must succeed; also remembers the nickname and user ID.
     bool LoginOk(const std::string& nick, const std::string& password);
 

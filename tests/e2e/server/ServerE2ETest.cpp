@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 
@@ -36,10 +37,10 @@ protected:
     // Commands of one transmission arrive together and in order, so a request sent after
     // the one under test marks the point by which any reply to the first has arrived.
     std::vector<Command> UntilMarker(Bot& bot) {
-        bot.Send("GetBInfo", {bot.Nick()});
+        bot.Send(cmd::GetBInfo{bot.Nick()});
         std::vector<Command> seen;
         auto marker = bot.WaitFor([&](const Command& c) {
-            if (c.name == "RGetBInfo") return true;
+            if (cmd::RGetBInfo line; cmd::Decode(c, line)) return true;
             seen.push_back(c);
             return false;
         });
@@ -49,11 +50,19 @@ protected:
         return seen;
     }
 
-    static bool Has(const std::vector<Command>& cmds, std::string_view name,
-                    std::string_view field1 = {}) {
+    // Whether a command of type C (that matches) is among cmds.
+    template <class C>
+    static bool Has(
+        const std::vector<Command>& cmds,
+        const std::function<bool(const C&)>& match = [](const C&) { return true; }) {
         for (const Command& c : cmds)
-            if (c.name == name && (field1.empty() || c.Field(1) == field1)) return true;
+            if (C typed; cmd::Decode(c, typed) && match(typed)) return true;
         return false;
+    }
+
+    // Matches a command whose nickname member is nick.
+    static auto Named(std::string nick) {
+        return [nick](const auto& c) { return c.nickname == nick; };
     }
 
     std::unique_ptr<TarnixdProcess> server_;
@@ -67,45 +76,45 @@ TEST_F(TarnixdTest, RegistrationChecksNicknameAndPasswordThenLogsOn) {
         bool ok;
     };
     const Case cases[] = {
-        {"zed", "pw-zed-77", true},                      // shortest nickname
-        {"fiver", "12345", true},                        // shortest password
-        {std::string(26, 'n'), "secret1", true},         // longest nickname
-        {"ZED", "12345", false},                         // taken, whatever the case
-        {"zo", "12345", false},                          // too short
-        {std::string(27, 'n'), "secret1", false},        // too long
-        {"new\x01user", "secret1", false},               // control character
-        {"mark\xAEuser", "secret1", false},              // byte the client strips
-        {"sep\x9Cuser", "secret1", false},               // would split the command
-        {"shortpass", "1234", false},                    // password too short
+        {"zed", "pw-zed-77", true},                // shortest nickname
+        {"fiver", "12345", true},                  // shortest password
+        {std::string(26, 'n'), "secret1", true},   // longest nickname
+        {"ZED", "12345", false},                   // taken, whatever the case
+        {"zo", "12345", false},                    // too short
+        {std::string(27, 'n'), "secret1", false},  // too long
+        {"new\x01user", "secret1", false},         // control character
+        {"mark\xAEuser", "secret1", false},        // byte the client strips
+        {"sep\x9Cuser", "secret1", false},         // would split the command
+        {"shortpass", "1234", false},              // password too short
     };
     for (const Case& c : cases) EXPECT_EQ(bot.Register(c.nick, c.password), c.ok) << c.nick;
 
     // Requests before logon are dropped: a reply would come before RLogin.
-    bot.Send("GetBInfo", {"zed"});
+    bot.Send(cmd::GetBInfo{"zed"});
     auto wrong = bot.Login("zed", "wrong-password");
     ASSERT_TRUE(wrong);
-    EXPECT_NE(wrong->Field(1), "OK");
-    EXPECT_NE(bot.Login("nobody", "12345").value().Field(1), "OK");
+    EXPECT_NE(wrong->result, "OK");
+    EXPECT_NE(bot.Login("nobody", "12345").value().result, "OK");
     auto ok = bot.Login("zed", "pw-zed-77", "AA-BB-CC-DD-EE-FF");
     ASSERT_TRUE(ok);
-    EXPECT_FALSE(Has(bot.TakePending(), "RGetBInfo"));
-    const Command& r = *ok;
-    EXPECT_EQ(r.Field(1), "OK");
-    EXPECT_EQ(r.Field(2), "zed");
-    EXPECT_EQ(r.Field(3), "pw-zed-77");  // echoes what was sent
-    EXPECT_EQ(r.Field(5), "0");
-    EXPECT_EQ(r.Field(7), "0000");
-    EXPECT_EQ(r.Field(9), std::to_string(server_->Ports().voice));
-    EXPECT_EQ(r.Field(10), std::to_string(server_->Ports().video));
-    EXPECT_EQ(r.Field(11), "1");
-    EXPECT_EQ(r.Field(12), "1");
-    EXPECT_GT(SafeStrToInt(r.Field(13)), 0);
-    EXPECT_EQ(r.Field(14), "127.0.0.1");
-    EXPECT_EQ(r.Field(15), "127.0.0.1");
+    EXPECT_FALSE(Has<cmd::RGetBInfo>(bot.TakePending()));
+    const cmd::RLogin& r = *ok;
+    EXPECT_EQ(r.result, "OK");
+    EXPECT_EQ(r.nickname, "zed");
+    EXPECT_EQ(r.password, "pw-zed-77");  // echoes what was sent
+    EXPECT_EQ(r.type, "0");
+    EXPECT_EQ(r.restrictions, "0000");
+    EXPECT_EQ(r.voicePort, std::to_string(server_->Ports().voice));
+    EXPECT_EQ(r.videoPort, std::to_string(server_->Ports().video));
+    EXPECT_EQ(r.paintAllowed, "1");
+    EXPECT_EQ(r.echoAllowed, "1");
+    EXPECT_GT(SafeStrToInt(r.userId), 0);
+    EXPECT_EQ(r.voiceHost, "127.0.0.1");
+    EXPECT_EQ(r.videoHost, "127.0.0.1");
 
     // A second Login on a logged-on connection is dropped.
-    bot.Send("Login", {"zed", "pw-zed-77", ""});
-    EXPECT_FALSE(Has(UntilMarker(bot), "RLogin"));
+    bot.Send(cmd::Login{"zed", "pw-zed-77", ""});
+    EXPECT_FALSE(Has<cmd::RLogin>(UntilMarker(bot)));
 
     // The store keeps a salted hash, never the password.
     EXPECT_EQ(server_->Stop(), 0);
@@ -122,123 +131,124 @@ TEST_F(TarnixdTest, PresenceReachesContactsAndOthersDifferently) {
     alice->TakePending();
     carol->TakePending();
     // carol's logon: alice lists carol, so she hears both OnLine and CLOnLine.
-    alice->Send("GetAllOnLine", {"alice"});
-    auto all = alice->WaitFor("OnLine", 1, "carol");
+    alice->Send(cmd::GetAllOnLine{"alice"});
+    auto all = alice->WaitFor<cmd::OnLine>(Named("carol"));
     ASSERT_TRUE(all);
-    EXPECT_EQ(all->Field(10), carol->UserId());
+    EXPECT_EQ(all->userId, carol->UserId());
 
     auto bob = Online("bob", "bob123");
-    auto online = alice->WaitFor("OnLine", 1, "bob");
+    auto online = alice->WaitFor<cmd::OnLine>(Named("bob"));
     ASSERT_TRUE(online);
-    EXPECT_EQ(online->Field(10), bob->UserId());
-    EXPECT_TRUE(alice->WaitFor("CLOnLine", 1, "bob"));
-    ASSERT_TRUE(carol->WaitFor("OnLine", 1, "bob"));
-    EXPECT_FALSE(Has(UntilMarker(*carol), "CLOnLine"));
+    EXPECT_EQ(online->userId, bob->UserId());
+    EXPECT_TRUE(alice->WaitFor<cmd::CLOnLine>(Named("bob")));
+    ASSERT_TRUE(carol->WaitFor<cmd::OnLine>(Named("bob")));
+    EXPECT_FALSE(Has<cmd::CLOnLine>(UntilMarker(*carol)));
 
     // bob's own lists: everyone online, and his contact alice marked as online.
-    bob->Send("GetAllOnLine", {"bob"});
-    EXPECT_TRUE(bob->WaitFor("OnLine", 1, "alice"));
-    EXPECT_TRUE(bob->WaitFor("OnLine", 1, "carol"));
-    bob->Send("GetCList", {"bob"});
-    EXPECT_TRUE(bob->WaitFor("CLOnLine", 1, "alice"));
+    bob->Send(cmd::GetAllOnLine{"bob"});
+    EXPECT_TRUE(bob->WaitFor<cmd::OnLine>(Named("alice")));
+    EXPECT_TRUE(bob->WaitFor<cmd::OnLine>(Named("carol")));
+    bob->Send(cmd::GetCList{"bob"});
+    EXPECT_TRUE(bob->WaitFor<cmd::CLOnLine>(Named("alice")));
 
     // A request that names another user as its sender is dropped.
-    carol->Send("AddCList", {"alice", "bob"});
-    EXPECT_FALSE(Has(UntilMarker(*carol), "CLOnLine"));
+    carol->Send(cmd::AddCList{"alice", "bob"});
+    EXPECT_FALSE(Has<cmd::CLOnLine>(UntilMarker(*carol)));
 
     bob->Disconnect();
-    auto gone = alice->WaitFor("CLOffLine", 1, "bob");
+    auto gone = alice->WaitFor<cmd::CLOffLine>(Named("bob"));
     ASSERT_TRUE(gone);
-    EXPECT_EQ(gone->Field(2), online->Field(10));
-    EXPECT_TRUE(carol->WaitFor("OffLine", 1, "bob"));
+    EXPECT_EQ(gone->userId, online->userId);
+    EXPECT_TRUE(carol->WaitFor<cmd::OffLine>(Named("bob")));
 
     // Contact list edits: bob offline appears as CLOffLine; deleting answers RDelCList.
-    carol->Send("AddCList", {"carol", "bob"});
-    EXPECT_TRUE(carol->WaitFor("CLOffLine", 1, "bob"));
-    carol->Send("GetCList", {"carol"});
-    EXPECT_TRUE(carol->WaitFor("CLOffLine", 1, "bob"));
-    carol->Send("DelCList", {"carol", "bob"});
-    EXPECT_TRUE(carol->WaitFor("RDelCList", 1, "bob"));
-    carol->Send("GetCList", {"carol"});
-    EXPECT_FALSE(Has(UntilMarker(*carol), "CLOffLine", "bob"));
+    carol->Send(cmd::AddCList{"carol", "bob"});
+    EXPECT_TRUE(carol->WaitFor<cmd::CLOffLine>(Named("bob")));
+    carol->Send(cmd::GetCList{"carol"});
+    EXPECT_TRUE(carol->WaitFor<cmd::CLOffLine>(Named("bob")));
+    carol->Send(cmd::DelCList{"carol", "bob"});
+    EXPECT_TRUE(carol->WaitFor<cmd::RDelCList>(Named("bob")));
+    carol->Send(cmd::GetCList{"carol"});
+    EXPECT_FALSE(Has<cmd::CLOffLine>(UntilMarker(*carol), Named("bob")));
 }
 
 TEST_F(TarnixdTest, MessagesRelayWithReceiptsAndWaitForOfflineUsers) {
     auto alice = Online("alice", "alice123");
     // bob is offline: both messages wait for him, in order.
-    alice->Send("PrivMsg", {"bob", "alice", "first", "msg11", ""});
-    auto stored = alice->WaitFor("RPrivMsg");
+    alice->Send(cmd::PrivMsg{"bob", "alice", "first", "msg11", ""});
+    auto stored = alice->WaitFor<cmd::RPrivMsg>();
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->Field(3), "msg11");
-    alice->Send("PrivMsg", {"bob", "alice", "second", "msg11", ""});
-    ASSERT_TRUE(alice->WaitFor("RPrivMsg"));
+    EXPECT_EQ(stored->window, "msg11");
+    alice->Send(cmd::PrivMsg{"bob", "alice", "second", "msg11", ""});
+    ASSERT_TRUE(alice->WaitFor<cmd::RPrivMsg>());
 
     auto bob = Online("bob", "bob123");
-    auto first = bob->WaitFor("PrivMsg");
-    auto second = bob->WaitFor("PrivMsg");
+    auto first = bob->WaitFor<cmd::PrivMsgToClient>();
+    auto second = bob->WaitFor<cmd::PrivMsgToClient>();
     ASSERT_TRUE(first && second);
-    EXPECT_EQ(first->Field(1), "alice");
-    EXPECT_EQ(first->Field(2), "first");
-    EXPECT_EQ(first->Field(3), "msg11");
-    EXPECT_EQ(first->Field(4), alice->UserId());
-    EXPECT_EQ(second->Field(2), "second");
+    EXPECT_EQ(first->sender, "alice");
+    EXPECT_EQ(first->html, "first");
+    EXPECT_EQ(first->window, "msg11");
+    EXPECT_EQ(first->senderId, alice->UserId());
+    EXPECT_EQ(second->html, "second");
 
     // bob's client confirms; alice's window learns it was delivered.
-    bob->Send("RRPrivMsg", {"alice", "msg11"});
-    auto receipt = alice->WaitFor("RRPrivMsg");
+    bob->Send(cmd::RRPrivMsg{"alice", "msg11"});
+    auto receipt = alice->WaitFor<cmd::RRPrivMsg>();
     ASSERT_TRUE(receipt);
-    EXPECT_EQ(receipt->Field(2), "msg11");
+    EXPECT_EQ(receipt->window, "msg11");
 
     // Online delivery, the other way round.
-    bob->Send("PrivMsg", {"alice", "bob", "<b>hi</b>", "msg22", alice->UserId()});
-    auto accepted = bob->WaitFor("RPrivMsg");
+    bob->Send(cmd::PrivMsg{"alice", "bob", "<b>hi</b>", "msg22", alice->UserId()});
+    auto accepted = bob->WaitFor<cmd::RPrivMsg>();
     ASSERT_TRUE(accepted);
-    EXPECT_EQ(accepted->Field(3), "msg22");
-    auto live = alice->WaitFor("PrivMsg");
+    EXPECT_EQ(accepted->window, "msg22");
+    auto live = alice->WaitFor<cmd::PrivMsgToClient>();
     ASSERT_TRUE(live);
-    EXPECT_EQ(live->Field(1), "bob");
-    EXPECT_EQ(live->Field(2), "<b>hi</b>");
-    EXPECT_EQ(live->Field(4), bob->UserId());
+    EXPECT_EQ(live->sender, "bob");
+    EXPECT_EQ(live->html, "<b>hi</b>");
+    EXPECT_EQ(live->senderId, bob->UserId());
 
     // A receipt for a message never received, and a message sent in someone else's
     // name, are dropped: alice's next command is carol's real message.
     auto carol = Online("carol", "carol123");
-    carol->Send("RRPrivMsg", {"alice", "msg11"});
-    carol->Send("PrivMsg", {"alice", "bob", "forged", "w", ""});
-    carol->Send("PrivMsg", {"alice", "carol", "real", "w", ""});
+    carol->Send(cmd::RRPrivMsg{"alice", "msg11"});
+    carol->Send(cmd::PrivMsg{"alice", "bob", "forged", "w", ""});
+    carol->Send(cmd::PrivMsg{"alice", "carol", "real", "w", ""});
     auto next = alice->WaitFor([](const Command& c) {
-        return c.name == "RRPrivMsg" || c.name == "PrivMsg";
+        return c.name == cmd::RRPrivMsg::Name || c.name == cmd::PrivMsgToClient::Name;
     });
     ASSERT_TRUE(next);
-    EXPECT_EQ(next->name, "PrivMsg");
-    EXPECT_EQ(next->Field(2), "real");
+    cmd::PrivMsgToClient real;
+    ASSERT_TRUE(cmd::Decode(*next, real));
+    EXPECT_EQ(real.html, "real");
 
     // Delivered offline messages are gone from the store.
     bob->Disconnect();
     auto again = Online("bob", "bob123");
-    EXPECT_FALSE(Has(UntilMarker(*again), "PrivMsg"));
+    EXPECT_FALSE(Has<cmd::PrivMsgToClient>(UntilMarker(*again)));
 }
 
 TEST_F(TarnixdTest, HistoryListsPartnersShowsConversationAndDeletesOwnCopy) {
     auto alice = Online("alice", "alice123");
     auto bob = Online("bob", "bob123");
-    alice->Send("PrivMsg", {"bob", "alice", "hello bob", "m1", ""});
-    ASSERT_TRUE(bob->WaitFor("PrivMsg"));
-    bob->Send("PrivMsg", {"alice", "bob", "hello alice", "m2", ""});
-    ASSERT_TRUE(alice->WaitFor("PrivMsg"));
+    alice->Send(cmd::PrivMsg{"bob", "alice", "hello bob", "m1", ""});
+    ASSERT_TRUE(bob->WaitFor<cmd::PrivMsgToClient>());
+    bob->Send(cmd::PrivMsg{"alice", "bob", "hello alice", "m2", ""});
+    ASSERT_TRUE(alice->WaitFor<cmd::PrivMsgToClient>());
 
-    alice->Send("GetHList", {alice->UserId(), "alice"});
-    auto entry = alice->WaitFor("HList");
+    alice->Send(cmd::GetHList{alice->UserId(), "alice"});
+    auto entry = alice->WaitFor<cmd::HList>();
     ASSERT_TRUE(entry);
-    EXPECT_EQ(entry->Field(1), bob->UserId());
-    EXPECT_EQ(entry->Field(2), "bob");
+    EXPECT_EQ(entry->userId, bob->UserId());
+    EXPECT_EQ(entry->nickname, "bob");
 
-    alice->Send("GetHist", {bob->UserId(), "bob"});
-    auto hist = alice->WaitFor("Hist");
+    alice->Send(cmd::GetHist{bob->UserId(), "bob"});
+    auto hist = alice->WaitFor<cmd::Hist>();
     ASSERT_TRUE(hist);
-    EXPECT_EQ(hist->Field(1), bob->UserId());
-    EXPECT_EQ(hist->Field(2), "bob");
-    const std::string& html = hist->Field(3);
+    EXPECT_EQ(hist->userId, bob->UserId());
+    EXPECT_EQ(hist->nickname, "bob");
+    const std::string& html = hist->html;
     const auto mine = html.find("hello bob"), theirs = html.find("hello alice");
     ASSERT_NE(mine, std::string::npos);
     ASSERT_NE(theirs, std::string::npos);
@@ -246,21 +256,21 @@ TEST_F(TarnixdTest, HistoryListsPartnersShowsConversationAndDeletesOwnCopy) {
     EXPECT_NE(html.find("#000080\"><b>alice ("), std::string::npos);  // own lines navy
     EXPECT_NE(html.find("#800000\"><b>bob ("), std::string::npos);    // partner's maroon
 
-    alice->Send("DelHist", {bob->UserId(), "bob"});
-    alice->Send("GetHist", {bob->UserId(), "bob"});
-    auto empty = alice->WaitFor("Hist");
+    alice->Send(cmd::DelHist{bob->UserId(), "bob"});
+    alice->Send(cmd::GetHist{bob->UserId(), "bob"});
+    auto empty = alice->WaitFor<cmd::Hist>();
     ASSERT_TRUE(empty);
-    EXPECT_EQ(empty->Field(3), "");
-    bob->Send("GetHist", {alice->UserId(), "alice"});
-    auto kept = bob->WaitFor("Hist");
+    EXPECT_EQ(empty->html, "");
+    bob->Send(cmd::GetHist{alice->UserId(), "alice"});
+    auto kept = bob->WaitFor<cmd::Hist>();
     ASSERT_TRUE(kept);
-    EXPECT_NE(kept->Field(3).find("hello bob"), std::string::npos);
+    EXPECT_NE(kept->html.find("hello bob"), std::string::npos);
 }
 
 TEST_F(TarnixdTest, HistoryOutlivesARestart) {
     auto alice = Online("alice", "alice123");
-    alice->Send("PrivMsg", {"bob", "alice", "kept across restarts", "m1", ""});
-    ASSERT_TRUE(alice->WaitFor("RPrivMsg"));
+    alice->Send(cmd::PrivMsg{"bob", "alice", "kept across restarts", "m1", ""});
+    ASSERT_TRUE(alice->WaitFor<cmd::RPrivMsg>());
     alice.reset();
     const std::filesystem::path dir = server_->Dir();
     EXPECT_EQ(server_->Stop(), 0);
@@ -272,21 +282,23 @@ TEST_F(TarnixdTest, HistoryOutlivesARestart) {
     Bot bob;
     ASSERT_TRUE(bob.Connect(again.ChatPort()));
     ASSERT_TRUE(bob.LoginOk("bob", "bob123"));
-    EXPECT_TRUE(bob.WaitFor("PrivMsg", 2, "kept across restarts"));
-    bob.Send("GetHList", {bob.UserId(), "bob"});
-    EXPECT_TRUE(bob.WaitFor("HList", 2, "alice"));
+    EXPECT_TRUE(bob.WaitFor<cmd::PrivMsgToClient>(
+        [](const auto& m) { return m.html == "kept across restarts"; }));
+    bob.Send(cmd::GetHList{bob.UserId(), "bob"});
+    EXPECT_TRUE(bob.WaitFor<cmd::HList>(Named("alice")));
 }
 
 TEST_F(TarnixdTest, SecondLogonEndsTheFirstSession) {
     auto first = Online("alice", "alice123");
     auto carol = Online("carol", "carol123");
     auto second = Online("alice", "alice123");
-    EXPECT_TRUE(first->WaitFor("AlreadyLogin"));
+    EXPECT_TRUE(first->WaitFor<cmd::AlreadyLogin>());
     EXPECT_TRUE(first->WaitClosed());
     // The new session is the one messages reach, and nobody saw alice go offline.
-    carol->Send("PrivMsg", {"alice", "carol", "still there?", "w", ""});
-    EXPECT_TRUE(second->WaitFor("PrivMsg", 2, "still there?"));
-    EXPECT_FALSE(Has(UntilMarker(*carol), "OffLine", "alice"));
+    carol->Send(cmd::PrivMsg{"alice", "carol", "still there?", "w", ""});
+    EXPECT_TRUE(second->WaitFor<cmd::PrivMsgToClient>(
+        [](const auto& m) { return m.html == "still there?"; }));
+    EXPECT_FALSE(Has<cmd::OffLine>(UntilMarker(*carol), Named("alice")));
 }
 
 TEST_F(TarnixdTest, SearchReadsTheClientsExpressionsAndNothingElse) {
@@ -308,35 +320,36 @@ TEST_F(TarnixdTest, SearchReadsTheClientsExpressionsAndNothingElse) {
         {"", {}},
     };
     for (const Case& c : cases) {
-        bob->Send("Find", {c.expression, ""});
+        bob->Send(cmd::Find{c.expression, ""});
         if (c.hits.empty()) {
-            auto none = bob->WaitFor("RFind");
+            auto none = bob->WaitFor<cmd::RFind>();
             ASSERT_TRUE(none) << c.expression;
-            EXPECT_EQ(none->Field(1), "NO") << c.expression;
+            EXPECT_EQ(none->result, "NO") << c.expression;
             continue;
         }
         for (const std::string& nick : c.hits) {
-            auto hit = bob->WaitFor("RFind");
+            auto hit = bob->WaitFor<cmd::RFind>();
             ASSERT_TRUE(hit) << c.expression;
-            EXPECT_EQ(hit->Field(1), "OK");
-            EXPECT_EQ(hit->Field(2), nick) << c.expression;
+            EXPECT_EQ(hit->result, "OK");
+            EXPECT_EQ(hit->nickname, nick) << c.expression;
         }
-        EXPECT_FALSE(Has(UntilMarker(*bob), "RFind")) << c.expression;
+        EXPECT_FALSE(Has<cmd::RFind>(UntilMarker(*bob))) << c.expression;
     }
-    bob->Send("Find", {"Name = 'bob'", ""});
-    auto self = bob->WaitFor("RFind");
+    bob->Send(cmd::Find{"Name = 'bob'", ""});
+    auto self = bob->WaitFor<cmd::RFind>();
     ASSERT_TRUE(self);
-    EXPECT_EQ(self->Field(6), "Online");
+    EXPECT_EQ(self->status, "Online");
 }
 
 TEST_F(TarnixdTest, SearchHitsAreCapped) {
     server_.reset();
     StartServer("[limits]\nfind_max_hits = 2\n");
     auto bob = Online("bob", "bob123");
-    bob->Send("Find", {"Age >= '1'", ""});
-    EXPECT_TRUE(bob->WaitFor("RFind", 1, "OK"));
-    EXPECT_TRUE(bob->WaitFor("RFind", 1, "OK"));
-    EXPECT_FALSE(Has(UntilMarker(*bob), "RFind"));
+    bob->Send(cmd::Find{"Age >= '1'", ""});
+    const auto hit = [](const cmd::RFind& r) { return r.result == "OK"; };
+    EXPECT_TRUE(bob->WaitFor<cmd::RFind>(hit));
+    EXPECT_TRUE(bob->WaitFor<cmd::RFind>(hit));
+    EXPECT_FALSE(Has<cmd::RFind>(UntilMarker(*bob)));
 }
 
 TEST_F(TarnixdTest, FileOffersAreRelayedOnlyBetweenTheTwoUsers) {
@@ -344,69 +357,69 @@ TEST_F(TarnixdTest, FileOffersAreRelayedOnlyBetweenTheTwoUsers) {
     auto bob = Online("bob", "bob123");
     auto carol = Online("carol", "carol123");
 
-    alice->Send("PrivFile", {"bob", "alice", "notes.txt", "1.00kB"});
-    auto offer = bob->WaitFor("PrivFile");
+    alice->Send(cmd::PrivFile{"bob", "alice", "notes.txt", "1.00kB"});
+    auto offer = bob->WaitFor<cmd::PrivFileToClient>();
     ASSERT_TRUE(offer);
-    EXPECT_EQ(offer->Field(1), "alice");
-    EXPECT_EQ(offer->Field(2), "notes.txt");
-    EXPECT_EQ(offer->Field(3), "1.00kB");
-    EXPECT_EQ(offer->Field(4), alice->UserId());
+    EXPECT_EQ(offer->sender, "alice");
+    EXPECT_EQ(offer->fileName, "notes.txt");
+    EXPECT_EQ(offer->size, "1.00kB");
+    EXPECT_EQ(offer->senderId, alice->UserId());
 
     // carol has no offer from alice: her answer goes nowhere.
-    carol->Send("RPrivFile", {"OK", "alice", "127.0.0.9", "9999"});
-    bob->Send("RPrivFile", {"OK", "alice", "127.0.0.1", "5001"});
-    auto answer = alice->WaitFor("RPrivFile");
+    carol->Send(cmd::RPrivFile{"OK", "alice", "127.0.0.9", "9999"});
+    bob->Send(cmd::RPrivFile{"OK", "alice", "127.0.0.1", "5001"});
+    auto answer = alice->WaitFor<cmd::RPrivFileToClient>();
     ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->Field(1), "bob");
-    EXPECT_EQ(answer->Field(2), "OK");
-    EXPECT_EQ(answer->Field(3), "127.0.0.1");
-    EXPECT_EQ(answer->Field(4), "5001");
+    EXPECT_EQ(answer->peer, "bob");
+    EXPECT_EQ(answer->result, "OK");
+    EXPECT_EQ(answer->address, "127.0.0.1");
+    EXPECT_EQ(answer->port, "5001");
 
-    alice->Send("PrivFile", {"bob", "alice", "big.iso", "1.00GB"});
-    ASSERT_TRUE(bob->WaitFor("PrivFile"));
-    bob->Send("RPrivFile", {"NO", "alice"});
-    auto refused = alice->WaitFor("RPrivFile");
+    alice->Send(cmd::PrivFile{"bob", "alice", "big.iso", "1.00GB"});
+    ASSERT_TRUE(bob->WaitFor<cmd::PrivFileToClient>());
+    bob->Send(cmd::RPrivFile{.result = "NO", .peer = "alice"});
+    auto refused = alice->WaitFor<cmd::RPrivFileToClient>();
     ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->Field(1), "bob");
-    EXPECT_EQ(refused->Field(2), "NO");
-    EXPECT_FALSE(Has(UntilMarker(*alice), "RPrivFile"));
+    EXPECT_EQ(refused->peer, "bob");
+    EXPECT_EQ(refused->result, "NO");
+    EXPECT_FALSE(Has<cmd::RPrivFileToClient>(UntilMarker(*alice)));
 }
 
 TEST_F(TarnixdTest, DetailsAndPhotoChangeOnlyForTheirOwnerOrAnAdministrator) {
     auto bob = Online("bob", "bob123");
-    bob->Send("GetInfo", {"alice"});
-    auto info = bob->WaitFor("RGetInfo");
+    bob->Send(cmd::GetInfo{"alice"});
+    auto info = bob->WaitFor<cmd::RGetInfo>();
     ASSERT_TRUE(info);
-    EXPECT_EQ(info->Field(1), "alice");
-    EXPECT_EQ(info->Field(3), "F");
-    EXPECT_EQ(info->Field(4), "27");
+    EXPECT_EQ(info->nickname, "alice");
+    EXPECT_EQ(info->sex, "F");
+    EXPECT_EQ(info->age, "27");
 
     // bob may not edit alice.
-    bob->Send("SetInfo", {"alice", "alice", "7", "Male", "99", "bob123"});
-    EXPECT_FALSE(Has(UntilMarker(*bob), "RSetInfo"));
+    bob->Send(cmd::SetInfo{"alice", "alice", "7", "Male", "99", "bob123"});
+    EXPECT_FALSE(Has<cmd::RSetInfo>(UntilMarker(*bob)));
 
     // His own details and photo.
     const std::string jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + "JFIF\x9A\x9C" + "\xFF\xD9";
-    std::string text = BuildCommand("SetInfo", {"bob", "bob", "44", "Male", "32", "newpass1"});
-    AppendCommand(text, "SetPhoto", {"bob", EscapeBinaryField(jpeg)});
+    std::string text = cmd::Encode(cmd::SetInfo{"bob", "bob", "44", "Male", "32", "newpass1"});
+    cmd::Append(text, cmd::SetPhoto{"bob", EscapeBinaryField(jpeg)});
     bob->SendText(text);
-    auto set = bob->WaitFor("RSetInfo");
+    auto set = bob->WaitFor<cmd::RSetInfo>();
     ASSERT_TRUE(set);
-    EXPECT_EQ(set->Field(1), "bob");
-    EXPECT_EQ(set->Field(2), "44");
-    EXPECT_EQ(set->Field(3), "M");
-    EXPECT_EQ(set->Field(4), "32");
-    EXPECT_EQ(set->Field(5), "newpass1");
-    EXPECT_EQ(set->Field(6), "bob");
-    bob->Send("GetPhoto", {"bob"});
-    auto photo = bob->WaitFor("RGetPhoto");
+    EXPECT_EQ(set->nickname, "bob");
+    EXPECT_EQ(set->country, "44");
+    EXPECT_EQ(set->sex, "M");
+    EXPECT_EQ(set->age, "32");
+    EXPECT_EQ(set->password, "newpass1");
+    EXPECT_EQ(set->previousNickname, "bob");
+    bob->Send(cmd::GetPhoto{"bob"});
+    auto photo = bob->WaitFor<cmd::RGetPhoto>();
     ASSERT_TRUE(photo);
-    EXPECT_EQ(UnescapeBinaryField(photo->Field(2)), jpeg);
+    EXPECT_EQ(UnescapeBinaryField(photo->photo), jpeg);
 
     // Something that is not a JPEG is refused; the old photo stays.
-    bob->Send("SetPhoto", {"bob", "GIF89a"});
-    bob->Send("GetPhoto", {"bob"});
-    EXPECT_EQ(UnescapeBinaryField(bob->WaitFor("RGetPhoto").value().Field(2)), jpeg);
+    bob->Send(cmd::SetPhoto{"bob", "GIF89a"});
+    bob->Send(cmd::GetPhoto{"bob"});
+    EXPECT_EQ(UnescapeBinaryField(bob->WaitFor<cmd::RGetPhoto>().value().photo), jpeg);
 
     // The new password works from now on.
     Bot again;
@@ -416,10 +429,10 @@ TEST_F(TarnixdTest, DetailsAndPhotoChangeOnlyForTheirOwnerOrAnAdministrator) {
     // An administrator edits carol; the details window sends the administrator's own
     // password in the password box, which must not become carol's.
     auto admin = Online("admin", "admin123");
-    admin->Send("SetInfo", {"carol", "carol", "33", "Female", "25", "admin123"});
-    auto byAdmin = admin->WaitFor("RSetInfo");
+    admin->Send(cmd::SetInfo{"carol", "carol", "33", "Female", "25", "admin123"});
+    auto byAdmin = admin->WaitFor<cmd::RSetInfo>();
     ASSERT_TRUE(byAdmin);
-    EXPECT_EQ(byAdmin->Field(2), "33");
+    EXPECT_EQ(byAdmin->country, "33");
     Bot carol;
     ASSERT_TRUE(carol.Connect(server_->ChatPort()));
     EXPECT_TRUE(carol.LoginOk("carol", "carol123"));
@@ -435,9 +448,10 @@ TEST_F(TarnixdTest, KeepAliveEndsSilentSessionsOnly) {
     auto alive = Online("carol", "carol123");  // does not list alice
 
     // The keep-alive travels as the bare 3-byte body: a command p with no fields.
-    auto ping = silent.WaitFor("p");
+    auto ping =
+        silent.WaitFor([](const Command& c) { return c.name == cmd::KeepAliveToClient::Name; });
     ASSERT_TRUE(ping);
-    EXPECT_EQ(ping->Field(1), "");
+    EXPECT_EQ(ping->fieldCount, 0);
     // Blocking bots answer only while they read, so read both in turn.
     std::vector<Command> heard;
     for (int i = 0; i < 250 && !silent.WaitClosed(10ms); ++i) {
@@ -445,10 +459,11 @@ TEST_F(TarnixdTest, KeepAliveEndsSilentSessionsOnly) {
         heard.insert(heard.end(), more.begin(), more.end());
     }
     EXPECT_TRUE(silent.WaitClosed(0ms));
-    EXPECT_TRUE(Has(heard, "OffLine", "alice") || alive->WaitFor("OffLine", 1, "alice"));
+    EXPECT_TRUE(Has<cmd::OffLine>(heard, Named("alice")) ||
+                alive->WaitFor<cmd::OffLine>(Named("alice")));
     // carol answered every keep-alive and is still served.
-    alive->Send("GetInfo", {"bob"});
-    EXPECT_TRUE(alive->WaitFor("RGetInfo"));
+    alive->Send(cmd::GetInfo{"bob"});
+    EXPECT_TRUE(alive->WaitFor<cmd::RGetInfo>());
     EXPECT_GE(alive->KeepAlivesSeen(), 3);
 }
 
@@ -460,9 +475,9 @@ TEST_F(TarnixdTest, GarbageLosesItsSessionWhileOthersCarryOn) {
     for (char& c : random) c = static_cast<char>(rng());
     const std::string garbage[] = {
         random,
-        std::string("\xB1") + "12x4567" + "body",          // header digits not decimal
-        std::string("\xB1") + "9999999",                   // over the frame limit
-        std::string("\xB1") + "0000000",                   // empty frame
+        std::string("\xB1") + "12x4567" + "body",  // header digits not decimal
+        std::string("\xB1") + "9999999",           // over the frame limit
+        std::string("\xB1") + "0000000",           // empty frame
     };
     for (const std::string& bytes : garbage) {
         Bot intruder;
@@ -478,8 +493,9 @@ TEST_F(TarnixdTest, GarbageLosesItsSessionWhileOthersCarryOn) {
     odd.Send("NoSuchCommand", {"x"});
     ASSERT_TRUE(odd.LoginOk("carol", "carol123"));
 
-    alice->Send("PrivMsg", {"bob", "alice", "still working", "w", ""});
-    EXPECT_TRUE(bob->WaitFor("PrivMsg", 2, "still working"));
+    alice->Send(cmd::PrivMsg{"bob", "alice", "still working", "w", ""});
+    EXPECT_TRUE(bob->WaitFor<cmd::PrivMsgToClient>(
+        [](const auto& m) { return m.html == "still working"; }));
 }
 
 TEST_F(TarnixdTest, BlackListedNicknameAddressOrAdapterIsRefused) {
@@ -500,10 +516,10 @@ TEST_F(TarnixdTest, BlackListedNicknameAddressOrAdapterIsRefused) {
 
     Bot bot;
     ASSERT_TRUE(bot.Connect(again.ChatPort()));
-    EXPECT_EQ(bot.Login("carol", "carol123").value().Field(1), "NO");  // any case
-    EXPECT_EQ(bot.Login("bob", "bob123", "BA-D0-BA-D0-BA-D0").value().Field(1), "NO");
+    EXPECT_EQ(bot.Login("carol", "carol123").value().result, "NO");  // any case
+    EXPECT_EQ(bot.Login("bob", "bob123", "BA-D0-BA-D0-BA-D0").value().result, "NO");
     EXPECT_FALSE(bot.Register("Carol", "carol123"));
-    EXPECT_EQ(bot.Login("bob", "bob123").value().Field(1), "OK");
+    EXPECT_EQ(bot.Login("bob", "bob123").value().result, "OK");
 
     // An address ban covers the whole connection.
     db = nullptr;
@@ -514,7 +530,7 @@ TEST_F(TarnixdTest, BlackListedNicknameAddressOrAdapterIsRefused) {
     sqlite3_close(db);
     Bot banned;
     ASSERT_TRUE(banned.Connect(again.ChatPort()));
-    EXPECT_EQ(banned.Login("alice", "alice123").value().Field(1), "NO");
+    EXPECT_EQ(banned.Login("alice", "alice123").value().result, "NO");
 }
 
 TEST_F(TarnixdTest, ASessionThatDoesNotReadIsDropped) {
@@ -527,17 +543,21 @@ TEST_F(TarnixdTest, ASessionThatDoesNotReadIsDropped) {
     const std::string big(50000, 'x');
     bool dropped = false;
     for (int i = 0; i < 1000 && !dropped; ++i) {
-        bob->Send("PrivMsg", {"carol", "bob", big, "w", ""});
+        bob->Send(cmd::PrivMsg{"carol", "bob", big, "w", ""});
+        // Either the answer, or carol going offline first.
         auto reply = bob->WaitFor([](const Command& c) {
-            return c.name == "RPrivMsg" || (c.name == "OffLine" && c.Field(1) == "carol");
+            cmd::OffLine offline;
+            return c.name == cmd::RPrivMsg::Name ||
+                   (cmd::Decode(c, offline) && offline.nickname == "carol");
         });
         ASSERT_TRUE(reply);
-        dropped = reply->name == "OffLine" || reply->Field(2) == "STORED";
+        cmd::RPrivMsg answer;
+        dropped = !cmd::Decode(*reply, answer) || answer.result == "STORED";
     }
     EXPECT_TRUE(dropped);
     // The server goes on serving the others.
-    bob->Send("GetInfo", {"alice"});
-    EXPECT_TRUE(bob->WaitFor("RGetInfo"));
+    bob->Send(cmd::GetInfo{"alice"});
+    EXPECT_TRUE(bob->WaitFor<cmd::RGetInfo>());
 }
 
 TEST_F(TarnixdTest, StopsCleanlyOnSigterm) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "protocol/Envelope.h"
+#include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
 #include "server/ChatServer.h"
 #include "server/Log.h"
@@ -102,14 +103,18 @@ protected:
     // A session logged on with a demo password, its logon replies already taken.
     User LogOn(const std::string& nick, const std::string& password) {
         User user = Connect();
-        Send(user, BuildCommand("Login", {nick, password, ""}));
+        Send(user, cmd::Login{nick, password, ""});
         EXPECT_TRUE(user.client->loggedOn) << nick;
         Received(user);
         return user;
     }
 
     // One transmission from the user, handled to the end.
-    void Send(User& user, std::string_view commandText) {
+    template <class C>
+    void Send(User& user, const C& command) {
+        SendText(user, cmd::Encode(command));
+    }
+    void SendText(User& user, std::string_view commandText) {
         // The server gets frame bodies: the envelope without the frame header.
         std::string body = WrapEnvelope(commandText).substr(8);
         asio::co_spawn(io_, chat_->HandleBody(user.client, std::move(body)), asio::detached);
@@ -117,15 +122,20 @@ protected:
         io_.restart();
     }
 
-    // The commands the server wrote to the user since the last call.
+    // The command text the server wrote to the user since the last call, frame by frame.
+    std::string ReceivedText(User& user) {
+        std::string text;
+        for (; user.read < user.conn->frames.size(); ++user.read)
+            text += DecodeFrameBody(user.conn->frames[user.read].substr(8));
+        return text;
+    }
+    // The same, split into commands.
     std::vector<Command> Received(User& user) {
+        const std::string text = ReceivedText(user);
         std::vector<Command> out;
-        for (; user.read < user.conn->frames.size(); ++user.read) {
-            const std::string text = DecodeFrameBody(user.conn->frames[user.read].substr(8));
-            std::size_t pos = 0;
-            Command cmd;
-            while (SplitCommandAt(text, pos, cmd)) out.push_back(cmd);
-        }
+        std::size_t pos = 0;
+        Command command;
+        while (SplitCommandAt(text, pos, command)) out.push_back(command);
         return out;
     }
 

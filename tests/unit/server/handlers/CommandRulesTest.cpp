@@ -17,31 +17,31 @@ std::vector<std::string> Names(const std::vector<Command>& commands) {
 TEST_F(CommandRulesTest, OnlyLogonRegistrationAndKeepAliveComeBeforeLogon) {
     // Each of these gets an answer once logged on (checked below), none before.
     const std::string requests[] = {
-        BuildCommand("GetBInfo", {"alice"}),
-        BuildCommand("GetCList", {"alice"}),
-        BuildCommand("AddCList", {"alice", "carol"}),
-        BuildCommand("DelCList", {"alice", "carol"}),
-        BuildCommand("PrivMsg", {"bob", "alice", "hi", "w", ""}),
-        BuildCommand("PrivFile", {"bob", "alice", "a.txt", "1 B"}),
-        BuildCommand("GetInfo", {"bob"}),
-        BuildCommand("GetPhoto", {"bob"}),
-        BuildCommand("SetInfo", {"alice", "alice", "1", "Female", "28", ""}),
-        BuildCommand("Find", {"Name = 'bob'", ""}),
-        BuildCommand("GetHist", {"", "bob"}),
+        cmd::Encode(cmd::GetBInfo{"alice"}),
+        cmd::Encode(cmd::GetCList{"alice"}),
+        cmd::Encode(cmd::AddCList{"alice", "carol"}),
+        cmd::Encode(cmd::DelCList{"alice", "carol"}),
+        cmd::Encode(cmd::PrivMsg{"bob", "alice", "hi", "w", ""}),
+        cmd::Encode(cmd::PrivFile{"bob", "alice", "a.txt", "1 B"}),
+        cmd::Encode(cmd::GetInfo{"bob"}),
+        cmd::Encode(cmd::GetPhoto{"bob"}),
+        cmd::Encode(cmd::SetInfo{"alice", "alice", "1", "Female", "28", ""}),
+        cmd::Encode(cmd::Find{"Name = 'bob'", ""}),
+        cmd::Encode(cmd::GetHist{"", "bob"}),
     };
     User stranger = Connect();
     for (const std::string& request : requests) {
         const std::uint64_t before = Dropped();
-        Send(stranger, request);
+        SendText(stranger, request);
         EXPECT_EQ(Dropped(), before + 1) << request;
         EXPECT_TRUE(Received(stranger).empty()) << request;
     }
-    Send(stranger, BuildCommand("p", {""}));
+    Send(stranger, cmd::KeepAlive{""});
     EXPECT_EQ(Dropped(), std::size(requests));
 
     User alice = LogOn("alice", "alice123");
     for (const std::string& request : requests) {
-        Send(alice, request);
+        SendText(alice, request);
         EXPECT_FALSE(Received(alice).empty()) << request;
     }
     EXPECT_EQ(Dropped(), std::size(requests));
@@ -56,32 +56,62 @@ TEST_F(CommandRulesTest, OwnNameFieldsMustNameTheSender) {
         std::vector<std::string> answer;  // empty: dropped
     };
     const Case cases[] = {
-        {BuildCommand("GetBInfo", {"bob"}), {}},
-        {BuildCommand("GetBInfo", {""}), {}},
-        {BuildCommand("GetBInfo", {"ALICE"}), {"RGetBInfo", "RGetBInfo", "RGetBInfo"}},
-        {BuildCommand("GetAllOnLine", {"bob"}), {}},
-        {BuildCommand("GetAllOnLine", {"alice"}), {"OnLine"}},
-        {BuildCommand("GetCList", {"bob"}), {}},
-        {BuildCommand("GetCList", {"Alice"}), {"CLOnLine", "CLOffLine"}},
-        {BuildCommand("AddCList", {"bob", "O'Brien"}), {}},
-        {BuildCommand("DelCList", {"bob", "alice"}), {}},
-        {BuildCommand("PrivMsg", {"bob", "carol", "forged", "w", ""}), {}},
-        {BuildCommand("PrivMsg", {"bob", "alice", "real", "w", ""}), {"RPrivMsg"}},
-        {BuildCommand("PrivFile", {"bob", "carol", "a.txt", "1 B"}), {}},
-        {BuildCommand("GetHList", {"1", "bob"}), {}},
-        {BuildCommand("GetHList", {"1", "alice"}), {"HList"}},
+        {cmd::Encode(cmd::GetBInfo{"bob"}), {}},
+        {cmd::Encode(cmd::GetBInfo{""}), {}},
+        {cmd::Encode(cmd::GetBInfo{"ALICE"}), {"RGetBInfo", "RGetBInfo", "RGetBInfo"}},
+        {cmd::Encode(cmd::GetAllOnLine{"bob"}), {}},
+        {cmd::Encode(cmd::GetAllOnLine{"alice"}), {"OnLine"}},
+        {cmd::Encode(cmd::GetCList{"bob"}), {}},
+        {cmd::Encode(cmd::GetCList{"Alice"}), {"CLOnLine", "CLOffLine"}},
+        {cmd::Encode(cmd::AddCList{"bob", "O'Brien"}), {}},
+        {cmd::Encode(cmd::DelCList{"bob", "alice"}), {}},
+        {cmd::Encode(cmd::PrivMsg{"bob", "carol", "forged", "w", ""}), {}},
+        {cmd::Encode(cmd::PrivMsg{"bob", "alice", "real", "w", ""}), {"RPrivMsg"}},
+        {cmd::Encode(cmd::PrivFile{"bob", "carol", "a.txt", "1 B"}), {}},
+        {cmd::Encode(cmd::GetHList{"1", "bob"}), {}},
+        // alice has written to bob (above), so she has one partner.
+        {cmd::Encode(cmd::GetHList{"1", "alice"}), {"HList"}},
         {BuildCommand("NoSuchCommand", {"alice"}), {}},
     };
     for (const Case& c : cases) {
         const std::uint64_t before = Dropped();
-        Send(alice, c.request);
+        SendText(alice, c.request);
         EXPECT_EQ(Names(Received(alice)), c.answer) << c.request;
         EXPECT_EQ(Dropped(), before + (c.answer.empty() ? 1 : 0)) << c.request;
     }
     // Only the real message reached bob.
     const std::vector<Command> atBob = Received(bob);
     ASSERT_EQ(atBob.size(), 1u);
-    EXPECT_EQ(atBob[0].Field(2), "real");
+    cmd::PrivMsgToClient message;
+    ASSERT_TRUE(cmd::Decode(atBob[0], message));
+    EXPECT_EQ(message.html, "real");
+}
+
+// A request cut short reads its missing fields as empty, so it is refused or dropped the
+// way the same request with empty fields is.
+TEST_F(CommandRulesTest, ShortRequestsAreAnsweredAsIfTheMissingFieldsWereEmpty) {
+    User alice = LogOn("alice", "alice123");
+    User stranger = Connect();
+    struct Case {
+        User* sender;
+        std::string request;
+        std::string answer;  // empty: dropped
+    };
+    const Case cases[] = {
+        {&stranger, BuildCommand("Login", {"alice"}), cmd::Encode(cmd::RLogin{.result = "NO"})},
+        {&stranger, BuildCommand("NewUser", {"newbie"}),
+         cmd::Encode(cmd::RNewUser{"NO", "newbie", ""})},
+        {&alice, BuildCommand("DelCList", {"alice"}), cmd::Encode(cmd::RDelCList{""})},
+        {&alice, BuildCommand("Find", {}), cmd::Encode(cmd::RFind{.result = "NO"})},
+        {&alice, BuildCommand("PrivMsg", {"bob"}), ""},
+        {&alice, BuildCommand("GetInfo", {}), ""},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t before = Dropped();
+        SendText(*c.sender, c.request);
+        EXPECT_EQ(ReceivedText(*c.sender), c.answer) << c.request;
+        EXPECT_EQ(Dropped(), before + (c.answer.empty() ? 1 : 0)) << c.request;
+    }
 }
 
 }  // namespace

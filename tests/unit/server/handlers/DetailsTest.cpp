@@ -15,9 +15,9 @@ TEST_F(DetailsTest, SetInfoRights) {
     struct Case {
         const char* what;
         User* sender;
-        std::vector<std::string> fields;  // SetInfo fields 1 to 6
-        std::string answer;               // RSetInfo, TechMsg, or empty: dropped
-        std::string nickAfter;            // the account shown, looked up afterwards
+        cmd::SetInfo request;
+        std::string answer;     // RSetInfo, TechMsg, or empty: dropped
+        std::string nickAfter;  // the account shown, looked up afterwards
     };
     const Case cases[] = {
         {"own details", &bob, {"bob", "bob", "44", "Male", "32", ""}, "RSetInfo", "bob"},
@@ -49,8 +49,7 @@ TEST_F(DetailsTest, SetInfoRights) {
     };
     for (const Case& c : cases) {
         const std::uint64_t before = Dropped();
-        Send(*c.sender, BuildCommand("SetInfo", {c.fields[0], c.fields[1], c.fields[2], c.fields[3],
-                                                 c.fields[4], c.fields[5]}));
+        Send(*c.sender, c.request);
         const std::vector<Command> got = Received(*c.sender);
         if (c.answer.empty()) {
             EXPECT_TRUE(got.empty()) << c.what;
@@ -76,15 +75,20 @@ TEST_F(DetailsTest, AdministratorRenamesOwnSessionAndThePhotoFollows) {
     Received(admin);
     const std::string jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + "photo";
     // The details window sends the photo right behind the details, under the old name.
-    std::string text = BuildCommand("SetInfo", {"admin", "root", "1", "Male", "40", ""});
-    AppendCommand(text, "SetPhoto", {"admin", EscapeBinaryField(jpeg)});
-    Send(admin, text);
+    std::string text = cmd::Encode(cmd::SetInfo{"admin", "root", "1", "Male", "40", ""});
+    cmd::Append(text, cmd::SetPhoto{"admin", EscapeBinaryField(jpeg)});
+    SendText(admin, text);
     ASSERT_TRUE(store_.FindByName("root"));
     EXPECT_EQ(store_.Photo(store_.FindByName("root")->id), jpeg);
 
     // The others see the old name leave and the new one arrive.
     std::vector<std::string> seen;
-    for (const Command& c : Received(bob)) seen.push_back(c.name + " " + c.Field(1));
+    for (const Command& c : Received(bob)) {
+        cmd::OffLine offline;
+        cmd::OnLine online;
+        if (cmd::Decode(c, offline)) seen.push_back("OffLine " + offline.nickname);
+        if (cmd::Decode(c, online)) seen.push_back("OnLine " + online.nickname);
+    }
     EXPECT_EQ(seen, (std::vector<std::string>{"OffLine admin", "OnLine root"}));
     EXPECT_TRUE(chat_->FindOnline("root"));
     EXPECT_FALSE(chat_->FindOnline("admin"));
@@ -106,11 +110,11 @@ TEST_F(DetailsTest, SetPhotoTakesOnlyJpegWithinTheLimit) {
         {"", ""},  // clears it
     };
     for (const Case& c : cases) {
-        Send(bob, BuildCommand("SetPhoto", {"bob", EscapeBinaryField(c.photo)}));
+        Send(bob, cmd::SetPhoto{"bob", EscapeBinaryField(c.photo)});
         EXPECT_EQ(store_.Photo(id), c.stored) << c.photo;
     }
     // Somebody else's photo is not bob's to set.
-    Send(bob, BuildCommand("SetPhoto", {"alice", EscapeBinaryField(jpeg)}));
+    Send(bob, cmd::SetPhoto{"alice", EscapeBinaryField(jpeg)});
     EXPECT_EQ(store_.Photo(store_.FindByName("alice")->id), "");
 }
 

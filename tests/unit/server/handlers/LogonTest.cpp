@@ -20,17 +20,17 @@ TEST(NicknameTest, LengthAndForbiddenBytes) {
 
 TEST_F(LogonTest, OfflineMessagesLeaveTheStoreOnlyOnceWritten) {
     User alice = LogOn("alice", "alice123");
-    Send(alice, BuildCommand("PrivMsg", {"bob", "alice", "one", "w1", ""}));
-    Send(alice, BuildCommand("PrivMsg", {"bob", "alice", "two", "w1", ""}));
+    Send(alice, cmd::PrivMsg{"bob", "alice", "one", "w1", ""});
+    Send(alice, cmd::PrivMsg{"bob", "alice", "two", "w1", ""});
     const std::int64_t bobId = store_.FindByName("bob")->id;
     ASSERT_EQ(store_.OfflineFor(bobId).size(), 2u);
 
     User bob = Connect();
     bob.conn->holdWrites = true;
-    Send(bob, BuildCommand("Login", {"bob", "bob123", ""}));
+    Send(bob, cmd::Login{"bob", "bob123", ""});
     std::vector<std::string> texts;
     for (const Command& c : Received(bob))
-        if (c.name == "PrivMsg") texts.push_back(c.Field(2));
+        if (cmd::PrivMsgToClient m; cmd::Decode(c, m)) texts.push_back(m.html);
     EXPECT_EQ(texts, (std::vector<std::string>{"one", "two"}));
     // Queued but not yet written: a connection lost now keeps them for the next logon.
     EXPECT_EQ(store_.OfflineFor(bobId).size(), 2u);
