@@ -9,11 +9,18 @@ function(tarnix_target_defaults target)
   endif()
 endfunction()
 
-# Each source folder lists its files in sources.cmake with these two calls:
-# pure files (no Qt include) go into tarnix_core, Qt files into the client.
+# Each source folder lists its files in sources.cmake with these three calls: pure files (no
+# Qt include) go into tarnix_core, widget-free Qt files (QtCore and QtNetwork only) into the
+# client core tarnix_client_core, and window files into the client tarnix_client.
 macro(tarnix_core_sources)
   foreach(f ${ARGN})
     list(APPEND TARNIX_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/${f})
+  endforeach()
+endmacro()
+
+macro(tarnix_client_core_sources)
+  foreach(f ${ARGN})
+    list(APPEND TARNIX_CLIENT_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/${f})
   endforeach()
 endmacro()
 

@@ -16,13 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "contacts/ContactTreeModel.h"
 #include "client/Data.h"
-#include "protocol/Envelope.h"
-#include "protocol/pub.h"
+#include "contacts/ContactTreeModel.h"
+#include "dispatch/Dispatcher.h"
 #include "platform/MemoryConnection.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/SoundPlayer.h"
+#include "protocol/Envelope.h"
+#include "protocol/pub.h"
+#include "session/Session.h"
 
 namespace tarnix {
 namespace {
@@ -32,7 +34,8 @@ struct Client {
     MemoryConnection conn;
     ScriptedDialogs dialogs;
     RecordingSoundPlayer sound;
-    std::unique_ptr<TDM> dm;
+    std::unique_ptr<Session> session;
+    TDM* dm = nullptr;
     std::unique_ptr<QTreeView> view;
     int notifications = 0;
 
@@ -42,8 +45,9 @@ struct Client {
         services.connection = &conn;
         services.dialogs = &dialogs;
         services.sound = &sound;
-        services.trayIcon = false;
-        dm = std::make_unique<TDM>(services);
+        session = std::make_unique<Session>(services);
+        RegisterPresenceHandlers(session->Handlers());
+        dm = &session->Dm();
         dm->OwnName = "me";
         ContactTreeModel& tree = dm->ContactTree();
         tree.CreateGroupRows(QStringLiteral("Online"), QStringLiteral("Contacts"));

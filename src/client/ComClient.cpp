@@ -36,6 +36,11 @@ bool TComClient::Write(std::string_view frame) {
            static_cast<qint64>(frame.size());
 }
 
+QString TComClient::LocalAddress() const {
+    if (socket_->state() != QAbstractSocket::ConnectedState) return {};
+    return socket_->localAddress().toString();
+}
+
 void TComClient::onStateChanged(QAbstractSocket::SocketState state) {
     if (state == QAbstractSocket::HostLookupState)
         emit Lookup();

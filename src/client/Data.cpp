@@ -1,31 +1,24 @@
 // SPDX-License-Identifier: MIT
 #include "client/Data.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMenu>
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <QSystemTrayIcon>
+#include <stdexcept>
 
-#include "contacts/ContactTreeModel.h"
 #include "client/ComClient.h"
-#include "protocol/Envelope.h"
-#include "session/Res.h"
 #include "client/StartupFiles.h"
-#include "client/Windows.h"
-#include "protocol/pub.h"
-#include "dispatch/Dispatcher.h"
+#include "contacts/ContactTreeModel.h"
 #include "platform/Adapters.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/SoundPlayer.h"
+#include "protocol/Envelope.h"
+#include "protocol/pub.h"
 #include "storage/Settings.h"
 #include "storage/TableFile.h"
-#include "theme/SkinLibrary.h"
-#include "theme/ThemedWindow.h"
 
 namespace tarnix {
 
@@ -40,6 +33,8 @@ std::filesystem::path FsPath(const QString& path) {
 }  // namespace
 
 TDM::TDM(TDMServices services, QObject* parent) : QObject(parent) {
+    if (!services.dialogs || !services.sound)
+        throw std::invalid_argument("TDM needs its dialogs and sound player");
     DM = this;
     programDir_ = services.programDir.isEmpty() ? ProgramDirectory() : services.programDir;
     if (!programDir_.endsWith(QLatin1Char('/'))) programDir_ += QLatin1Char('/');
@@ -50,18 +45,8 @@ TDM::TDM(TDMServices services, QObject* parent) : QObject(parent) {
         ownConnection_ = std::make_unique<TComClient>();
         connection_ = ownConnection_.get();
     }
-    if (services.dialogs) {
-        dialogs_ = services.dialogs;
-    } else {
-        ownDialogs_ = std::make_unique<QtDialogs>();
-        dialogs_ = ownDialogs_.get();
-    }
-    if (services.sound) {
-        sound_ = services.sound;
-    } else {
-        ownSound_ = CreateSoundPlayer();
-        sound_ = ownSound_.get();
-    }
+    dialogs_ = services.dialogs;
+    sound_ = services.sound;
     contactTree_ = new ContactTreeModel(this);
 
     CheckConnectTimer.setInterval(10000);
@@ -74,14 +59,12 @@ TDM::TDM(TDMServices services, QObject* parent) : QObject(parent) {
     connect(connection_, &ServerConnection::Connecting, this, &TDM::MainClientConnecting);
     connect(connection_, &ServerConnection::Connected, this, &TDM::MainClientConnect);
     connect(connection_, &ServerConnection::Disconnected, this, &TDM::MainClientDisconnect);
-    connect(connection_, &ServerConnection::Read, this, &TDM::MainClientRead);
     // All bodies of one socket read (a burst of presence broadcasts) reach the views as
     // one change, not one per command.
     connect(connection_, &ServerConnection::ReadBegin, contactTree_, &ContactTreeModel::BeginBatch);
     connect(connection_, &ServerConnection::ReadEnd, contactTree_, &ContactTreeModel::EndBatch);
 
     CreateTables();
-    CreateTray(services.trayIcon);
 
     // Creation steps, in order.
     OwnRDot = {};
@@ -90,8 +73,6 @@ TDM::TDM(TDMServices services, QObject* parent) : QObject(parent) {
     OwnName.clear();
     OwnPassword.clear();
     MacText = ComputeMacText(CollectAdapters());
-    if (trayIcon_)
-        trayIcon_->setToolTip(QStringLiteral("Tarnix Chat ") + QString::fromStdString(Version));
     ReadStartupFiles();
 }
 
@@ -101,7 +82,6 @@ TDM::~TDM() {
     if (sound_) sound_->Stop();
     if (connection_) connection_->disconnect(this);
     DeleteFilesIn(DataPath(QStringLiteral("Data/Temp/")));
-    delete trayMenu_;
     if (DM == this) DM = nullptr;
 }
 
@@ -142,10 +122,6 @@ void TDM::ReadStartupFiles() {
     LoadLanguageTable();
 
     ReadTheme(programDir_, CurrentTheme);
-    SkinLibrary& skins = SkinLibrary::Instance();
-    skins.SetLooksFolder(DataPath(QStringLiteral("Data/Looks/")));
-    skins.SetFontName(QString::fromStdString(Font.name));
-    skins.SetTheme(CurrentTheme);
 
     LoadTableFile(ActionTable, FsPath(DataPath(QStringLiteral("Data/Actions.dat"))));
 
@@ -200,7 +176,7 @@ void TDM::PlaySoundFile(const QString& path) {
 }
 
 void TDM::BeginExit() {
-    StopTicker();
+    emit ExitBegun();
     CloseTimer.start();
 }
 
@@ -214,10 +190,7 @@ void TDM::SaveFontSettings() {
     LoadLanguageTable();
 }
 
-void TDM::ApplyThemeEverywhere() {
-    ApplyThemeToOpenWindows(CurrentTheme, QString::fromStdString(Font.name));
-    emit ThemeChanged();
-}
+void TDM::ApplyThemeEverywhere() { emit ThemeChanged(); }
 
 void TDM::SaveAccounts() {
     // Saved passwords live in this file: keep it readable by the user alone.
@@ -233,16 +206,16 @@ void TDM::SetSettingsLine(int index, const std::string& text) {
 
 void TDM::MainClientLookup() {
     emit StatusText(QStringLiteral("Lookup..."));
-    SetTrayState(1);
+    emit LinkStateChanged(LinkState::Connecting);
 }
 
 void TDM::MainClientConnecting() {
     emit StatusText(QStringLiteral("Connecting..."));
-    SetTrayState(1);
+    emit LinkStateChanged(LinkState::Connecting);
 }
 
 void TDM::MainClientConnect() {
-    SetTrayState(2);
+    emit LinkStateChanged(LinkState::On);
     PlaySound(QStringLiteral("Connect.wav"));
     if (LoggedIn) {
         if (!OwnName.empty() && !OwnPassword.empty() && !MacText.empty() && Connected())
@@ -254,7 +227,7 @@ void TDM::MainClientConnect() {
 }
 
 void TDM::MainClientDisconnect() {
-    SetTrayState(0);
+    emit LinkStateChanged(LinkState::Off);
     if (LoggedIn) {
         contactTree_->BeginBatch();
         AUserTable.First();
@@ -271,57 +244,10 @@ void TDM::MainClientDisconnect() {
     CheckConnectTimer.start();
 }
 
-void TDM::MainClientRead(const std::string& body) { DispatchFrameBody(*this, body); }
-
 void TDM::CheckConnectTimerTimer() {
     CheckConnectTimer.stop();
     if (!connection_->Active()) connection_->SetActive(true);
     CheckConnectTimer.start();
-}
-
-// ---- tray icon ----------------------------------------------------------------
-
-void TDM::CreateTray(bool showIcon) {
-    trayMenu_ = new QMenu();
-    trayMenu_->setObjectName(QStringLiteral("MainPopup"));
-    QAction* show = trayMenu_->addAction(QStringLiteral("Show"));
-    QAction* hide = trayMenu_->addAction(QStringLiteral("Hide"));
-    QAction* exit = trayMenu_->addAction(QStringLiteral("Exit"));
-    show->setObjectName(QStringLiteral("Show1"));
-    hide->setObjectName(QStringLiteral("Hide1"));
-    exit->setObjectName(QStringLiteral("Close1"));
-    connect(show, &QAction::triggered, this, [] {
-        ShowContactListFromTray(true);
-        ShowLogonWindow(true);
-    });
-    connect(hide, &QAction::triggered, this, [] {
-        ShowContactListFromTray(false);
-        ShowLogonWindow(false);
-    });
-    connect(exit, &QAction::triggered, this, [this] {
-        if (dialogs_->Confirm(QStringLiteral("Are you sure you want to exit?"))) BeginExit();
-    });
-    // The menu exists either way; the icon only where the desktop has a tray.
-    if (!showIcon || !QSystemTrayIcon::isSystemTrayAvailable()) return;
-    trayIcon_ = new QSystemTrayIcon(this);
-    trayIcon_->setContextMenu(trayMenu_);
-    connect(trayIcon_, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason r) { OnTrayActivated(static_cast<int>(r)); });
-    SetTrayState(0);
-    trayIcon_->show();
-}
-
-void TDM::OnTrayActivated(int reason) {
-    if (reason != QSystemTrayIcon::Trigger) return;
-    ShowContactListFromTray(true);
-    ShowLogonWindow(true);
-}
-
-void TDM::SetTrayState(int state) {
-    if (!trayIcon_) return;
-    trayIcon_->setIcon(state == 2   ? TResForm::OnIcon()
-                       : state == 1 ? TResForm::ConIcon()
-                                    : TResForm::OffIcon());
 }
 
 }  // namespace tarnix

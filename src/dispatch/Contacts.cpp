@@ -2,15 +2,17 @@
 // Contact-list replies: a contact removed, own details changed.
 #include <QString>
 
-#include "contacts/ContactTreeModel.h"
 #include "client/Data.h"
+#include "contacts/ContactTreeModel.h"
 #include "dispatch/Dispatcher.h"
 #include "platform/Dialogs.h"
+#include "session/Session.h"
 
 namespace tarnix {
 namespace {
 
-void OnRDelCList(TDM& dm, const Command& c) {
+void OnRDelCList(Session& s, const Command& c) {
+    TDM& dm = s.Dm();
     const std::string& nick = c.Field(1);
     if (nick.empty()) return;
     if (dm.PUserTable.Locate("Name", nick)) {
@@ -21,7 +23,8 @@ void OnRDelCList(TDM& dm, const Command& c) {
     }
 }
 
-void OnRSetInfo(TDM& dm, const Command& c) {
+void OnRSetInfo(Session& s, const Command& c) {
+    TDM& dm = s.Dm();
     MemTable& accounts = dm.AccountTable;
     if (!accounts.Locate("Name", c.Field(6))) return;
     accounts.Set("Name", c.Field(1));
@@ -39,9 +42,9 @@ void OnRSetInfo(TDM& dm, const Command& c) {
 
 }  // namespace
 
-void RegisterContactHandlers() {
-    RegisterCommandHandler("RDelCList", &OnRDelCList);
-    RegisterCommandHandler("RSetInfo", &OnRSetInfo);
+void RegisterContactHandlers(Dispatcher& d) {
+    d.Register("RDelCList", &OnRDelCList);
+    d.Register("RSetInfo", &OnRSetInfo);
 }
 
 }  // namespace tarnix

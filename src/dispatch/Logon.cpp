@@ -3,17 +3,18 @@
 // the session.
 #include <QString>
 
-#include "contacts/ContactTreeModel.h"
 #include "client/Data.h"
-#include "client/Windows.h"
+#include "contacts/ContactTreeModel.h"
 #include "dispatch/Dispatcher.h"
 #include "platform/Dialogs.h"
 #include "platform/ServerConnection.h"
+#include "session/Session.h"
 
 namespace tarnix {
 namespace {
 
-void OnRLogin(TDM& dm, const Command& c) {
+void OnRLogin(Session& s, const Command& c) {
+    TDM& dm = s.Dm();
     if (c.Field(1) != "OK") {
         dm.Dlg().Information(dm.LangText(14));
         return;
@@ -39,7 +40,7 @@ void OnRLogin(TDM& dm, const Command& c) {
     dm.EchoAllowed = c.Field(12) == "1";
     dm.LoggedIn = true;
 
-    ShowContactListWindow(dm);
+    s.Contacts().ShowContactList(dm.ToDisplay(dm.OwnName), dm.OwnType == "3");
 
     const std::string& nick = c.Field(2);
     if (dm.AUserTable.Find("Name", nick) < 0) {
@@ -73,21 +74,23 @@ void OnRLogin(TDM& dm, const Command& c) {
     AppendCommand(text, "GetBInfo", {dm.OwnName});
     dm.SendCommand(text);
 
-    CloseRegistrationWindow();
-    CloseLogonWindow();
+    s.Logon().CloseRegistrationWindow();
+    s.Logon().CloseLogonWindow();
     dm.CheckConnectTimer.start();
 }
 
-void OnRNewUser(TDM& dm, const Command& c) {
+void OnRNewUser(Session& s, const Command& c) {
+    TDM& dm = s.Dm();
     if (c.Field(1) != "OK") {
         dm.Dlg().Error(dm.LangText(13));
         return;
     }
-    CloseRegistrationWindow();
+    s.Logon().CloseRegistrationWindow();
     dm.SendCommand(BuildCommand("Login", {c.Field(2), c.Field(3), dm.MacText}));
 }
 
-void OnAlreadyLogin(TDM& dm, const Command&) {
+void OnAlreadyLogin(Session& s, const Command&) {
+    TDM& dm = s.Dm();
     dm.MainClient().SetActive(false);
     dm.BeginExit();
     // The exit timer runs while this box is open: the program ends either way.
@@ -95,21 +98,22 @@ void OnAlreadyLogin(TDM& dm, const Command&) {
         QStringLiteral("You have been logged off as you have logged in from another location"));
 }
 
-void OnCloseUser(TDM& dm, const Command& c) {
+void OnCloseUser(Session& s, const Command& c) {
+    TDM& dm = s.Dm();
     dm.CheckConnectTimer.stop();
     if (dm.ChatFormTable.RecNo() >= 0)
-        CloseWindowNamed(QString::fromStdString(dm.ChatFormTable.Get("FormName")));
+        s.Logon().CloseWindowNamed(QString::fromStdString(dm.ChatFormTable.Get("FormName")));
     dm.Dlg().Information(dm.ToDisplay(c.Field(1)));
     dm.BeginExit();
 }
 
 }  // namespace
 
-void RegisterLogonHandlers() {
-    RegisterCommandHandler("RLogin", &OnRLogin);
-    RegisterCommandHandler("RNewUser", &OnRNewUser);
-    RegisterCommandHandler("AlreadyLogin", &OnAlreadyLogin);
-    RegisterCommandHandler("CloseUser", &OnCloseUser);
+void RegisterLogonHandlers(Dispatcher& d) {
+    d.Register("RLogin", &OnRLogin);
+    d.Register("RNewUser", &OnRNewUser);
+    d.Register("AlreadyLogin", &OnAlreadyLogin);
+    d.Register("CloseUser", &OnCloseUser);
 }
 
 }  // namespace tarnix

@@ -4,9 +4,10 @@
 #include <QFileInfo>
 #include <QString>
 
-#include "contacts/ContactTreeModel.h"
 #include "client/Data.h"
+#include "contacts/ContactTreeModel.h"
 #include "dispatch/Dispatcher.h"
+#include "session/Session.h"
 
 namespace tarnix {
 namespace {
@@ -59,7 +60,8 @@ void LeaveOffline(TDM& dm, const std::string& nick) {
     dm.ContactTree().RemoveUserRow(kOffline, dm.ToDisplay(nick));
 }
 
-void OnOnLine(TDM& dm, const Command& c) {
+void OnOnLine(Session& s, const Command& c) {
+    TDM& dm = s.Dm();
     const std::string& nick = c.Field(1);
     if (nick.empty() || nick == dm.OwnName) return;
     if (!dm.ActionTable.Empty()) PlayAction(dm, nick);
@@ -67,7 +69,8 @@ void OnOnLine(TDM& dm, const Command& c) {
     LeaveOffline(dm, nick);
 }
 
-void OnCLOnLine(TDM& dm, const Command& c) {
+void OnCLOnLine(Session& s, const Command& c) {
+    TDM& dm = s.Dm();
     const std::string& nick = c.Field(1);
     if (nick.empty()) return;
     if (dm.AUserTable.Find("Name", nick) >= 0) {
@@ -78,7 +81,8 @@ void OnCLOnLine(TDM& dm, const Command& c) {
     LeaveOffline(dm, nick);
 }
 
-void OnCLOffLine(TDM& dm, const Command& c) {
+void OnCLOffLine(Session& s, const Command& c) {
+    TDM& dm = s.Dm();
     const std::string& nick = c.Field(1);
     if (nick.empty() || dm.PUserTable.Find("Name", nick) >= 0) return;
     MemTable& offline = dm.PUserTable;
@@ -95,7 +99,8 @@ void OnCLOffLine(TDM& dm, const Command& c) {
     }
 }
 
-void OnOffLine(TDM& dm, const Command& c) {
+void OnOffLine(Session& s, const Command& c) {
+    TDM& dm = s.Dm();
     const std::string& nick = c.Field(1);
     if (nick.empty()) return;
     if (dm.AUserTable.Locate("Name", nick)) {
@@ -106,11 +111,11 @@ void OnOffLine(TDM& dm, const Command& c) {
 
 }  // namespace
 
-void RegisterPresenceHandlers() {
-    RegisterCommandHandler("OnLine", &OnOnLine);
-    RegisterCommandHandler("CLOnLine", &OnCLOnLine);
-    RegisterCommandHandler("CLOffLine", &OnCLOffLine);
-    RegisterCommandHandler("OffLine", &OnOffLine);
+void RegisterPresenceHandlers(Dispatcher& d) {
+    d.Register("OnLine", &OnOnLine);
+    d.Register("CLOnLine", &OnCLOnLine);
+    d.Register("CLOffLine", &OnCLOffLine);
+    d.Register("OffLine", &OnOffLine);
 }
 
 }  // namespace tarnix

@@ -33,7 +33,6 @@
 #include <QVBoxLayout>
 
 #include "contacts/Main.h"
-#include "client/ComClient.h"
 #include "client/Data.h"
 #include "protocol/pub.h"
 #include "messages/HtmlView.h"
@@ -41,6 +40,8 @@
 #include "transfer/SFileClient.h"
 #include "transfer/SFileServer.h"
 #include "platform/Dialogs.h"
+#include "platform/ServerConnection.h"
+#include "session/TrayIcon.h"
 #include "storage/Settings.h"
 #include "theme/SkinLibrary.h"
 
@@ -540,10 +541,8 @@ void TMsgForm::StartFlash() {
     flashTimer_.start();
     // The task bar entry asks for attention, and the tray tells about the unread message.
     QApplication::alert(this);
-    if (DM && DM->TrayIcon() && DM->TrayIcon()->isVisible()) {
-        DM->TrayIcon()->showMessage(DM->ToDisplay(PeerName), QStringLiteral("Unread message"),
-                                    NormalIcon(), 3000);
-    }
+    if (DM)
+        ShowTrayMessage(DM->ToDisplay(PeerName), QStringLiteral("Unread message"), NormalIcon());
 }
 
 void TMsgForm::StopFlash() {
@@ -747,9 +746,7 @@ void TMsgForm::LinkClicked(const std::string& target) {
         if (!FileServer->SetPort(DM->FilePort)) return;
         if (link.hasSender) {
             // The peer connects to the address this client reaches the server from.
-            std::string address;
-            if (auto* client = qobject_cast<TComClient*>(&DM->MainClient()))
-                address = client->Socket()->localAddress().toString().toStdString();
+            std::string address = DM->MainClient().LocalAddress().toStdString();
             if (address.empty()) address = "127.0.0.1";
             DM->SendCommand(BuildCommand(
                 "RPrivFile",

@@ -1,3 +1,3 @@
 # SPDX-License-Identifier: MIT
 tarnix_core_sources(TextConvert.cpp MessageFormat.cpp)
-tarnix_client_sources(HtmlView.cpp ImageQueue.cpp Msg.cpp)
+tarnix_client_sources(HtmlView.cpp ImageQueue.cpp Msg.cpp MessageWindows.cpp)

@@ -14,14 +14,14 @@
 
 #include "bot/Bot.h"
 #include "bot/TarnixdProcess.h"
+#include "client/Data.h"
 #include "contacts/ContactTreeModel.h"
 #include "contacts/Main.h"
-#include "logon/New.h"
-#include "client/Data.h"
 #include "logon/First.h"
-#include "session/Startup.h"
+#include "logon/New.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/ServerConnection.h"
+#include "session/Startup.h"
 
 namespace tarnix::test {
 namespace {
@@ -45,8 +45,7 @@ protected:
         TDMServices services;
         services.programDir = dir_.path() + QStringLiteral("/client/");
         services.dialogs = &dialogs_;
-        services.trayIcon = false;
-        session_ = std::make_unique<ClientSession>(services);
+        session_ = std::make_unique<ClientSession>(services, nullptr, /*trayIcon=*/false);
         dm_ = &session_->Dm();
         if (dm_->MacText.empty()) dm_->MacText = "0A1B2C3D4E5F";
     }
@@ -179,8 +178,7 @@ TEST_F(ClientE2ETest, LogonElsewhereEndsTheProgramAboutOneSecondLater) {
 
 TEST_F(ClientE2ETest, NewUserRegistersFromTheLogonWindowAndIsLoggedOn) {
     ASSERT_NE(FirstForm, nullptr);
-    ASSERT_TRUE(
-        QTest::qWaitFor([] { return FirstForm && FirstForm->NewBut->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return FirstForm && FirstForm->NewBut->isEnabled(); }, 10000));
     QTest::mouseClick(FirstForm->NewBut, Qt::LeftButton);
     ASSERT_NE(NewForm, nullptr);
 

@@ -21,12 +21,12 @@
 #include "bot/Bot.h"
 #include "bot/TarnixdProcess.h"
 #include "logon/First.h"
-#include "session/Startup.h"
-#include "transfer/FileTransfer.h"
 #include "messages/Msg.h"
-#include "transfer/SFileClient.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/SoundPlayer.h"
+#include "session/Startup.h"
+#include "transfer/FileTransfer.h"
+#include "transfer/SFileClient.h"
 
 namespace tarnix::test {
 namespace {
@@ -140,8 +140,8 @@ protected:
         services.programDir = dir_.path() + QLatin1Char('/');
         services.dialogs = &dialogs_;
         services.sound = &sound_;
-        services.trayIcon = false;
-        session_ = std::make_unique<ClientSession>(services, std::make_unique<NoHotkeys>());
+        session_ = std::make_unique<ClientSession>(services, std::make_unique<NoHotkeys>(),
+                                                   /*trayIcon=*/false);
         dm_ = &session_->Dm();
         if (dm_->MacText.empty()) dm_->MacText = "0A1B2C3D4E5F";
         ASSERT_TRUE(WaitUntil([&] { return dm_->Connected(); }));

@@ -278,7 +278,7 @@ TEST_F(ContactWindowsTest, TickerWalksTheInfoLinesAndStopsAfterTheLast) {
 
 TEST_F(ContactWindowsTest, FindBuildsTheFilterAndResultsFillTheGrid) {
     StartLoggedOn();
-    TAddForm* add = ShowAddForm();
+    TAddForm* add = ShowAddForm(*dm);
     ASSERT_EQ(add, AddForm);
 
     add->Find();
@@ -322,7 +322,7 @@ TEST_F(ContactWindowsTest, FindBuildsTheFilterAndResultsFillTheGrid) {
 TEST_F(ContactWindowsTest, AddRefusesUsersAlreadyListedEvenOnlineNonContacts) {
     StartLoggedOn();
     ServerSays(OnLine("bob"));
-    TAddForm* add = ShowAddForm();
+    TAddForm* add = ShowAddForm(*dm);
     add->FindResult("bob", "", "M", "21", "1", "");
     add->FindResult("newguy", "", "M", "21", "1", "");
     add->Grid()->setCurrentIndex(add->Results()->index(0, 0));
@@ -343,7 +343,7 @@ TEST_F(ContactWindowsTest, RegistrationChecksAndSendsNewUser) {
     TakeSent();
     QWidget logon;
     logon.show();
-    TNewForm* form = ShowNewForm(&logon);
+    TNewForm* form = ShowNewForm(*dm, &logon);
     ASSERT_EQ(form, NewForm);
     EXPECT_FALSE(logon.isVisible());
 

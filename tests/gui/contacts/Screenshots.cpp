@@ -16,15 +16,15 @@
 #include "contacts/ContactTreeModel.h"
 #include "contacts/InfoTicker.h"
 #include "contacts/Main.h"
-#include "logon/New.h"
-#include "protocol/Envelope.h"
 #include "logon/First.h"
-#include "session/Startup.h"
-#include "protocol/pub.h"
+#include "logon/New.h"
 #include "platform/GlobalHotkey.h"
 #include "platform/MemoryConnection.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/SoundPlayer.h"
+#include "protocol/Envelope.h"
+#include "protocol/pub.h"
+#include "session/Startup.h"
 #include "theme/SkinLibrary.h"
 
 using namespace tarnix;
@@ -121,8 +121,7 @@ int main(int argc, char** argv) {
     services.connection = &conn;
     services.dialogs = &dialogs;
     services.sound = &sound;
-    services.trayIcon = false;
-    ClientSession session(services);
+    ClientSession session(services, nullptr, /*trayIcon=*/false);
     TDM& dm = session.Dm();
     const auto say = [&conn](const std::string& text) {
         const std::string frame = WrapEnvelope(text);
@@ -178,7 +177,7 @@ int main(int argc, char** argv) {
     // The smaller windows in the default look.
     dm.CurrentTheme = original;
     dm.ApplyThemeEverywhere();
-    TAddForm* add = ShowAddForm();
+    TAddForm* add = ShowAddForm(dm);
     add->NameEdit()->setText("");
     add->SexBox()->setCurrentText("Female");
     add->MinAgeEdit()->setText("20");
@@ -189,7 +188,7 @@ int main(int argc, char** argv) {
     ok &= Save(Shot(add), out + "/find-add.png");
     add->close();
 
-    TNewForm* reg = ShowNewForm(nullptr);
+    TNewForm* reg = ShowNewForm(dm, nullptr);
     reg->NameEdit()->setText("newcomer");
     reg->PassEdit()->setText("secret");
     reg->Pass2Edit()->setText("secret");

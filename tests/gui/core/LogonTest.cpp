@@ -9,8 +9,8 @@
 
 #include "ClientFixture.h"
 #include "contacts/ContactTreeModel.h"
+#include "contacts/Main.h"
 #include "logon/First.h"
-#include "client/Windows.h"
 
 namespace tarnix::test {
 namespace {
@@ -149,7 +149,7 @@ TEST_F(LogonTest, SuccessfulLogonFillsOwnStateAndOpensTheContactList) {
     ASSERT_EQ(conn->SentTexts().size(), 1u);
     EXPECT_EQ(SentNames(), (std::vector<std::string>{"GetAllOnLine", "GetCList", "GetBInfo"}));
     EXPECT_EQ(FirstForm, nullptr);
-    EXPECT_TRUE(ContactListExists());
+    EXPECT_NE(MainForm, nullptr);
     EXPECT_TRUE(dm->CheckConnectTimer.isActive());
 
     const ContactRow* own =

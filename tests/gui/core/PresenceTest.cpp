@@ -3,15 +3,15 @@
 #include <QFile>
 #include <QSignalSpy>
 
-#include "ClientFixture.h"
+#include "CoreFixture.h"
 #include "contacts/ContactTreeModel.h"
-#include "protocol/Envelope.h"
 #include "dispatch/Dispatcher.h"
+#include "protocol/Envelope.h"
 
 namespace tarnix::test {
 namespace {
 
-class PresenceTest : public LoggedOnFixture {
+class PresenceTest : public LoggedOn<CoreFixture> {
 protected:
     static std::string OnLine(const std::string& nick, const std::string& color = "0") {
         return BuildCommand("OnLine",

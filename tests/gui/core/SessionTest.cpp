@@ -4,7 +4,7 @@
 
 #include "ClientFixture.h"
 #include "contacts/ContactTreeModel.h"
-#include "client/Windows.h"
+#include "contacts/Main.h"
 
 namespace tarnix::test {
 namespace {
@@ -24,7 +24,7 @@ TEST_F(SessionTest, LostConnectionEmptiesTheOnlineGroupAndLogsOnAgainByItself) {
     EXPECT_EQ(dm->ContactTree().UserCount(ContactTreeModel::Group::Online), 0);
     EXPECT_TRUE(dm->CheckConnectTimer.isActive());
     EXPECT_EQ(dm->CheckConnectTimer.interval(), 10000);
-    EXPECT_TRUE(ContactListExists());
+    EXPECT_NE(MainForm, nullptr);
     EXPECT_TRUE(dialogs.boxes.isEmpty());
 
     const int before = conn->activateRequests;

@@ -12,6 +12,7 @@
 #include "ClientFixture.h"
 #include "logon/First.h"
 #include "session/Res.h"
+#include "session/TrayIcon.h"
 
 namespace tarnix::test {
 namespace {
@@ -134,7 +135,7 @@ TEST_F(StartupTest, ExitEndsAboutASecondLaterAndEmptiesTemp) {
 TEST_F(StartupTest, TrayMenuHidesShowsAndExitsOnlyAfterYes) {
     PrepareFolder();
     Start();
-    QMenu* menu = dm->TrayMenu();
+    QMenu* menu = session->Tray().Menu();
     ASSERT_NE(menu, nullptr);
     auto action = [&](const char* name) { return menu->findChild<QAction*>(QLatin1String(name)); };
     ASSERT_TRUE(action("Show1") && action("Hide1") && action("Close1"));

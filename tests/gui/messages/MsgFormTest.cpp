@@ -23,10 +23,10 @@
 #include "ClientFixture.h"
 #include "WaitUntil.h"
 #include "contacts/Main.h"
-#include "protocol/pub.h"
 #include "messages/HtmlView.h"
 #include "messages/ImageQueue.h"
 #include "messages/Msg.h"
+#include "protocol/pub.h"
 
 namespace tarnix::test {
 namespace {
@@ -44,9 +44,9 @@ class MsgFormTest : public LoggedOnFixture {
 protected:
     // The window "Send Message" of the contact list opens.
     TMsgForm* OpenFromContactList(const QString& nick = QStringLiteral("bob")) {
-        EXPECT_TRUE(static_cast<bool>(MainHooks().openMessageWindow));
-        if (MainHooks().openMessageWindow)
-            MainHooks().openMessageWindow(nick, QStringLiteral("7"), true);
+        EXPECT_TRUE(static_cast<bool>(session->Hooks().openMessageWindow));
+        if (session->Hooks().openMessageWindow)
+            session->Hooks().openMessageWindow(nick, QStringLiteral("7"), true);
         return FindMsgFormByPeer(nick.toStdString());
     }
 
