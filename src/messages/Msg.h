@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
-// TMsgForm, the conversation window with one other user: the HTML view ChMemo, the input
-// SendMemo with bold, italic, size, colour and smileys, the status line, flashing while
-// unread, and the direct file transfer (FileClient sends, FileServer receives). One window
-// per peer, registered in TDM's MsgFormTable under its component name. UI thread only.
+// TMsgForm, the conversation window with one other user: the conversation view ChMemo,
+// the composer with the input SendMemo, the status line, the file-transfer buttons and
+// progress bar, and flashing while unread. The view, the composer and the file transfer
+// (FileClient sends, FileServer receives) are parts of their own; the window wires them.
+// One window per peer, registered in TDM's MsgFormTable under its component name.
+// UI thread only.
 #pragma once
 
 #include <QIcon>
 #include <QString>
 #include <QTimer>
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,26 +18,27 @@
 #include "theme/Theme.h"
 #include "theme/ThemedWindow.h"
 
-class QAction;
-class QActionGroup;
-class QComboBox;
-class QFrame;
 class QLabel;
-class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-class QToolButton;
 
 namespace tarnix {
 
+class ConversationView;
+class FileTransferController;
 class HtmlView;
-class ImageQueue;
+class MessageComposer;
 class TSFileClient;
 class TSFileServer;
 
 class TMsgForm : public ThemedWindow {
     Q_OBJECT
+
+    // The three parts come first: the references to their state below are bound to them.
+    ConversationView* view_;
+    MessageComposer* composer_;
+    FileTransferController* transfer_;
 
 public:
     explicit TMsgForm(QWidget* parent = nullptr);
@@ -49,13 +51,17 @@ public:
     std::string PeerId;
     bool PeerOnline = true;
     bool Minimized = false;
-    bool Bold = true;
-    bool Italic = false;
-    int HtmlSize = 3;
-    std::uint32_t FontColor = 0;  // Windows colour value
-    ViewLineList ViewLines;
-    QString EncodingTarget;  // "Chat" or "Send": the box the Encoding menu acts on
-    QString SavePath;        // where the accepted incoming file goes
+
+    // The composer's style and the view's lines, as the window's own fields.
+    const bool& Bold;
+    const bool& Italic;
+    const int& HtmlSize;
+    const std::uint32_t& FontColor;  // Windows colour value
+    const ViewLineList& ViewLines;
+
+    ConversationView* View() const { return view_; }
+    MessageComposer* Composer() const { return composer_; }
+    FileTransferController* Transfer() const { return transfer_; }
 
     // One-time initialisation: theme, size 3, code pages from Data/ChatCharset.dat and
     // Data/SendCharset.dat. A window that was not set up by the dispatcher runs it on its
@@ -81,19 +87,6 @@ public:
     void FileButClick();
     // A click on a link of the view, target as written in the HTML.
     void LinkClicked(const std::string& target);
-    void ClearChat();
-    void SelectAllView();
-    void CopyView();
-    void SetViewCharset(int number);
-    void SetInputCharset(int number);
-    int ViewCharset() const { return viewCharset_; }
-    int InputCharset() const { return inputCharset_; }
-    void SetHtmlSize(int size);
-    void SetBold(bool on);
-    void SetItalic(bool on);
-    void SetFontColor(std::uint32_t windowsColor);
-    void ToggleSmileyPanel();
-    void SmileyClicked(int n);
     // The peer's answer to an own file offer (RPrivFile), as the dispatcher hands it on.
     void FileAnswer(bool accepted, const QString& address, quint16 port);
 
@@ -101,22 +94,12 @@ public:
     QPlainTextEdit* SendMemo = nullptr;
     QLabel* StatusLabel = nullptr;
     QProgressBar* Progress = nullptr;
-    QComboBox* SizeBox = nullptr;
-    QPushButton* BoldBut = nullptr;
-    QPushButton* ItalicBut = nullptr;
-    QPushButton* SmilesBut = nullptr;
     QPushButton* FileBut = nullptr;
     QPushButton* SendBut = nullptr;
     QPushButton* CloseBut = nullptr;
-    QFrame* SmilePanel = nullptr;
-    QMenu* ViewMenu = nullptr;
-    QMenu* InputMenu = nullptr;
     TSFileClient* FileClient = nullptr;
     TSFileServer* FileServer = nullptr;
-    ImageQueue* Images = nullptr;
 
-    // The 16 colours of the colour grid, Windows colour values, row by row.
-    static const std::array<std::uint32_t, 16> GridColors;
     static QIcon NormalIcon();
     static QIcon OfflineIcon();
     static QIcon FlashIcon();
@@ -131,37 +114,21 @@ protected:
 
 private:
     void BuildControls();
-    void BuildMenus();
-    QMenu* BuildEncodingMenu(QWidget* parent, QActionGroup*& group, bool view);
-    bool HandleKey(QObject* watched, QKeyEvent* event);
-    void ReloadView();
+    void ConnectTransfer();
+    bool HandleKey(QKeyEvent* event, bool fromInput);
     void Attention();
     // Typing or clicking in the window counts as looking at it.
     void UserTurnedHere();
     void onFlashTimer();
-    void onLinkClicked(const QUrl& url);
-    void StopTransfers();
-    void ResetProgress();
-    void onProgress(int percent, qint64 done, qint64 total);
-    void onTransferConnect();
-    void onTransferError();
-    void onFileSent();
-    void onFileReceived(const QByteArray& data, const QString& fileName, const QString& sender);
-    std::string EncodeInput(const QString& text) const;
-    QString DecodeView(std::string_view bytes) const;
-    SmileySource Smileys() const;
+    void onSubmitted(const std::string& text, const OutgoingStyle& style);
+    void onProgress(qint64 done, qint64 total);
+    void HideProgress();
 
     QTimer flashTimer_;
-    QTimer sendTimer_;
     bool flashOn_ = false;
     bool setUpDone_ = false;
     bool shownOnce_ = false;
     bool showActivationPending_ = false;
-    int viewCharset_ = 1;
-    int inputCharset_ = 1;
-    QActionGroup* viewCodePages_ = nullptr;
-    QActionGroup* inputCodePages_ = nullptr;
-    std::array<QToolButton*, 16> smileys_{};
 
     friend TMsgForm* CreateMsgFormForIncoming(const std::string&, const std::string&);
 };

@@ -14,10 +14,10 @@
 
 #include "ClientFixture.h"
 #include "WaitUntil.h"
-#include "protocol/pub.h"
-#include "transfer/FileTransfer.h"
 #include "messages/HtmlView.h"
 #include "messages/Msg.h"
+#include "protocol/pub.h"
+#include "transfer/FileTransfer.h"
 #include "transfer/SFileClient.h"
 #include "transfer/SFileServer.h"
 
@@ -186,6 +186,19 @@ TEST_F(FileTransferWindowTest, RefusingAnswersNoAndRemovesTheOffer) {
     form->LinkClicked("SAVEFILE#bob@y.bin");
     EXPECT_TRUE(SentNamed("RPrivFile").empty());
     EXPECT_TRUE(HasLineWith(*form, "SAVEFILE#bob@y.bin"));
+}
+
+TEST_F(FileTransferWindowTest, AFilePortInUseAbortsTheAcceptedOfferWithoutAnAnswer) {
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::Any, filePort));
+    TMsgForm* form = Offer("x.bin");
+    ASSERT_NE(form, nullptr);
+    dialogs.fileAnswers << Path(QStringLiteral("Received Files/x.bin"));
+    form->LinkClicked("SAVEFILE#bob@x.bin");
+    EXPECT_TRUE(SentNamed("RPrivFile").empty());
+    EXPECT_TRUE(HasLineWith(*form, "File transfer aborted."));
+    EXPECT_FALSE(HasLineWith(*form, "SAVEFILE#"));
+    EXPECT_FALSE(form->Progress->isVisible());
 }
 
 TEST_F(FileTransferWindowTest, OwnOfferIsAnnouncedAndSentOnceAccepted) {

@@ -23,8 +23,10 @@
 #include "ClientFixture.h"
 #include "WaitUntil.h"
 #include "contacts/Main.h"
+#include "messages/ConversationView.h"
 #include "messages/HtmlView.h"
 #include "messages/ImageQueue.h"
+#include "messages/MessageComposer.h"
 #include "messages/Msg.h"
 #include "protocol/pub.h"
 
@@ -150,7 +152,7 @@ TEST_F(MsgFormTest, IncomingMessageOpensAFlashingSizeThreeWindowAndIsReceipted) 
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->HtmlSize, 3);
-    EXPECT_EQ(form->SizeBox->currentText(), QStringLiteral("3"));
+    EXPECT_EQ(form->Composer()->SizeList()->currentText(), QStringLiteral("3"));
     EXPECT_EQ(form->PeerId, "12");
     EXPECT_TRUE(form->Flashing());
     EXPECT_EQ(dm->MsgFormTable.GetAt(dm->MsgFormTable.Find("Name", "carol"), "Flash"), "1");
@@ -179,7 +181,7 @@ TEST_F(MsgFormTest, ContactListWindowStartsAtSizeTwoAndIsRaisedAgain) {
     TMsgForm* form = OpenFromContactList();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->HtmlSize, 2);
-    EXPECT_EQ(form->SizeBox->currentText(), QStringLiteral("2"));
+    EXPECT_EQ(form->Composer()->SizeList()->currentText(), QStringLiteral("2"));
     EXPECT_EQ(form->SendMemo->font().pointSize(), 10);
     EXPECT_FALSE(form->Flashing());
     EXPECT_EQ(OpenFromContactList(), form);
@@ -228,7 +230,7 @@ TEST_F(MsgFormTest, TheThousandAndFirstLineDropsTheOldest) {
     EXPECT_TRUE(doc->lastBlock().text().contains(QStringLiteral("line 1000 end")));
     // A reload shows the same lines as the appends did.
     const QString before = doc->toPlainText();
-    form->SetViewCharset(1);
+    form->View()->SetCharset(1);
     EXPECT_EQ(form->ChMemo->document()->toPlainText(), before);
 }
 
@@ -266,12 +268,12 @@ TEST_F(MsgFormTest, SmileyPanelAppendsTwoDigitCodes) {
     TMsgForm* form = OpenFromContactList();
     ASSERT_NE(form, nullptr);
     form->SendMemo->setPlainText(QStringLiteral("hey "));
-    form->ToggleSmileyPanel();
-    EXPECT_TRUE(form->SmilePanel->isVisible());
-    form->SmileyClicked(5);
-    EXPECT_FALSE(form->SmilePanel->isVisible());
-    form->ToggleSmileyPanel();
-    form->SmileyClicked(16);
+    form->Composer()->ToggleSmileyPanel();
+    EXPECT_TRUE(form->Composer()->SmileyPanel()->isVisible());
+    form->Composer()->SmileyClicked(5);
+    EXPECT_FALSE(form->Composer()->SmileyPanel()->isVisible());
+    form->Composer()->ToggleSmileyPanel();
+    form->Composer()->SmileyClicked(16);
     EXPECT_EQ(form->SendMemo->toPlainText(), QStringLiteral("hey |05|16"));
 }
 
@@ -281,13 +283,13 @@ TEST_F(MsgFormTest, CodePageFilesSetTheBoxesAndAreWritten) {
     ServerSays(BuildCommand("PrivMsg", {"dave", "hi", "msg3", "4"}));
     TMsgForm* form = FindMsgFormByPeer("dave");
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->ViewCharset(), 204);
-    EXPECT_EQ(form->InputCharset(), 1);
+    EXPECT_EQ(form->View()->Charset(), 204);
+    EXPECT_EQ(form->Composer()->Charset(), 1);
     // Cyrillic in windows-1251 is shown as such.
     form->AddLine("dave", "\xCF\xF0\xE8\xE2\xE5\xF2");
     EXPECT_TRUE(form->ChMemo->document()->lastBlock().text().contains(
         QString::fromUtf8("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82")));
-    form->SetInputCharset(238);
+    form->Composer()->SetCharset(238);
     EXPECT_EQ(ReadFile(QStringLiteral("Data/SendCharset.dat")), "238\r\n");
 }
 
@@ -335,7 +337,7 @@ TEST_F(MsgFormTest, WebPicturesAreDownloadedOnceAndCachedUnderASafeName) {
     form->AddLine("bob", "<img src=\"" + base + "/pics/cat.gif\">");
     form->ChMemo->document()->size();  // lays the text out, which asks for the pictures
 
-    ASSERT_TRUE(WaitUntil([&] { return form->Images->Pending() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return form->View()->Images()->Pending() == 0; }));
     EXPECT_EQ(host.paths.size(), 2);
     const QString cache = Path(QStringLiteral("WebPages/Images/"));
     EXPECT_TRUE(QFile::exists(cache + QStringLiteral("cat.gif")));
@@ -361,7 +363,7 @@ TEST_F(MsgFormTest, AWebPageInPlaceOfAPictureIsNeitherShownNorKept) {
     const std::string url = "http://127.0.0.1:" + std::to_string(host.Port()) + "/x/dog.jpg";
     form->AddLine("bob", "<img src=\"" + url + "\">");
     form->ChMemo->document()->size();
-    ASSERT_TRUE(WaitUntil([&] { return form->Images->Pending() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return form->View()->Images()->Pending() == 0; }));
     EXPECT_EQ(host.paths.size(), 1);
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("WebPages/Images/dog.jpg"))));
 }

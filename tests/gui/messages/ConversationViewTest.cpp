@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+// The conversation view on its own, as a room window would hold it: its line limit, the
+// menu's clearing, the code page and an owner's own answers to image requests.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include "messages/ConversationView.h"
+#include "messages/HtmlView.h"
+#include "messages/ImageQueue.h"
+
+namespace tarnix::test {
+namespace {
+
+class ConversationViewTest : public ::testing::Test {
+protected:
+    ConversationView::Options Options(std::size_t maxLines = 1000) const {
+        ConversationView::Options options;
+        options.programDir = dir.path() + QLatin1Char('/');
+        options.webHost = "localhost";
+        options.codePageFile = dir.path() + QStringLiteral("/ChatCharset.dat");
+        options.maxLines = maxLines;
+        return options;
+    }
+    QString Shown(const ConversationView& view) const {
+        return view.Html()->document()->toPlainText();
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(ConversationViewTest, KeepsTheOwnersLineLimitAndClearsToOneEmptyLine) {
+    ConversationView view(Options(3));
+    for (int i = 1; i <= 4; ++i) view.AddLine("line " + std::to_string(i) + "<br> ");
+    ASSERT_EQ(view.Lines().Size(), 3u);
+    EXPECT_EQ(view.Lines().At(0), "line 2<br> ");
+    EXPECT_EQ(view.Html()->LineCount(), 3);
+    EXPECT_FALSE(Shown(view).contains(QStringLiteral("line 1")));
+
+    view.RemoveLinesContaining("LINE 3");
+    EXPECT_EQ(view.Lines().Size(), 2u);
+    EXPECT_EQ(Shown(view), QStringLiteral("line 2\nline 4"));
+
+    view.ClearChat();
+    ASSERT_EQ(view.Lines().Size(), 1u);
+    EXPECT_EQ(view.Lines().At(0), "");
+    EXPECT_TRUE(Shown(view).isEmpty());
+}
+
+TEST_F(ConversationViewTest, ChangingTheCodePageKeepsItAndShowsTheLinesAgain) {
+    QFile file(dir.path() + QStringLiteral("/ChatCharset.dat"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("204\r\n");
+    file.close();
+    ConversationView view(Options());
+    view.LoadCharset();
+    EXPECT_EQ(view.Charset(), 204);
+    view.AddLine("\xCF\xF0\xE8\xE2\xE5\xF2");
+    EXPECT_EQ(Shown(view), QString::fromUtf8("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"));
+
+    view.SetCharset(0);
+    EXPECT_EQ(Shown(view), QString::fromLatin1("\xCF\xF0\xE8\xE2\xE5\xF2"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("0\r\n"));
+}
+
+TEST_F(ConversationViewTest, AnOwnersImageAnswerComesBeforeThePictureQueue) {
+    ConversationView view(Options());
+    view.show();
+    QStringList asked;
+    view.SetImageOverride([&](const QString& src) -> std::optional<QImage> {
+        asked << src;
+        if (!src.startsWith(QLatin1String("file:///"))) return std::nullopt;
+        if (src.contains(QLatin1String("missing"))) return QImage();
+        QImage image(7, 3, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        return image;
+    });
+    view.AddLine("<img src=\"file:///pad.gif\"><img src=\"file:///missing.gif\">");
+    view.Html()->document()->size();
+    EXPECT_EQ(view.Html()
+                  ->document()
+                  ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///pad.gif")))
+                  .value<QImage>()
+                  .size(),
+              QSize(7, 3));
+    // Both were the owner's: neither waits in the queue.
+    EXPECT_EQ(view.Images()->Pending(), 0u);
+
+    view.AddLine("<img src=\"http://localhost/cat.gif\">");
+    view.Html()->document()->size();
+    EXPECT_TRUE(asked.contains(QStringLiteral("http://localhost/cat.gif")));
+    EXPECT_EQ(view.Images()->Pending(), 1u);
+}
+
+}  // namespace
+}  // namespace tarnix::test
