@@ -48,7 +48,7 @@ struct Client {
         session = std::make_unique<Session>(services);
         RegisterPresenceHandlers(session->Handlers());
         dm = &session->Dm();
-        dm->OwnName = "me";
+        dm->Own.OwnName = "me";
         ContactTreeModel& tree = dm->ContactTree();
         tree.CreateGroupRows(QStringLiteral("Online"), QStringLiteral("Contacts"));
         view = std::make_unique<QTreeView>();
@@ -63,7 +63,7 @@ struct Client {
         QObject::connect(&tree, &QAbstractItemModel::dataChanged, count);
     }
     void Reset() {
-        dm->AUserTable.Clear();
+        dm->Tables.AUserTable.Clear();
         dm->ContactTree().ClearOnlineGroup();
         QCoreApplication::processEvents();
         notifications = 0;

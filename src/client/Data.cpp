@@ -10,6 +10,7 @@
 
 #include "client/ComClient.h"
 #include "client/StartupFiles.h"
+#include "client/UiThread.h"
 #include "contacts/ContactTreeModel.h"
 #include "platform/Adapters.h"
 #include "platform/Dialogs.h"
@@ -33,6 +34,7 @@ std::filesystem::path FsPath(const QString& path) {
 }  // namespace
 
 TDM::TDM(TDMServices services, QObject* parent) : QObject(parent) {
+    AssertUiThread();
     if (!services.dialogs || !services.sound)
         throw std::invalid_argument("TDM needs its dialogs and sound player");
     DM = this;
@@ -67,12 +69,12 @@ TDM::TDM(TDMServices services, QObject* parent) : QObject(parent) {
     CreateTables();
 
     // Creation steps, in order.
-    OwnRDot = {};
-    BrowserKind = "None";
-    Version = "4.01";
-    OwnName.clear();
-    OwnPassword.clear();
-    MacText = ComputeMacText(CollectAdapters());
+    Own.OwnRDot = {};
+    Settings.BrowserKind = "None";
+    Settings.Version = "4.01";
+    Own.OwnName.clear();
+    Own.OwnPassword.clear();
+    Settings.MacText = ComputeMacText(CollectAdapters());
     ReadStartupFiles();
 }
 
@@ -86,70 +88,74 @@ TDM::~TDM() {
 }
 
 void TDM::CreateTables() {
-    AUserTable.SetFields(
+    Tables.AUserTable.SetFields(
         {{"Name", 32}, {"Country", 3}, {"Status", 10}, {"Sex", 1}, {"Age", 2}, {"ID", 20}});
-    PUserTable.SetFields({{"Name", 32}, {"Country", 3}, {"Sex", 1}, {"Age", 20}, {"ID", 20}});
-    CountryTable.SetFields({{"N", 4}, {"Name", 24}});
-    AccountTable.SetFields({{"Name", 32}, {"Pass", 16}, {"Country", 3}, {"Sex", 1}, {"Age", 2}});
-    MsgFormTable.SetFields({{"FormName", 20}, {"Name", 32}, {"Flash", 1}});
-    ChatFormTable.SetFields({{"FormName", 20}, {"Name", 32}, {"Flash", 1}});
-    InfoTable.SetFields({{"Info", 255}});
-    ActionTable.SetFields({{"UserName", 20}, {"FileName", 255}, {"Using", 1}});
+    Tables.PUserTable.SetFields(
+        {{"Name", 32}, {"Country", 3}, {"Sex", 1}, {"Age", 20}, {"ID", 20}});
+    Tables.CountryTable.SetFields({{"N", 4}, {"Name", 24}});
+    Tables.AccountTable.SetFields(
+        {{"Name", 32}, {"Pass", 16}, {"Country", 3}, {"Sex", 1}, {"Age", 2}});
+    Tables.MsgFormTable.SetFields({{"FormName", 20}, {"Name", 32}, {"Flash", 1}});
+    Tables.ChatFormTable.SetFields({{"FormName", 20}, {"Name", 32}, {"Flash", 1}});
+    Tables.InfoTable.SetFields({{"Info", 255}});
+    Tables.ActionTable.SetFields({{"UserName", 20}, {"FileName", 255}, {"Using", 1}});
     // Presence bursts look users up by nickname; keep those lookups constant time.
-    AUserTable.AddIndex("Name");
-    PUserTable.AddIndex("Name");
-    MsgFormTable.AddIndex("Name");
-    ChatFormTable.AddIndex("Name");
+    Tables.AUserTable.AddIndex("Name");
+    Tables.PUserTable.AddIndex("Name");
+    Tables.MsgFormTable.AddIndex("Name");
+    Tables.ChatFormTable.AddIndex("Name");
 }
 
 void TDM::ReadStartupFiles() {
     CreateDataFolders(programDir_);
 
     if (std::optional<AddrFile> addr = ReadAddrFile(FsPath(programDir_))) {
-        WebHost = addr->webHost;
-        ServerHost = addr->serverHost;
-        ServerPort = addr->serverPort;
-        FilePort = addr->filePort;
+        Servers.WebHost = addr->webHost;
+        Servers.ServerHost = addr->serverHost;
+        Servers.ServerPort = addr->serverPort;
+        Servers.FilePort = addr->filePort;
     } else {
-        AddrMissing = true;
+        Settings.AddrMissing = true;
         dialogs_->Information(QStringLiteral("Please Create file \"addr.dat\""));
     }
 
-    EchoPresetName = ReadEchoPresetName(FsPath(programDir_));
+    Settings.EchoPresetName = ReadEchoPresetName(FsPath(programDir_));
 
-    ReadOptions(programDir_, SavedAccountIndex, SavePassword);
-    ReadFontSettings(programDir_, LanguageName, Font);
+    ReadOptions(programDir_, Settings.SavedAccountIndex, Settings.SavePassword);
+    ReadFontSettings(programDir_, Settings.LanguageName, Settings.Font);
     LoadLanguageTable();
 
-    ReadTheme(programDir_, CurrentTheme);
+    ReadTheme(programDir_, Settings.CurrentTheme);
 
-    LoadTableFile(ActionTable, FsPath(DataPath(QStringLiteral("Data/Actions.dat"))));
+    LoadTableFile(Tables.ActionTable, FsPath(DataPath(QStringLiteral("Data/Actions.dat"))));
 
-    PageColorText = HtmlColorText(CurrentTheme.editsColor);
-    WriteTemplates(programDir_, PageColorText);
+    Settings.PageColorText = HtmlColorText(Settings.CurrentTheme.editsColor);
+    WriteTemplates(programDir_, Settings.PageColorText);
 
-    LoadTableFile(CountryTable, FsPath(DataPath(QStringLiteral("Data/country.dat"))));
-    LoadTableFile(AccountTable, FsPath(DataPath(QStringLiteral("Data/user.dat"))));
-    AccountTable.AddIndex("Name");
-    CountryTable.AddIndex("N");
+    LoadTableFile(Tables.CountryTable, FsPath(DataPath(QStringLiteral("Data/country.dat"))));
+    LoadTableFile(Tables.AccountTable, FsPath(DataPath(QStringLiteral("Data/user.dat"))));
+    Tables.AccountTable.AddIndex("Name");
+    Tables.CountryTable.AddIndex("N");
 }
 
-void TDM::LoadLanguageTable() { LoadLanguageFile(programDir_, LanguageName, Language); }
+void TDM::LoadLanguageTable() {
+    LoadLanguageFile(programDir_, Settings.LanguageName, Settings.Language);
+}
 
 QString TDM::LangText(int n) const {
-    if (n < 0 || n >= LanguageSize) return QString();
-    return ToDisplay(Language[static_cast<std::size_t>(n)]);
+    if (n < 0 || n >= ClientSettings::LanguageSize) return QString();
+    return ToDisplay(Settings.Language[static_cast<std::size_t>(n)]);
 }
 
 QString TDM::ToDisplay(std::string_view bytes) const {
-    QStringDecoder decoder(CodecNameOfCharset(Font.charset));
+    QStringDecoder decoder(CodecNameOfCharset(Settings.Font.charset));
     if (!decoder.isValid())
         return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
     return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 std::string TDM::FromDisplay(const QString& text) const {
-    QStringEncoder encoder(CodecNameOfCharset(Font.charset));
+    QStringEncoder encoder(CodecNameOfCharset(Settings.Font.charset));
     if (!encoder.isValid()) return text.toLatin1().toStdString();
     QByteArray bytes = encoder.encode(text);
     return bytes.toStdString();
@@ -158,6 +164,7 @@ std::string TDM::FromDisplay(const QString& text) const {
 bool TDM::Connected() const { return connection_ && connection_->Active(); }
 
 bool TDM::SendCommand(std::string_view commandText) {
+    AssertUiThread();
     if (!Connected()) return false;
     return connection_->Write(WrapEnvelope(commandText));
 }
@@ -176,6 +183,7 @@ void TDM::PlaySoundFile(const QString& path) {
 }
 
 void TDM::BeginExit() {
+    AssertUiThread();
     emit ExitBegun();
     CloseTimer.start();
 }
@@ -186,7 +194,7 @@ void TDM::OnCloseTimer() {
 }
 
 void TDM::SaveFontSettings() {
-    WriteFontSettings(programDir_, LanguageName, Font);
+    WriteFontSettings(programDir_, Settings.LanguageName, Settings.Font);
     LoadLanguageTable();
 }
 
@@ -194,7 +202,7 @@ void TDM::ApplyThemeEverywhere() { emit ThemeChanged(); }
 
 void TDM::SaveAccounts() {
     // Saved passwords live in this file: keep it readable by the user alone.
-    SaveTableFile(AccountTable, FsPath(DataPath(QStringLiteral("Data/user.dat"))),
+    SaveTableFile(Tables.AccountTable, FsPath(DataPath(QStringLiteral("Data/user.dat"))),
                   FileAccess::OwnerOnly);
 }
 
@@ -217,9 +225,10 @@ void TDM::MainClientConnecting() {
 void TDM::MainClientConnect() {
     emit LinkStateChanged(LinkState::On);
     PlaySound(QStringLiteral("Connect.wav"));
-    if (LoggedIn) {
-        if (!OwnName.empty() && !OwnPassword.empty() && !MacText.empty() && Connected())
-            SendCommand(BuildCommand("Login", {OwnName, OwnPassword, MacText}));
+    if (Own.LoggedIn) {
+        if (!Own.OwnName.empty() && !Own.OwnPassword.empty() && !Settings.MacText.empty() &&
+            Connected())
+            SendCommand(BuildCommand("Login", {Own.OwnName, Own.OwnPassword, Settings.MacText}));
     } else {
         emit StatusText(QStringLiteral("Ready"));
         emit LogonControlsEnabled(true);
@@ -228,12 +237,12 @@ void TDM::MainClientConnect() {
 
 void TDM::MainClientDisconnect() {
     emit LinkStateChanged(LinkState::Off);
-    if (LoggedIn) {
+    if (Own.LoggedIn) {
         contactTree_->BeginBatch();
-        AUserTable.First();
-        while (!AUserTable.Empty()) {
-            AUserTable.First();
-            AUserTable.Delete();
+        Tables.AUserTable.First();
+        while (!Tables.AUserTable.Empty()) {
+            Tables.AUserTable.First();
+            Tables.AUserTable.Delete();
         }
         contactTree_->ClearOnlineGroup();
         contactTree_->EndBatch();

@@ -50,22 +50,8 @@ struct FontSettings {
     int titleSize = 10;
 };
 
-class TDM : public QObject {
-    Q_OBJECT
-
-public:
-    static constexpr int LanguageSize = 1024;
-    // The server connection as the tray icon shows it.
-    enum class LinkState { Off, Connecting, On };
-    Q_ENUM(LinkState)
-
-    // Runs the creation steps: folders, addr.dat, settings, language, theme, tables.
-    // Throws std::invalid_argument when dialogs or sound are missing.
-    explicit TDM(TDMServices services, QObject* parent = nullptr);
-    // Releases sound output and empties Data/Temp/.
-    ~TDM() override;
-
-    // ---- memory tables (read and written directly by the dispatcher and windows)
+// The memory tables of the data module.
+struct ClientTables {
     MemTable AUserTable;     // Name, Country, Status, Sex, Age, ID      (online users)
     MemTable PUserTable;     // Name, Country, Sex, Age, ID              (offline contacts)
     MemTable CountryTable;   // N, Name
@@ -75,8 +61,10 @@ public:
     MemTable InfoTable;      // Info                                     (ticker lines)
     MemTable ActionTable;    // UserName, FileName, Using                (sound actions)
     int InfoPosition = 0;    // the ticker's current InfoTable row, 1-based
+};
 
-    // ---- own user, filled by the logon reply (bytes as on the wire)
+// The own user, filled by the logon reply (bytes as on the wire).
+struct OwnUser {
     std::string OwnName;
     std::string OwnPassword;
     std::string OwnCountry;
@@ -86,18 +74,28 @@ public:
     RestrictionDots OwnRDot;
     bool PaintAllowed = false;
     bool EchoAllowed = false;
-    std::string VoiceHost;
-    std::string VoicePort;
-    std::string VideoHost;
-    std::string VideoPort;
     bool LoggedIn = false;
     bool OwnMicHeld = false;
+};
 
-    // ---- settings
+// Where the client connects: chat server, web host and own file port from Data/addr.dat,
+// the voice and video relays from the logon reply.
+struct ServerEndpoints {
     std::string WebHost;
     std::string ServerHost;
     quint16 ServerPort = 0;
     quint16 FilePort = 0;
+    std::string VoiceHost;
+    std::string VoicePort;
+    std::string VideoHost;
+    std::string VideoPort;
+};
+
+// Settings read at start-up: the data-folder files, the language table, the theme (the
+// one copy the look of every window follows) and the machine's adapter address.
+struct ClientSettings {
+    static constexpr int LanguageSize = 1024;
+
     std::string MacText;
     std::string Version = "4.01";
     std::string BrowserKind = "None";
@@ -111,6 +109,28 @@ public:
     bool SavePassword = false;
     bool HotkeyRegistered = false;
     bool AddrMissing = false;  // Data/addr.dat was not found at start-up
+};
+
+class TDM : public QObject {
+    Q_OBJECT
+
+public:
+    // The server connection as the tray icon shows it.
+    enum class LinkState { Off, Connecting, On };
+    Q_ENUM(LinkState)
+
+    // Runs the creation steps: folders, addr.dat, settings, language, theme, tables.
+    // Throws std::invalid_argument when dialogs or sound are missing.
+    explicit TDM(TDMServices services, QObject* parent = nullptr);
+    // Releases sound output and empties Data/Temp/.
+    ~TDM() override;
+
+    // The data module's state in four records, read and written directly by the
+    // dispatcher and the windows. Rooms, voice and video keep state objects of their own.
+    ClientTables Tables;
+    OwnUser Own;
+    ServerEndpoints Servers;
+    ClientSettings Settings;
 
     // ---- timers
     QTimer CheckConnectTimer;  // 10000 ms, reconnect check

@@ -15,7 +15,6 @@
 
 #include "client/Data.h"
 #include "contacts/FindFilter.h"
-#include "contacts/SkinSync.h"
 #include "platform/Dialogs.h"
 #include "protocol/pub.h"
 #include "session/Res.h"
@@ -54,7 +53,6 @@ TAddForm::TAddForm(TDM& dm, QWidget* parent) : ThemedWindow(parent), dm_(dm) {
     setAttribute(Qt::WA_DeleteOnClose);
     SetTitleButtons(CloseButton | MinButton);
     SetFrameCaption(QStringLiteral("Find/Add user"));
-    SyncSkinWithDM();
 
     auto* main = new QVBoxLayout(Body());
     main->setContentsMargins(10, 8, 10, 10);
@@ -165,10 +163,10 @@ void TAddForm::showEvent(QShowEvent* event) {
 }
 
 void TAddForm::FillCountries() {
-    if (dm_.CountryTable.Empty()) return;
+    if (dm_.Tables.CountryTable.Empty()) return;
     countryBox_->clear();
     countryBox_->addItem(QString());  // no country chosen
-    MemTable& countries = dm_.CountryTable;
+    MemTable& countries = dm_.Tables.CountryTable;
     for (int r = 0; r < static_cast<int>(countries.RecordCount()); ++r) {
         countryBox_->addItem(dm_.ToDisplay(countries.GetAt(r, "Name")),
                              dm_.ToDisplay(countries.GetAt(r, "N")));
@@ -180,9 +178,9 @@ void TAddForm::ApplyTheme() {
     if (!grid_) return;
     SkinLibrary& lib = SkinLibrary::Instance();
     const Theme& t = lib.CurrentTheme();
-    const int labelSize = dm_.Font.labelSize;
-    const int editSize = dm_.Font.editSize;
-    const int buttonSize = dm_.Font.buttonSize;
+    const int labelSize = dm_.Settings.Font.labelSize;
+    const int editSize = dm_.Settings.Font.editSize;
+    const int buttonSize = dm_.Settings.Font.buttonSize;
     QFont lf(lib.FontName());
     lf.setPointSize(labelSize);
     for (QLabel* l : Body()->findChildren<QLabel*>()) {
@@ -241,8 +239,8 @@ void TAddForm::FindResult(const QString& nickname, const QString& countryCode, c
     addBut_->setVisible(true);
     findBut_->setEnabled(true);
     QString country;
-    const int row = dm_.CountryTable.Find("N", dm_.FromDisplay(countryCode));
-    if (row >= 0) country = dm_.ToDisplay(dm_.CountryTable.GetAt(row, "Name"));
+    const int row = dm_.Tables.CountryTable.Find("N", dm_.FromDisplay(countryCode));
+    if (row >= 0) country = dm_.ToDisplay(dm_.Tables.CountryTable.GetAt(row, "Name"));
     QList<QStandardItem*> items;
     for (const QString& v : {nickname, country, age, sex, status, room})
         items << new QStandardItem(v);
@@ -262,12 +260,13 @@ void TAddForm::Add() {
     if (!current.isValid()) return;
     const QString nickname = results_->item(current.row(), NameCol)->text();
     const std::string nick = dm_.FromDisplay(nickname);
-    if (dm_.AUserTable.Find("Name", nick) >= 0 || dm_.PUserTable.Find("Name", nick) >= 0) {
+    if (dm_.Tables.AUserTable.Find("Name", nick) >= 0 ||
+        dm_.Tables.PUserTable.Find("Name", nick) >= 0) {
         dm_.Dlg().Information(dm_.LangText(19) + QLatin1Char(' ') + nickname + QLatin1Char(' ') +
                               dm_.LangText(20));
         return;
     }
-    if (dm_.Connected()) dm_.SendCommand(BuildCommand("AddCList", {dm_.OwnName, nick}));
+    if (dm_.Connected()) dm_.SendCommand(BuildCommand("AddCList", {dm_.Own.OwnName, nick}));
 }
 
 }  // namespace tarnix

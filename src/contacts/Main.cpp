@@ -24,7 +24,6 @@
 #include "contacts/ContactDelegate.h"
 #include "contacts/ContactTreeModel.h"
 #include "contacts/InfoTicker.h"
-#include "contacts/SkinSync.h"
 #include "contacts/WindowPosition.h"
 #include "platform/Dialogs.h"
 #include "platform/GlobalHotkey.h"
@@ -126,7 +125,6 @@ TMainForm::TMainForm(TDM& dm, const MainFormHooks& hooks, QWidget* parent)
     setObjectName(QStringLiteral("MainForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     SetTitleButtons(CloseButton | MaxButton | MinButton);
-    SyncSkinWithDM();
 
     BuildMenus();
 
@@ -173,7 +171,7 @@ TMainForm::TMainForm(TDM& dm, const MainFormHooks& hooks, QWidget* parent)
     vts_->setSelectionMode(QAbstractItemView::SingleSelection);
     vts_->setFrameShape(QFrame::NoFrame);
     vts_->setFocusPolicy(Qt::StrongFocus);
-    delegate_ = new ContactDelegate(vts_);
+    delegate_ = new ContactDelegate(dm_, vts_);
     vts_->setItemDelegate(delegate_);
     {
         ContactTreeModel* model = &dm_.ContactTree();
@@ -281,7 +279,6 @@ void TMainForm::BuildPopups() {
 }
 
 void TMainForm::ApplyTheme() {
-    SyncSkinWithDM();
     ThemedWindow::ApplyTheme();
     if (!vts_) return;
     SkinLibrary& lib = SkinLibrary::Instance();
@@ -425,11 +422,11 @@ void TMainForm::StartTicker(const QString& text) { infoPanel_->Start(text); }
 void TMainForm::StopTicker() { infoPanel_->Stop(); }
 
 void TMainForm::OnTickerPassFinished() {
-    MemTable& info = dm_.InfoTable;
+    MemTable& info = dm_.Tables.InfoTable;
     // InfoPosition is 1-based: the row just shown; the next one follows.
-    const int next = dm_.InfoPosition;
+    const int next = dm_.Tables.InfoPosition;
     if (next < 0 || next >= static_cast<int>(info.RecordCount())) return;
-    dm_.InfoPosition = next + 1;
+    dm_.Tables.InfoPosition = next + 1;
     infoPanel_->Start(dm_.ToDisplay(info.GetAt(next, "Info")));
 }
 
@@ -437,7 +434,7 @@ void TMainForm::OnTickerPassFinished() {
 
 void TMainForm::AddUserRow(const QString& group, const QString& nickname,
                            const QString& inContactList, const QString& colorText) {
-    MemTable& table = group == QLatin1String("AIM") ? dm_.AUserTable : dm_.PUserTable;
+    MemTable& table = group == QLatin1String("AIM") ? dm_.Tables.AUserTable : dm_.Tables.PUserTable;
     const int row = table.Find("Name", Bytes(nickname));
     if (row < 0) return;
     ContactUser user;
@@ -463,12 +460,12 @@ void TMainForm::SetUserColor(const QString& nickname, quint32 color) {
 
 void TMainForm::SendAddUser(const QString& nickname) {
     if (nickname.isEmpty()) return;
-    dm_.SendCommand(BuildCommand("AddCList", {dm_.OwnName, Bytes(nickname)}));
+    dm_.SendCommand(BuildCommand("AddCList", {dm_.Own.OwnName, Bytes(nickname)}));
 }
 
 void TMainForm::SendDeleteUser(const QString& nickname) {
     if (nickname.isEmpty()) return;
-    dm_.SendCommand(BuildCommand("DelCList", {dm_.OwnName, Bytes(nickname)}));
+    dm_.SendCommand(BuildCommand("DelCList", {dm_.Own.OwnName, Bytes(nickname)}));
 }
 
 void TMainForm::SendUserInfo(const QString& nickname) {
@@ -479,7 +476,7 @@ void TMainForm::SendUserInfo(const QString& nickname) {
     dm_.SendCommand(text);
 }
 
-void TMainForm::SendMyInfo() { dm_.SendCommand(BuildCommand("GetInfo", {dm_.OwnName})); }
+void TMainForm::SendMyInfo() { dm_.SendCommand(BuildCommand("GetInfo", {dm_.Own.OwnName})); }
 
 void TMainForm::SendHistory(const QString& nickname, const QString& userId) {
     if (nickname.isEmpty()) return;
@@ -492,7 +489,7 @@ void TMainForm::OnlineAction(const QString& nickname) {
     const QString file =
         dm_.Dlg().OpenFile(QStringLiteral("Open Wave File"), QStringLiteral("Wave-Files (*.wav)"));
     if (file.isEmpty()) return;
-    MemTable& actions = dm_.ActionTable;
+    MemTable& actions = dm_.Tables.ActionTable;
     const int row = actions.Find("UserName", Bytes(nickname));
     if (row >= 0) {
         const QString existing =
@@ -512,7 +509,7 @@ void TMainForm::OnlineAction(const QString& nickname) {
 void TMainForm::ShowAbout() {
     static QPointer<TAboutForm> about;
     if (!about) {
-        about = new TAboutForm(QString::fromStdString(dm_.Version));
+        about = new TAboutForm(QString::fromStdString(dm_.Settings.Version));
         about->move(geometry().center() - about->rect().center());
     }
     about->show();
@@ -539,7 +536,7 @@ void TMainForm::TreeMouseRelease(const QPoint& pos, Qt::MouseButton button) {
     const QString nickname = index.data(ContactTreeModel::NicknameRole).toString();
     const QPoint global = vts_->viewport()->mapToGlobal(pos);
     if (index.data(ContactTreeModel::OnlineRole).toBool()) {
-        MemTable& users = dm_.AUserTable;
+        MemTable& users = dm_.Tables.AUserTable;
         const int row = users.Find("Name", Bytes(nickname));
         if (users.Empty() || row < 0) return;
         onlineName_ = nickname;
@@ -550,16 +547,16 @@ void TMainForm::TreeMouseRelease(const QPoint& pos, Qt::MouseButton button) {
         onAdd_->setVisible(!contact);
         // Invite needs an open room window, and nobody invites himself.
         bool roomOpen = false;
-        MemTable& rooms = dm_.ChatFormTable;
+        MemTable& rooms = dm_.Tables.ChatFormTable;
         if (rooms.RecNo() >= 0) {
             const QString formName = dm_.ToDisplay(rooms.Get("FormName"));
             for (QWidget* w : QApplication::topLevelWidgets())
                 roomOpen |= !formName.isEmpty() && w->objectName() == formName;
         }
-        onInvite_->setVisible(roomOpen && Bytes(nickname) != dm_.OwnName);
+        onInvite_->setVisible(roomOpen && Bytes(nickname) != dm_.Own.OwnName);
         if (button == Qt::RightButton) onPopup_->popup(global);
     } else {
-        MemTable& users = dm_.PUserTable;
+        MemTable& users = dm_.Tables.PUserTable;
         const int row = users.Find("Name", Bytes(nickname));
         if (users.Empty() || row < 0) return;
         offlineName_ = nickname;

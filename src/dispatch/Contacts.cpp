@@ -15,26 +15,26 @@ void OnRDelCList(Session& s, const Command& c) {
     TDM& dm = s.Dm();
     const std::string& nick = c.Field(1);
     if (nick.empty()) return;
-    if (dm.PUserTable.Locate("Name", nick)) {
-        dm.PUserTable.Delete();
+    if (dm.Tables.PUserTable.Locate("Name", nick)) {
+        dm.Tables.PUserTable.Delete();
         dm.ContactTree().RemoveUserRow(QStringLiteral("PIM"), dm.ToDisplay(nick));
-    } else if (dm.AUserTable.Find("Name", nick) >= 0) {
+    } else if (dm.Tables.AUserTable.Find("Name", nick) >= 0) {
         dm.ContactTree().SetContactMark(dm.ToDisplay(nick), QStringLiteral("0"));
     }
 }
 
 void OnRSetInfo(Session& s, const Command& c) {
     TDM& dm = s.Dm();
-    MemTable& accounts = dm.AccountTable;
+    MemTable& accounts = dm.Tables.AccountTable;
     if (!accounts.Locate("Name", c.Field(6))) return;
     accounts.Set("Name", c.Field(1));
     accounts.Set("Pass", c.Field(5));
     accounts.Set("Country", c.Field(2));
     accounts.Set("Sex", c.Field(3));
     accounts.Set("Age", c.Field(4));
-    if (dm.OwnName == c.Field(1)) {
-        dm.OwnPassword = c.Field(5);
-        dm.OwnCountry = c.Field(2);
+    if (dm.Own.OwnName == c.Field(1)) {
+        dm.Own.OwnPassword = c.Field(5);
+        dm.Own.OwnCountry = c.Field(2);
     }
     dm.SaveAccounts();
     dm.Dlg().Information(QStringLiteral("You Info Updated"));

@@ -2,6 +2,7 @@
 #include "dispatch/Dispatcher.h"
 
 #include "client/Data.h"
+#include "client/UiThread.h"
 #include "contacts/ContactTreeModel.h"
 #include "protocol/Envelope.h"
 #include "session/Session.h"
@@ -18,6 +19,7 @@ CommandHandler Dispatcher::Find(std::string_view name) const {
 }
 
 void Dispatcher::DispatchCommandText(Session& session, std::string_view text) const {
+    AssertUiThread();
     // A burst of presence commands announces its tree changes once, at the end of the body.
     ContactTreeModel& tree = session.Dm().ContactTree();
     tree.BeginBatch();

@@ -9,7 +9,9 @@ namespace tarnix {
 namespace {
 
 // Also reached by the bare three-byte body that carries just the command name.
-void OnP(Session& s, const Command&) { s.Dm().SendCommand(BuildCommand("p", {s.Dm().OwnName})); }
+void OnP(Session& s, const Command&) {
+    s.Dm().SendCommand(BuildCommand("p", {s.Dm().Own.OwnName}));
+}
 
 void OnTechMsg(Session& s, const Command& c) {
     s.Dm().Dlg().Information(s.Dm().ToDisplay(c.Field(1)));

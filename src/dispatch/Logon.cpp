@@ -19,35 +19,35 @@ void OnRLogin(Session& s, const Command& c) {
         dm.Dlg().Information(dm.LangText(14));
         return;
     }
-    dm.OwnId = c.Field(13);
-    dm.OwnName = c.Field(2);
-    dm.OwnPassword = c.Field(3);
-    dm.OwnCountry = c.Field(4);
-    dm.OwnType = c.Field(5);
-    dm.OwnAge = c.Field(6);
+    dm.Own.OwnId = c.Field(13);
+    dm.Own.OwnName = c.Field(2);
+    dm.Own.OwnPassword = c.Field(3);
+    dm.Own.OwnCountry = c.Field(4);
+    dm.Own.OwnType = c.Field(5);
+    dm.Own.OwnAge = c.Field(6);
     const std::string& dots = c.Field(7);
     if (dots.size() >= 4) {
-        dm.OwnRDot.noText = dots[0] == '1';
-        dm.OwnRDot.noVideo = dots[1] == '1';
-        dm.OwnRDot.noVoice = dots[2] == '1';
-        dm.OwnRDot.notAll = dots[3] == '1';
+        dm.Own.OwnRDot.noText = dots[0] == '1';
+        dm.Own.OwnRDot.noVideo = dots[1] == '1';
+        dm.Own.OwnRDot.noVoice = dots[2] == '1';
+        dm.Own.OwnRDot.notAll = dots[3] == '1';
     }
-    dm.VoicePort = c.Field(9);
-    dm.VideoPort = c.Field(10);
-    dm.VoiceHost = c.Field(14);
-    dm.VideoHost = c.Field(15);
-    dm.PaintAllowed = c.Field(11) == "1";
-    dm.EchoAllowed = c.Field(12) == "1";
-    dm.LoggedIn = true;
+    dm.Servers.VoicePort = c.Field(9);
+    dm.Servers.VideoPort = c.Field(10);
+    dm.Servers.VoiceHost = c.Field(14);
+    dm.Servers.VideoHost = c.Field(15);
+    dm.Own.PaintAllowed = c.Field(11) == "1";
+    dm.Own.EchoAllowed = c.Field(12) == "1";
+    dm.Own.LoggedIn = true;
 
-    s.Contacts().ShowContactList(dm.ToDisplay(dm.OwnName), dm.OwnType == "3");
+    s.Contacts().ShowContactList(dm.ToDisplay(dm.Own.OwnName), dm.Own.OwnType == "3");
 
     const std::string& nick = c.Field(2);
-    if (dm.AUserTable.Find("Name", nick) < 0) {
-        dm.AUserTable.Append();
-        dm.AUserTable.Set("ID", c.Field(13));
-        dm.AUserTable.Set("Name", nick);
-        dm.AUserTable.Set("Country", c.Field(4));
+    if (dm.Tables.AUserTable.Find("Name", nick) < 0) {
+        dm.Tables.AUserTable.Append();
+        dm.Tables.AUserTable.Set("ID", c.Field(13));
+        dm.Tables.AUserTable.Set("Name", nick);
+        dm.Tables.AUserTable.Set("Country", c.Field(4));
     }
     ContactUser own;
     own.nickname = dm.ToDisplay(nick);
@@ -56,8 +56,8 @@ void OnRLogin(Session& s, const Command& c) {
     dm.ContactTree().AddUserRow(QStringLiteral("AIM"), own, QStringLiteral("1"),
                                 QString::fromStdString(c.Field(8)));
 
-    MemTable& accounts = dm.AccountTable;
-    if (dm.SavePassword) {
+    MemTable& accounts = dm.Tables.AccountTable;
+    if (dm.Settings.SavePassword) {
         if (!accounts.Locate("Name", nick)) accounts.Append();
         accounts.Set("Name", nick);
         accounts.Set("Pass", c.Field(3));
@@ -69,9 +69,9 @@ void OnRLogin(Session& s, const Command& c) {
     const int row = accounts.Find("Name", nick);
     if (row >= 0) dm.SetSettingsLine(0, std::to_string(row + 1));
 
-    std::string text = BuildCommand("GetAllOnLine", {dm.OwnName});
-    AppendCommand(text, "GetCList", {dm.OwnName});
-    AppendCommand(text, "GetBInfo", {dm.OwnName});
+    std::string text = BuildCommand("GetAllOnLine", {dm.Own.OwnName});
+    AppendCommand(text, "GetCList", {dm.Own.OwnName});
+    AppendCommand(text, "GetBInfo", {dm.Own.OwnName});
     dm.SendCommand(text);
 
     s.Logon().CloseRegistrationWindow();
@@ -86,7 +86,7 @@ void OnRNewUser(Session& s, const Command& c) {
         return;
     }
     s.Logon().CloseRegistrationWindow();
-    dm.SendCommand(BuildCommand("Login", {c.Field(2), c.Field(3), dm.MacText}));
+    dm.SendCommand(BuildCommand("Login", {c.Field(2), c.Field(3), dm.Settings.MacText}));
 }
 
 void OnAlreadyLogin(Session& s, const Command&) {
@@ -101,8 +101,8 @@ void OnAlreadyLogin(Session& s, const Command&) {
 void OnCloseUser(Session& s, const Command& c) {
     TDM& dm = s.Dm();
     dm.CheckConnectTimer.stop();
-    if (dm.ChatFormTable.RecNo() >= 0)
-        s.Logon().CloseWindowNamed(QString::fromStdString(dm.ChatFormTable.Get("FormName")));
+    if (dm.Tables.ChatFormTable.RecNo() >= 0)
+        s.Logon().CloseWindowNamed(QString::fromStdString(dm.Tables.ChatFormTable.Get("FormName")));
     dm.Dlg().Information(dm.ToDisplay(c.Field(1)));
     dm.BeginExit();
 }

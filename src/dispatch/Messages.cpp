@@ -30,7 +30,7 @@ QString Latin(std::string_view text) {
 // The open window registered for a peer; empty when there is none.
 QString WindowOfPeer(Session& s, std::string_view peer) {
     if (peer.empty()) return {};
-    MemTable& windows = s.Dm().MsgFormTable;
+    MemTable& windows = s.Dm().Tables.MsgFormTable;
     const int row = windows.Find("Name", peer);
     if (row < 0) return {};
     const QString name = QString::fromStdString(windows.GetAt(row, "FormName"));
@@ -40,7 +40,7 @@ QString WindowOfPeer(Session& s, std::string_view peer) {
 // Flashes the window unless the user is looking at it.
 void FlashUnlessActive(Session& s, const QString& window) {
     if (s.Messages().IsLookedAt(window)) return;
-    MemTable& windows = s.Dm().MsgFormTable;
+    MemTable& windows = s.Dm().Tables.MsgFormTable;
     if (windows.Locate("FormName", window.toStdString())) windows.Set("Flash", "1");
     s.Messages().StartFlash(window);
 }
@@ -73,7 +73,7 @@ void OnPrivMsg(Session& s, const Command& c) {
     bool created = false;
     const QString window = WindowForIncoming(s, sender, c.Field(4), created);
     s.Messages().AddLine(window, sender, html);
-    s.Messages().SetStatus(window, dm.LangText(30), dm.CurrentTheme.labelColor);
+    s.Messages().SetStatus(window, dm.LangText(30), dm.Settings.CurrentTheme.labelColor);
     FlashIncoming(s, window, created);
     dm.PlaySound(ContainsBuzz(html) ? QStringLiteral("Call.wav") : QStringLiteral("Msg.wav"));
 }
@@ -85,11 +85,11 @@ void SetSendStatus(Session& s, const std::string& window, int text, WinColor col
 }
 
 void OnRPrivMsg(Session& s, const Command& c) {
-    SetSendStatus(s, c.Field(3), 28, s.Dm().CurrentTheme.buttonsFontColor);
+    SetSendStatus(s, c.Field(3), 28, s.Dm().Settings.CurrentTheme.buttonsFontColor);
 }
 
 void OnRRPrivMsg(Session& s, const Command& c) {
-    SetSendStatus(s, c.Field(2), 29, s.Dm().CurrentTheme.titleColor);
+    SetSendStatus(s, c.Field(2), 29, s.Dm().Settings.CurrentTheme.titleColor);
 }
 
 void OnPrivFile(Session& s, const Command& c) {
@@ -99,7 +99,8 @@ void OnPrivFile(Session& s, const Command& c) {
     bool created = false;
     const QString window = WindowForIncoming(s, sender, c.Field(4), created);
     s.Messages().AddLine(window, sender, FileOfferHtml(sender, c.Field(2), c.Field(3)));
-    s.Messages().SetStatus(window, Latin(TransferIncomingStatus), dm.CurrentTheme.labelColor);
+    s.Messages().SetStatus(window, Latin(TransferIncomingStatus),
+                           dm.Settings.CurrentTheme.labelColor);
     FlashIncoming(s, window, created);
 }
 

@@ -29,7 +29,7 @@ bool SameNoCase(std::string_view a, std::string_view b) {
 
 // The sound chosen for this user coming online ("Online Action").
 void PlayAction(TDM& dm, const std::string& nick) {
-    MemTable& actions = dm.ActionTable;
+    MemTable& actions = dm.Tables.ActionTable;
     for (int r = 0; r < static_cast<int>(actions.RecordCount()); ++r) {
         if (!SameNoCase(actions.GetAt(r, "UserName"), nick)) continue;
         if (actions.GetAt(r, "Using") == "1")
@@ -39,7 +39,7 @@ void PlayAction(TDM& dm, const std::string& nick) {
 }
 
 void AppendOnline(TDM& dm, const Command& c, const QString& inContactList) {
-    MemTable& online = dm.AUserTable;
+    MemTable& online = dm.Tables.AUserTable;
     online.Append();
     online.Set("ID", c.Field(10));
     online.Set("Name", c.Field(1));
@@ -54,7 +54,7 @@ void AppendOnline(TDM& dm, const Command& c, const QString& inContactList) {
 
 // The user is online now: no longer an offline contact.
 void LeaveOffline(TDM& dm, const std::string& nick) {
-    MemTable& offline = dm.PUserTable;
+    MemTable& offline = dm.Tables.PUserTable;
     if (!offline.Locate("Name", nick)) return;
     offline.Delete();
     dm.ContactTree().RemoveUserRow(kOffline, dm.ToDisplay(nick));
@@ -63,9 +63,9 @@ void LeaveOffline(TDM& dm, const std::string& nick) {
 void OnOnLine(Session& s, const Command& c) {
     TDM& dm = s.Dm();
     const std::string& nick = c.Field(1);
-    if (nick.empty() || nick == dm.OwnName) return;
-    if (!dm.ActionTable.Empty()) PlayAction(dm, nick);
-    if (dm.AUserTable.Find("Name", nick) < 0) AppendOnline(dm, c, QStringLiteral("0"));
+    if (nick.empty() || nick == dm.Own.OwnName) return;
+    if (!dm.Tables.ActionTable.Empty()) PlayAction(dm, nick);
+    if (dm.Tables.AUserTable.Find("Name", nick) < 0) AppendOnline(dm, c, QStringLiteral("0"));
     LeaveOffline(dm, nick);
 }
 
@@ -73,7 +73,7 @@ void OnCLOnLine(Session& s, const Command& c) {
     TDM& dm = s.Dm();
     const std::string& nick = c.Field(1);
     if (nick.empty()) return;
-    if (dm.AUserTable.Find("Name", nick) >= 0) {
+    if (dm.Tables.AUserTable.Find("Name", nick) >= 0) {
         dm.ContactTree().SetContactMark(dm.ToDisplay(nick), QStringLiteral("1"));
     } else {
         AppendOnline(dm, c, QStringLiteral("1"));
@@ -84,8 +84,8 @@ void OnCLOnLine(Session& s, const Command& c) {
 void OnCLOffLine(Session& s, const Command& c) {
     TDM& dm = s.Dm();
     const std::string& nick = c.Field(1);
-    if (nick.empty() || dm.PUserTable.Find("Name", nick) >= 0) return;
-    MemTable& offline = dm.PUserTable;
+    if (nick.empty() || dm.Tables.PUserTable.Find("Name", nick) >= 0) return;
+    MemTable& offline = dm.Tables.PUserTable;
     offline.Append();
     offline.Set("ID", c.Field(2));
     offline.Set("Name", nick);
@@ -93,8 +93,8 @@ void OnCLOffLine(Session& s, const Command& c) {
     user.nickname = dm.ToDisplay(offline.Get("Name"));
     user.userId = dm.ToDisplay(offline.Get("ID"));
     dm.ContactTree().AddUserRow(kOffline, user, QStringLiteral("1"), QString());
-    if (dm.AUserTable.Locate("Name", nick)) {
-        dm.AUserTable.Delete();
+    if (dm.Tables.AUserTable.Locate("Name", nick)) {
+        dm.Tables.AUserTable.Delete();
         dm.ContactTree().RemoveUserRow(kOnline, dm.ToDisplay(nick));
     }
 }
@@ -103,8 +103,8 @@ void OnOffLine(Session& s, const Command& c) {
     TDM& dm = s.Dm();
     const std::string& nick = c.Field(1);
     if (nick.empty()) return;
-    if (dm.AUserTable.Locate("Name", nick)) {
-        dm.AUserTable.Delete();
+    if (dm.Tables.AUserTable.Locate("Name", nick)) {
+        dm.Tables.AUserTable.Delete();
         dm.ContactTree().RemoveUserRow(kOnline, dm.ToDisplay(nick));
     }
 }

@@ -9,12 +9,12 @@ namespace {
 
 void OnRGetBInfo(Session& s, const Command& c) {
     TDM& dm = s.Dm();
-    MemTable& info = dm.InfoTable;
+    MemTable& info = dm.Tables.InfoTable;
     info.Append();
     info.Set("Info", c.Field(1));
     if (!s.Contacts().ContactListExists() || s.Contacts().TickerRunning()) return;
     info.First();
-    dm.InfoPosition = info.RecNo() + 1;
+    dm.Tables.InfoPosition = info.RecNo() + 1;
     s.Contacts().StartTicker(dm.ToDisplay(info.Get("Info")));
 }
 

@@ -122,8 +122,8 @@ void TFirstForm::SetControlsEnabled(bool enabled) {
 void TFirstForm::ApplyTheme() {
     ThemedWindow::ApplyTheme();
     if (!NameBox) return;
-    const Theme& t = dm_.CurrentTheme;
-    const FontSettings& f = dm_.Font;
+    const Theme& t = dm_.Settings.CurrentTheme;
+    const FontSettings& f = dm_.Settings.Font;
     SetTextColor(NewBut, t.buttonsFontColor);
     SetTextColor(LoginBut, t.buttonsFontColor);
     SetTextColor(TitleLabel, t.titleColor);
@@ -161,24 +161,25 @@ void TFirstForm::showEvent(QShowEvent* event) {
     if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
     SetControlsEnabled(false);
 
-    MemTable& accounts = dm_.AccountTable;
+    MemTable& accounts = dm_.Tables.AccountTable;
     NameBox->blockSignals(true);
     NameBox->clear();
     for (int r = 0; r < static_cast<int>(accounts.RecordCount()); ++r)
         NameBox->addItem(dm_.ToDisplay(accounts.GetAt(r, "Name")));
     NameBox->setCurrentIndex(-1);
     NameBox->setEditText(QString());
-    if (dm_.SavedAccountIndex > 0 && accounts.MoveTo(dm_.SavedAccountIndex - 1)) {
+    if (dm_.Settings.SavedAccountIndex > 0 && accounts.MoveTo(dm_.Settings.SavedAccountIndex - 1)) {
         NameBox->setEditText(dm_.ToDisplay(accounts.Get("Name")));
         PassEdit->setText(dm_.ToDisplay(accounts.Get("Pass")));
     }
     NameBox->blockSignals(false);
-    SaveBox->setChecked(dm_.SavePassword);
+    SaveBox->setChecked(dm_.Settings.SavePassword);
 
-    const std::string& host = dm_.ServerHost.empty() ? dm_.WebHost : dm_.ServerHost;
-    if (!host.empty() && dm_.ServerPort != 0) {
+    const std::string& host =
+        dm_.Servers.ServerHost.empty() ? dm_.Servers.WebHost : dm_.Servers.ServerHost;
+    if (!host.empty() && dm_.Servers.ServerPort != 0) {
         dm_.MainClient().SetHost(QString::fromStdString(host));
-        dm_.MainClient().SetPort(dm_.ServerPort);
+        dm_.MainClient().SetPort(dm_.Servers.ServerPort);
         dm_.MainClient().SetActive(true);
     }
 }
@@ -197,7 +198,8 @@ void TFirstForm::LoginButClick() {
     }
     if (dm_.Connected())
         dm_.SendCommand(BuildCommand(
-            "Login", {dm_.FromDisplay(name), dm_.FromDisplay(PassEdit->text()), dm_.MacText}));
+            "Login",
+            {dm_.FromDisplay(name), dm_.FromDisplay(PassEdit->text()), dm_.Settings.MacText}));
 }
 
 void TFirstForm::NewButClick() {
@@ -214,12 +216,12 @@ void TFirstForm::onNameEdited(const QString& text) {
 
 void TFirstForm::onNameChosen(int index) {
     if (index < 0) return;
-    if (dm_.AccountTable.Locate("Name", dm_.FromDisplay(NameBox->itemText(index))))
-        PassEdit->setText(dm_.ToDisplay(dm_.AccountTable.Get("Pass")));
+    if (dm_.Tables.AccountTable.Locate("Name", dm_.FromDisplay(NameBox->itemText(index))))
+        PassEdit->setText(dm_.ToDisplay(dm_.Tables.AccountTable.Get("Pass")));
 }
 
 void TFirstForm::onSaveBoxClicked(bool checked) {
-    dm_.SavePassword = checked;
+    dm_.Settings.SavePassword = checked;
     dm_.SetSettingsLine(1, checked ? "1" : "0");
 }
 

@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 
 #include "client/Data.h"
-#include "contacts/SkinSync.h"
 #include "platform/Dialogs.h"
 #include "protocol/pub.h"
 #include "session/Res.h"
@@ -45,7 +44,6 @@ TNewForm::TNewForm(TDM& dm, QWidget* logonWindow) : dm_(dm), logonWindow_(logonW
     SetTitleButtons(CloseButton | MinButton);
     SetResizable(false);
     SetFrameCaption(QStringLiteral("Register new user"));
-    SyncSkinWithDM();
 
     auto* main = new QVBoxLayout(Body());
     main->setContentsMargins(14, 10, 14, 12);
@@ -104,8 +102,8 @@ void TNewForm::showEvent(QShowEvent* event) {
     const QIcon icon = TResForm::OnIcon();
     if (!icon.isNull()) setWindowIcon(icon);
     ApplyTheme();
-    if (!dm_.CountryTable.Empty() && countryBox_->count() == 0) {
-        MemTable& countries = dm_.CountryTable;
+    if (!dm_.Tables.CountryTable.Empty() && countryBox_->count() == 0) {
+        MemTable& countries = dm_.Tables.CountryTable;
         for (int r = 0; r < static_cast<int>(countries.RecordCount()); ++r)
             countryBox_->addItem(dm_.ToDisplay(countries.GetAt(r, "Name")));
         countryBox_->setCurrentIndex(-1);
@@ -123,13 +121,13 @@ void TNewForm::ApplyTheme() {
     SkinLibrary& lib = SkinLibrary::Instance();
     const Theme& t = lib.CurrentTheme();
     QFont lf(lib.FontName());
-    lf.setPointSize(dm_.Font.labelSize);
+    lf.setPointSize(dm_.Settings.Font.labelSize);
     for (QLabel* l : Body()->findChildren<QLabel*>()) {
         l->setFont(lf);
         l->setStyleSheet(QStringLiteral("color: %1;").arg(ToQColor(t.labelColor).name()));
     }
     QFont ef(lib.FontName());
-    ef.setPointSize(dm_.Font.editSize);
+    ef.setPointSize(dm_.Settings.Font.editSize);
     for (QWidget* w : {static_cast<QWidget*>(nameEdit_), static_cast<QWidget*>(passEdit_),
                        static_cast<QWidget*>(pass2Edit_), static_cast<QWidget*>(mailEdit_),
                        static_cast<QWidget*>(sexBox_), static_cast<QWidget*>(countryBox_),
@@ -138,7 +136,7 @@ void TNewForm::ApplyTheme() {
         lib.StyleEdit(w);
     }
     QFont bf(lib.FontName());
-    bf.setPointSize(dm_.Font.buttonSize);
+    bf.setPointSize(dm_.Settings.Font.buttonSize);
     exitBut_->setFont(bf);
     regBut_->setFont(bf);
 }
@@ -161,13 +159,15 @@ void TNewForm::Register() {
         return;
     }
     std::string code;
-    const int row = dm_.CountryTable.Find("Name", dm_.FromDisplay(countryBox_->currentText()));
-    if (countryBox_->currentIndex() >= 0 && row >= 0) code = dm_.CountryTable.GetAt(row, "N");
+    const int row =
+        dm_.Tables.CountryTable.Find("Name", dm_.FromDisplay(countryBox_->currentText()));
+    if (countryBox_->currentIndex() >= 0 && row >= 0)
+        code = dm_.Tables.CountryTable.GetAt(row, "N");
     if (!dm_.Connected()) return;
     dm_.SendCommand(BuildCommand(
         "NewUser", {dm_.FromDisplay(nameEdit_->text()), dm_.FromDisplay(passEdit_->text()), code,
                     dm_.FromDisplay(sexBox_->currentText()), ageEdit_->text().toStdString(),
-                    dm_.MacText, dm_.FromDisplay(mailEdit_->text())}));
+                    dm_.Settings.MacText, dm_.FromDisplay(mailEdit_->text())}));
 }
 
 }  // namespace tarnix

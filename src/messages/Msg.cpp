@@ -35,12 +35,12 @@ namespace {
 constexpr int FlashIntervalMs = 300;
 
 const Theme& CurrentTheme() {
-    return DM ? DM->CurrentTheme : SkinLibrary::Instance().CurrentTheme();
+    return DM ? DM->Settings.CurrentTheme : SkinLibrary::Instance().CurrentTheme();
 }
 
 QString ProgramDir() { return DM ? DM->ProgramDir() : QDir::currentPath() + QLatin1Char('/'); }
 
-QString FontName() { return DM ? QString::fromStdString(DM->Font.name) : QString(); }
+QString FontName() { return DM ? QString::fromStdString(DM->Settings.Font.name) : QString(); }
 
 QIcon DrawIcon(const QColor& body, const QColor& mark) {
     QPixmap pixmap(16, 16);
@@ -58,7 +58,7 @@ QIcon DrawIcon(const QColor& body, const QColor& mark) {
 ConversationView::Options ViewOptions() {
     ConversationView::Options options;
     options.programDir = ProgramDir();
-    options.webHost = DM ? DM->WebHost : std::string();
+    options.webHost = DM ? DM->Servers.WebHost : std::string();
     options.codePageFile = ProgramDir() + QStringLiteral("Data/ChatCharset.dat");
     return options;
 }
@@ -73,13 +73,14 @@ MessageComposer::Options ComposerOptions() {
 // The row of MsgFormTable whose field equals value is deleted, if there is one.
 void DeleteFormRow(std::string_view field, std::string_view value) {
     if (!DM || value.empty()) return;
-    if (DM->MsgFormTable.Locate(field, value)) DM->MsgFormTable.Delete();
+    if (DM->Tables.MsgFormTable.Locate(field, value)) DM->Tables.MsgFormTable.Delete();
 }
 
 void SetFlashFlag(const TMsgForm& form, std::string_view flag) {
     if (!DM) return;
     const std::string name = form.ComponentName().toStdString();
-    if (DM->MsgFormTable.Locate("FormName", name)) DM->MsgFormTable.Set("Flash", flag);
+    MemTable& windows = DM->Tables.MsgFormTable;
+    if (windows.Locate("FormName", name)) windows.Set("Flash", flag);
 }
 
 }  // namespace
@@ -192,7 +193,7 @@ void TMsgForm::ApplyTheme() {
     for (QPushButton* b : {CloseBut, SendBut, FileBut}) SetTextColor(b, theme.buttonsFontColor);
     const QString fontName = FontName();
     view_->ApplyTheme(theme, fontName);
-    composer_->ApplyTheme(theme, fontName, DM ? DM->Font.labelSize : 0);
+    composer_->ApplyTheme(theme, fontName, DM ? DM->Settings.Font.labelSize : 0);
     if (DM) {
         const auto sized = [&](QWidget* w, int size) {
             QFont f = w->font();
@@ -200,9 +201,9 @@ void TMsgForm::ApplyTheme() {
             if (size > 0) f.setPointSize(size);
             w->setFont(f);
         };
-        sized(CloseBut, DM->Font.buttonSize);
-        sized(SendBut, DM->Font.buttonSize);
-        sized(StatusLabel, DM->Font.editSize);
+        sized(CloseBut, DM->Settings.Font.buttonSize);
+        sized(SendBut, DM->Settings.Font.buttonSize);
+        sized(StatusLabel, DM->Settings.Font.editSize);
     }
     update();
 }
@@ -280,7 +281,7 @@ void TMsgForm::changeEvent(QEvent* event) {
 
 void TMsgForm::AddLine(std::string_view name, std::string_view html) {
     const QTime now = QTime::currentTime();
-    view_->AddLine(ViewLine(name, html, DM ? std::string_view(DM->OwnName) : std::string_view(),
+    view_->AddLine(ViewLine(name, html, DM ? std::string_view(DM->Own.OwnName) : std::string_view(),
                             now.hour(), now.minute(), view_->Smileys()));
 }
 
@@ -334,10 +335,10 @@ void TMsgForm::onSubmitted(const std::string& text, const OutgoingStyle& style) 
         return;
     }
     DM->SendCommand(
-        BuildCommand("PrivMsg", {PeerName, DM->OwnName, StripMarkBytes(html),
+        BuildCommand("PrivMsg", {PeerName, DM->Own.OwnName, StripMarkBytes(html),
                                  StripMarkBytes(ComponentName().toStdString()), PeerId}));
     SetStatus(DM->LangText(27), CurrentTheme().labelColor);
-    AddLine(DM->OwnName, html);
+    AddLine(DM->Own.OwnName, html);
     SendMemo->clear();
     SendMemo->setFocus();
 }
@@ -434,9 +435,9 @@ TMsgForm* FindMsgForm(const QString& componentName) {
 
 TMsgForm* FindMsgFormByPeer(std::string_view nickname) {
     if (!DM || nickname.empty()) return nullptr;
-    const int row = DM->MsgFormTable.Find("Name", nickname);
+    const int row = DM->Tables.MsgFormTable.Find("Name", nickname);
     if (row < 0) return nullptr;
-    return FindMsgForm(QString::fromStdString(DM->MsgFormTable.GetAt(row, "FormName")));
+    return FindMsgForm(QString::fromStdString(DM->Tables.MsgFormTable.GetAt(row, "FormName")));
 }
 
 TMsgForm* CreateMsgFormForIncoming(const std::string& peer, const std::string& peerId) {
@@ -453,7 +454,7 @@ TMsgForm* CreateMsgFormForIncoming(const std::string& peer, const std::string& p
     form->setAttribute(Qt::WA_ShowWithoutActivating);
     form->showActivationPending_ = true;
     form->show();
-    if (DM) DM->MsgFormTable.AppendValues({form->ComponentName().toStdString(), peer, "1"});
+    if (DM) DM->Tables.MsgFormTable.AppendValues({form->ComponentName().toStdString(), peer, "1"});
     return form;
 }
 
@@ -479,7 +480,7 @@ void OpenMessageWindow(const QString& nickname, const QString& userId, bool onli
         const QRect list = MainForm->frameGeometry();
         form->move(list.left() - form->frameGeometry().width(), list.top());
     }
-    DM->MsgFormTable.AppendValues({form->ComponentName().toStdString(), peer, "0"});
+    DM->Tables.MsgFormTable.AppendValues({form->ComponentName().toStdString(), peer, "0"});
     form->show();
     form->SetFrameCaption(nickname);
 }

@@ -142,14 +142,14 @@ TResForm::TResForm(TDM& dm, std::unique_ptr<GlobalHotkey> hotkeys)
                            : mod == "SHIFT" ? GlobalHotkey::Shift
                                             : GlobalHotkey::NoModifier;
         const bool ok = hotkeys_->Register(MicHotkeyId, hotkeyCode_, hotkeyModifiers_);
-        dm_.HotkeyRegistered = ok;
+        dm_.Settings.HotkeyRegistered = ok;
     }
 }
 
 TResForm::~TResForm() {
-    if (dm_.HotkeyRegistered) {
+    if (dm_.Settings.HotkeyRegistered) {
         hotkeys_->Unregister(MicHotkeyId);
-        dm_.HotkeyRegistered = false;
+        dm_.Settings.HotkeyRegistered = false;
     }
     if (ResForm == this) ResForm = nullptr;
 }
@@ -163,7 +163,7 @@ void TResForm::onHotkey(int id) {
     if (id != MicHotkeyId) return;
     // The microphone belongs to the room window of ChatFormTable's current row; rooms
     // register their own reaction when they exist.
-    if (dm_.ChatFormTable.Empty()) return;
+    if (dm_.Tables.ChatFormTable.Empty()) return;
     emit MicHotkeyPressed();
 }
 

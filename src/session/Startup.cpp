@@ -40,10 +40,10 @@ ClientSession::ClientSession(TDMServices services, std::unique_ptr<GlobalHotkey>
 
     SkinLibrary& skins = SkinLibrary::Instance();
     skins.SetLooksFolder(dm.DataPath(QStringLiteral("Data/Looks/")));
-    skins.SetFontName(QString::fromStdString(dm.Font.name));
-    skins.SetTheme(dm.CurrentTheme);
+    skins.SetFontName(QString::fromStdString(dm.Settings.Font.name));
+    skins.UseTheme(&dm.Settings.CurrentTheme);
     QObject::connect(&dm, &TDM::ThemeChanged, &dm, [&dm] {
-        ApplyThemeToOpenWindows(dm.CurrentTheme, QString::fromStdString(dm.Font.name));
+        ApplyThemeToOpenWindows(QString::fromStdString(dm.Settings.Font.name));
     });
 
     tray_ = std::make_unique<TrayIcon>(dm, trayIcon);
@@ -69,6 +69,7 @@ ClientSession::~ClientSession() {
             delete w.data();
     res_.reset();
     tray_.reset();
+    SkinLibrary::Instance().UseTheme(nullptr);
     core_.reset();
 }
 

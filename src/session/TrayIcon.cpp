@@ -46,7 +46,8 @@ TrayIcon::TrayIcon(TDM& dm, bool showIcon) : dm_(dm) {
     if (!showIcon || !QSystemTrayIcon::isSystemTrayAvailable()) return;
     icon_ = new QSystemTrayIcon(this);
     icon_->setContextMenu(menu_);
-    icon_->setToolTip(QStringLiteral("Tarnix Chat ") + QString::fromStdString(dm_.Version));
+    icon_->setToolTip(QStringLiteral("Tarnix Chat ") +
+                      QString::fromStdString(dm_.Settings.Version));
     connect(icon_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger) ShowWindows(true);

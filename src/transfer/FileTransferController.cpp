@@ -56,7 +56,8 @@ void FileTransferController::Offer(const QString& path, const std::string& peer)
         QLocale().decimalPoint().isEmpty() ? QLatin1Char('.') : QLocale().decimalPoint().at(0);
     const std::string size = SizeText(static_cast<std::uint64_t>(QFileInfo(path).size()),
                                       separator.toLatin1() ? separator.toLatin1() : '.');
-    if (DM->Connected()) DM->SendCommand(BuildCommand("PrivFile", {peer, DM->OwnName, name, size}));
+    if (DM->Connected())
+        DM->SendCommand(BuildCommand("PrivFile", {peer, DM->Own.OwnName, name, size}));
     emit Notice(FileAttemptText(name, size));
 }
 
@@ -78,7 +79,7 @@ void FileTransferController::Accept(const std::string& target, const QString& sa
     const FileLink link = ParseFileLink(target);
     savePath_ = savePath;
     // A port that cannot be opened is reported as an aborted transfer.
-    if (!server_->SetPort(DM->FilePort)) return;
+    if (!server_->SetPort(DM->Servers.FilePort)) return;
     if (link.hasSender) {
         // The peer connects to the address this client reaches the server from.
         std::string address = DM->MainClient().LocalAddress().toStdString();

@@ -162,10 +162,10 @@ int main(int argc, char** argv) {
     };
     const LookShot looks[] = {
         {1, "winxp"}, {2, "macos"}, {3, "deepblue"}, {4, "blueglass"}, {5, "protein"}};
-    const Theme original = dm.CurrentTheme;
+    const Theme original = dm.Settings.CurrentTheme;
     for (const LookShot& l : looks) {
-        dm.CurrentTheme = original;
-        ApplyMainStyle(dm.CurrentTheme, l.code);
+        dm.Settings.CurrentTheme = original;
+        ApplyMainStyle(dm.Settings.CurrentTheme, l.code);
         dm.ApplyThemeEverywhere();
         MainForm->Tree()->setCurrentIndex(dm.ContactTree().UserIndex("AIM", "dmitri"));
         for (int i = 0; i < 60; ++i) MainForm->Ticker()->Step();
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
     }
 
     // The smaller windows in the default look.
-    dm.CurrentTheme = original;
+    dm.Settings.CurrentTheme = original;
     dm.ApplyThemeEverywhere();
     TAddForm* add = ShowAddForm(dm);
     add->NameEdit()->setText("");

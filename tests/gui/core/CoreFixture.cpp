@@ -47,7 +47,7 @@ void CoreFixture::Start() {
     services.sound = &sound;
     dm = &StartClient(services);
     // The adapter address depends on the machine; the logon needs one.
-    if (dm->MacText.empty()) dm->MacText = "0A1B2C3D4E5F";
+    if (dm->Settings.MacText.empty()) dm->Settings.MacText = "0A1B2C3D4E5F";
     taken_ = 0;
 }
 
