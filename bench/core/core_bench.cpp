@@ -13,6 +13,7 @@
 
 #include "protocol/Envelope.h"
 #include "protocol/FrameReassembler.h"
+#include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
 
 namespace {
@@ -163,6 +164,50 @@ void BM_SplitCommandBuffer_64KiB(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_SplitCommandBuffer_64KiB);
+
+// A whole logon reply (15 fields), read the typed way: straight from the text into the
+// struct, or split into a Command and decoded from it; against positional splitting alone.
+std::string RLoginBody() {
+    return cmd::Encode(cmd::RLogin{"OK", "alice", "secret1", "840", "0", "30", "0000", "16711680",
+                                   "7001", "7002", "1", "1", "12345", "voice.example.org",
+                                   "video.example.org"});
+}
+
+void BM_RLogin_TypedDecode(benchmark::State& state) {
+    const std::string body = RLoginBody();
+    cmd::RLogin reply;
+    for (auto _ : state) {
+        const bool ok = cmd::Decode(body, reply);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(reply.videoHost.data());
+    }
+}
+BENCHMARK(BM_RLogin_TypedDecode);
+
+void BM_RLogin_SplitThenTypedDecode(benchmark::State& state) {
+    const std::string body = RLoginBody();
+    Command command;
+    cmd::RLogin reply;
+    for (auto _ : state) {
+        std::size_t pos = 0;
+        const bool ok = SplitCommandAt(body, pos, command) && cmd::Decode(command, reply);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(reply.videoHost.data());
+    }
+}
+BENCHMARK(BM_RLogin_SplitThenTypedDecode);
+
+void BM_RLogin_PositionalSplit(benchmark::State& state) {
+    const std::string body = RLoginBody();
+    Command command;
+    for (auto _ : state) {
+        std::size_t pos = 0;
+        const bool ok = SplitCommandAt(body, pos, command);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(command.fields[14].data());
+    }
+}
+BENCHMARK(BM_RLogin_PositionalSplit);
 
 void BM_FrameReassembler_1KiBReads(benchmark::State& state) {
     std::string stream;

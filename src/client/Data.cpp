@@ -17,6 +17,7 @@
 #include "platform/ProgramDirectory.h"
 #include "platform/SoundPlayer.h"
 #include "protocol/Envelope.h"
+#include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
 #include "storage/Settings.h"
 #include "storage/TableFile.h"
@@ -228,7 +229,8 @@ void TDM::MainClientConnect() {
     if (Own.LoggedIn) {
         if (!Own.OwnName.empty() && !Own.OwnPassword.empty() && !Settings.MacText.empty() &&
             Connected())
-            SendCommand(BuildCommand("Login", {Own.OwnName, Own.OwnPassword, Settings.MacText}));
+            SendCommand(cmd::Encode(cmd::Login{
+                .nickname = Own.OwnName, .password = Own.OwnPassword, .mac = Settings.MacText}));
     } else {
         emit StatusText(QStringLiteral("Ready"));
         emit LogonControlsEnabled(true);

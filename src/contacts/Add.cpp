@@ -14,8 +14,9 @@
 #include <QVBoxLayout>
 
 #include "client/Data.h"
-#include "contacts/FindFilter.h"
 #include "platform/Dialogs.h"
+#include "protocol/FindGrammar.h"
+#include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
 #include "session/Res.h"
 #include "theme/SkinLibrary.h"
@@ -230,7 +231,8 @@ void TAddForm::Find() {
     }
     results_->removeRows(0, results_->rowCount());
     findBut_->setEnabled(false);
-    dm_.SendCommand(BuildCommand("Find", {BuildFindFilter(c), dm_.FromDisplay(lastFindRoom_)}));
+    dm_.SendCommand(cmd::Encode(
+        cmd::Find{.filter = BuildFindFilter(c), .room = dm_.FromDisplay(lastFindRoom_)}));
 }
 
 void TAddForm::FindResult(const QString& nickname, const QString& countryCode, const QString& sex,
@@ -266,7 +268,8 @@ void TAddForm::Add() {
                               dm_.LangText(20));
         return;
     }
-    if (dm_.Connected()) dm_.SendCommand(BuildCommand("AddCList", {dm_.Own.OwnName, nick}));
+    if (dm_.Connected())
+        dm_.SendCommand(cmd::Encode(cmd::AddCList{.ownName = dm_.Own.OwnName, .nickname = nick}));
 }
 
 }  // namespace tarnix

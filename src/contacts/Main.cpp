@@ -28,6 +28,7 @@
 #include "platform/Dialogs.h"
 #include "platform/GlobalHotkey.h"
 #include "platform/ServerConnection.h"
+#include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
 #include "session/Res.h"
 #include "storage/TableFile.h"
@@ -460,28 +461,33 @@ void TMainForm::SetUserColor(const QString& nickname, quint32 color) {
 
 void TMainForm::SendAddUser(const QString& nickname) {
     if (nickname.isEmpty()) return;
-    dm_.SendCommand(BuildCommand("AddCList", {dm_.Own.OwnName, Bytes(nickname)}));
+    dm_.SendCommand(
+        cmd::Encode(cmd::AddCList{.ownName = dm_.Own.OwnName, .nickname = Bytes(nickname)}));
 }
 
 void TMainForm::SendDeleteUser(const QString& nickname) {
     if (nickname.isEmpty()) return;
-    dm_.SendCommand(BuildCommand("DelCList", {dm_.Own.OwnName, Bytes(nickname)}));
+    dm_.SendCommand(
+        cmd::Encode(cmd::DelCList{.ownName = dm_.Own.OwnName, .nickname = Bytes(nickname)}));
 }
 
 void TMainForm::SendUserInfo(const QString& nickname) {
     if (nickname.isEmpty()) return;
     const std::string nick = Bytes(nickname);
-    std::string text = BuildCommand("GetInfo", {nick});
-    AppendCommand(text, "GetPhoto", {nick});
+    std::string text = cmd::Encode(cmd::GetInfo{.nickname = nick});
+    cmd::Append(text, cmd::GetPhoto{.nickname = nick});
     dm_.SendCommand(text);
 }
 
-void TMainForm::SendMyInfo() { dm_.SendCommand(BuildCommand("GetInfo", {dm_.Own.OwnName})); }
+void TMainForm::SendMyInfo() {
+    dm_.SendCommand(cmd::Encode(cmd::GetInfo{.nickname = dm_.Own.OwnName}));
+}
 
 void TMainForm::SendHistory(const QString& nickname, const QString& userId) {
     if (nickname.isEmpty()) return;
     Call(hooks_.showHistory);
-    dm_.SendCommand(BuildCommand("GetHist", {Bytes(userId), Bytes(nickname)}));
+    dm_.SendCommand(
+        cmd::Encode(cmd::GetHist{.userId = Bytes(userId), .nickname = Bytes(nickname)}));
 }
 
 void TMainForm::OnlineAction(const QString& nickname) {

@@ -11,9 +11,9 @@
 namespace tarnix {
 namespace {
 
-void OnRDelCList(Session& s, const Command& c) {
+void OnRDelCList(Session& s, const cmd::RDelCList& c) {
     TDM& dm = s.Dm();
-    const std::string& nick = c.Field(1);
+    const std::string& nick = c.nickname;
     if (nick.empty()) return;
     if (dm.Tables.PUserTable.Locate("Name", nick)) {
         dm.Tables.PUserTable.Delete();
@@ -23,18 +23,18 @@ void OnRDelCList(Session& s, const Command& c) {
     }
 }
 
-void OnRSetInfo(Session& s, const Command& c) {
+void OnRSetInfo(Session& s, const cmd::RSetInfo& c) {
     TDM& dm = s.Dm();
     MemTable& accounts = dm.Tables.AccountTable;
-    if (!accounts.Locate("Name", c.Field(6))) return;
-    accounts.Set("Name", c.Field(1));
-    accounts.Set("Pass", c.Field(5));
-    accounts.Set("Country", c.Field(2));
-    accounts.Set("Sex", c.Field(3));
-    accounts.Set("Age", c.Field(4));
-    if (dm.Own.OwnName == c.Field(1)) {
-        dm.Own.OwnPassword = c.Field(5);
-        dm.Own.OwnCountry = c.Field(2);
+    if (!accounts.Locate("Name", c.previousNickname)) return;
+    accounts.Set("Name", c.nickname);
+    accounts.Set("Pass", c.password);
+    accounts.Set("Country", c.country);
+    accounts.Set("Sex", c.sex);
+    accounts.Set("Age", c.age);
+    if (dm.Own.OwnName == c.nickname) {
+        dm.Own.OwnPassword = c.password;
+        dm.Own.OwnCountry = c.country;
     }
     dm.SaveAccounts();
     dm.Dlg().Information(QStringLiteral("You Info Updated"));
@@ -43,8 +43,8 @@ void OnRSetInfo(Session& s, const Command& c) {
 }  // namespace
 
 void RegisterContactHandlers(Dispatcher& d) {
-    d.Register("RDelCList", &OnRDelCList);
-    d.Register("RSetInfo", &OnRSetInfo);
+    d.Register<&OnRDelCList>();
+    d.Register<&OnRSetInfo>();
 }
 
 }  // namespace tarnix

@@ -13,7 +13,7 @@ void Dispatcher::Register(std::string_view name, CommandHandler handler) {
     table_[std::string(name)] = handler;
 }
 
-CommandHandler Dispatcher::Find(std::string_view name) const {
+Dispatcher::CommandHandler Dispatcher::Find(std::string_view name) const {
     auto it = table_.find(name);
     return it == table_.end() ? nullptr : it->second;
 }

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The incoming dispatcher: one frame body from the server connection is unwrapped, split
 // into commands, and each command runs the handler registered under its exact name.
-// Handlers update TDM's tables and reach windows only through the session's feature
-// interfaces; they keep no state. The session owns the dispatcher and fills it at start-up.
-// UI thread only.
+// Each handler takes its typed command (protocol/commands): the dispatcher decodes it, and a
+// command with fewer fields than its type needs is dropped. Handlers update TDM's tables
+// and reach windows only through the session's feature interfaces; they keep no state. The session
+// owns the dispatcher and fills it at start-up. UI thread only.
 #pragma once
 
 #include <functional>
@@ -11,20 +12,20 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
 
 namespace tarnix {
 
 class Session;
 
-using CommandHandler = void (*)(Session& session, const Command& command);
-
 class Dispatcher {
 public:
-    // Adds or replaces the handler of a command name.
-    void Register(std::string_view name, CommandHandler handler);
-    // The handler registered for name; nullptr when none.
-    CommandHandler Find(std::string_view name) const;
+    // Adds or replaces the handler of its command's name:
+    //   void OnRLogin(Session&, const cmd::RLogin&);   d.Register<&OnRLogin>();
+    template <auto Handler>
+    void Register();
+    bool Handles(std::string_view name) const { return Find(name) != nullptr; }
 
     // Handles one frame body: bodies of more than 3 bytes are unwrapped first. Commands are
     // handled strictly in order; unknown names are ignored.
@@ -33,6 +34,17 @@ public:
     void DispatchCommandText(Session& session, std::string_view text) const;
 
 private:
+    using CommandHandler = void (*)(Session& session, const Command& command);
+    template <class F>
+    struct HandlerTraits;
+    template <class C>
+    struct HandlerTraits<void (*)(Session&, const C&)> {
+        using CommandType = C;
+    };
+
+    void Register(std::string_view name, CommandHandler handler);
+    CommandHandler Find(std::string_view name) const;
+
     struct NameHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const {
@@ -41,6 +53,15 @@ private:
     };
     std::unordered_map<std::string, CommandHandler, NameHash, std::equal_to<>> table_;
 };
+
+template <auto Handler>
+void Dispatcher::Register() {
+    using C = typename HandlerTraits<decltype(Handler)>::CommandType;
+    Register(C::Name, [](Session& session, const Command& command) {
+        C typed;
+        if (cmd::Decode(command, typed)) Handler(session, typed);
+    });
+}
 
 // The families, one source file each; the session's feature list calls them.
 void RegisterLogonHandlers(Dispatcher& d);      // RLogin, RNewUser, AlreadyLogin, CloseUser

@@ -8,19 +8,18 @@
 namespace tarnix {
 namespace {
 
-void OnRFind(Session& s, const Command& c) {
+void OnRFind(Session& s, const cmd::RFind& c) {
     TDM& dm = s.Dm();
-    if (c.Field(1) == "OK") {
-        s.Find().FindResult(dm.ToDisplay(c.Field(2)), dm.ToDisplay(c.Field(3)),
-                            dm.ToDisplay(c.Field(4)), dm.ToDisplay(c.Field(5)),
-                            dm.ToDisplay(c.Field(6)), dm.ToDisplay(c.Field(7)));
-    } else if (c.Field(1) == "NO") {
+    if (c.result == "OK") {
+        s.Find().FindResult(dm.ToDisplay(c.nickname), dm.ToDisplay(c.country), dm.ToDisplay(c.sex),
+                            dm.ToDisplay(c.age), dm.ToDisplay(c.status), dm.ToDisplay(c.room));
+    } else if (c.result == "NO") {
         s.Find().FindNone();
     }
 }
 
 }  // namespace
 
-void RegisterFindHandlers(Dispatcher& d) { d.Register("RFind", &OnRFind); }
+void RegisterFindHandlers(Dispatcher& d) { d.Register<&OnRFind>(); }
 
 }  // namespace tarnix

@@ -9,19 +9,19 @@ namespace tarnix {
 namespace {
 
 // Also reached by the bare three-byte body that carries just the command name.
-void OnP(Session& s, const Command&) {
-    s.Dm().SendCommand(BuildCommand("p", {s.Dm().Own.OwnName}));
+void OnP(Session& s, const cmd::KeepAliveToClient&) {
+    s.Dm().SendCommand(cmd::Encode(cmd::KeepAlive{.nickname = s.Dm().Own.OwnName}));
 }
 
-void OnTechMsg(Session& s, const Command& c) {
-    s.Dm().Dlg().Information(s.Dm().ToDisplay(c.Field(1)));
+void OnTechMsg(Session& s, const cmd::TechMsg& c) {
+    s.Dm().Dlg().Information(s.Dm().ToDisplay(c.text));
 }
 
 }  // namespace
 
 void RegisterKeepAliveHandlers(Dispatcher& d) {
-    d.Register("p", &OnP);
-    d.Register("TechMsg", &OnTechMsg);
+    d.Register<&OnP>();
+    d.Register<&OnTechMsg>();
 }
 
 }  // namespace tarnix

@@ -3,25 +3,11 @@
 #include "client/Data.h"
 #include "dispatch/Dispatcher.h"
 #include "messages/MessageFormat.h"
+#include "protocol/Ascii.h"
 #include "session/Session.h"
 
 namespace tarnix {
 namespace {
-
-bool ContainsBuzz(std::string_view text) {
-    constexpr std::string_view Buzz = "/BUZZ";
-    for (std::size_t i = 0; i + Buzz.size() <= text.size(); ++i) {
-        std::size_t k = 0;
-        while (k < Buzz.size()) {
-            char c = text[i + k];
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-            if (c != Buzz[k]) break;
-            ++k;
-        }
-        if (k == Buzz.size()) return true;
-    }
-    return false;
-}
 
 QString Latin(std::string_view text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -64,18 +50,19 @@ void FlashIncoming(Session& s, const QString& window, bool created) {
     }
 }
 
-void OnPrivMsg(Session& s, const Command& c) {
+void OnPrivMsg(Session& s, const cmd::PrivMsgToClient& c) {
     TDM& dm = s.Dm();
-    const std::string& sender = c.Field(1);
-    const std::string& html = c.Field(2);
-    dm.SendCommand(BuildCommand("RRPrivMsg", {sender, c.Field(3)}));
+    const std::string& sender = c.sender;
+    const std::string& html = c.html;
+    dm.SendCommand(cmd::Encode(cmd::RRPrivMsg{.peer = sender, .window = c.window}));
     if (sender.empty()) return;
     bool created = false;
-    const QString window = WindowForIncoming(s, sender, c.Field(4), created);
+    const QString window = WindowForIncoming(s, sender, c.senderId, created);
     s.Messages().AddLine(window, sender, html);
     s.Messages().SetStatus(window, dm.LangText(30), dm.Settings.CurrentTheme.labelColor);
     FlashIncoming(s, window, created);
-    dm.PlaySound(ContainsBuzz(html) ? QStringLiteral("Call.wav") : QStringLiteral("Msg.wav"));
+    dm.PlaySound(ContainsNoCase(html, "/BUZZ") ? QStringLiteral("Call.wav")
+                                               : QStringLiteral("Msg.wav"));
 }
 
 // RPrivMsg and RRPrivMsg name the sending window itself.
@@ -84,46 +71,46 @@ void SetSendStatus(Session& s, const std::string& window, int text, WinColor col
     if (s.Messages().Exists(name)) s.Messages().SetStatus(name, s.Dm().LangText(text), color);
 }
 
-void OnRPrivMsg(Session& s, const Command& c) {
-    SetSendStatus(s, c.Field(3), 28, s.Dm().Settings.CurrentTheme.buttonsFontColor);
+void OnRPrivMsg(Session& s, const cmd::RPrivMsg& c) {
+    SetSendStatus(s, c.window, 28, s.Dm().Settings.CurrentTheme.buttonsFontColor);
 }
 
-void OnRRPrivMsg(Session& s, const Command& c) {
-    SetSendStatus(s, c.Field(2), 29, s.Dm().Settings.CurrentTheme.titleColor);
+void OnRRPrivMsg(Session& s, const cmd::RRPrivMsg& c) {
+    SetSendStatus(s, c.window, 29, s.Dm().Settings.CurrentTheme.titleColor);
 }
 
-void OnPrivFile(Session& s, const Command& c) {
+void OnPrivFile(Session& s, const cmd::PrivFileToClient& c) {
     TDM& dm = s.Dm();
-    const std::string& sender = c.Field(1);
+    const std::string& sender = c.sender;
     if (sender.empty()) return;
     bool created = false;
-    const QString window = WindowForIncoming(s, sender, c.Field(4), created);
-    s.Messages().AddLine(window, sender, FileOfferHtml(sender, c.Field(2), c.Field(3)));
+    const QString window = WindowForIncoming(s, sender, c.senderId, created);
+    s.Messages().AddLine(window, sender, FileOfferHtml(sender, c.fileName, c.size));
     s.Messages().SetStatus(window, Latin(TransferIncomingStatus),
                            dm.Settings.CurrentTheme.labelColor);
     FlashIncoming(s, window, created);
 }
 
-void OnRPrivFile(Session& s, const Command& c) {
-    const QString window = WindowOfPeer(s, c.Field(1));
+void OnRPrivFile(Session& s, const cmd::RPrivFileToClient& c) {
+    const QString window = WindowOfPeer(s, c.peer);
     if (window.isEmpty()) return;
-    s.Messages().ShowPeerOnline(window, s.Dm().ToDisplay(c.Field(1)));
-    const bool accepted = c.Field(2) != "NO";
+    s.Messages().ShowPeerOnline(window, s.Dm().ToDisplay(c.peer));
+    const bool accepted = c.result != "NO";
     FlashUnlessActive(s, window);
     // A port out of range becomes 0, which no connection reaches: the transfer aborts.
-    const std::int32_t port = SafeStrToInt(c.Field(4));
-    s.Messages().FileAnswer(window, accepted, QString::fromStdString(c.Field(3)),
+    const std::int32_t port = SafeStrToInt(c.port);
+    s.Messages().FileAnswer(window, accepted, QString::fromStdString(c.address),
                             static_cast<quint16>(port > 0 && port <= 65535 ? port : 0));
 }
 
 }  // namespace
 
 void RegisterMessageHandlers(Dispatcher& d) {
-    d.Register("PrivMsg", &OnPrivMsg);
-    d.Register("RPrivMsg", &OnRPrivMsg);
-    d.Register("RRPrivMsg", &OnRRPrivMsg);
-    d.Register("PrivFile", &OnPrivFile);
-    d.Register("RPrivFile", &OnRPrivFile);
+    d.Register<&OnPrivMsg>();
+    d.Register<&OnRPrivMsg>();
+    d.Register<&OnRRPrivMsg>();
+    d.Register<&OnPrivFile>();
+    d.Register<&OnRPrivFile>();
 }
 
 }  // namespace tarnix

@@ -7,11 +7,11 @@
 namespace tarnix {
 namespace {
 
-void OnRGetBInfo(Session& s, const Command& c) {
+void OnRGetBInfo(Session& s, const cmd::RGetBInfo& c) {
     TDM& dm = s.Dm();
     MemTable& info = dm.Tables.InfoTable;
     info.Append();
-    info.Set("Info", c.Field(1));
+    info.Set("Info", c.text);
     if (!s.Contacts().ContactListExists() || s.Contacts().TickerRunning()) return;
     info.First();
     dm.Tables.InfoPosition = info.RecNo() + 1;
@@ -20,6 +20,6 @@ void OnRGetBInfo(Session& s, const Command& c) {
 
 }  // namespace
 
-void RegisterTickerHandlers(Dispatcher& d) { d.Register("RGetBInfo", &OnRGetBInfo); }
+void RegisterTickerHandlers(Dispatcher& d) { d.Register<&OnRGetBInfo>(); }
 
 }  // namespace tarnix

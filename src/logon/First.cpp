@@ -17,6 +17,7 @@
 #include "logon/New.h"
 #include "platform/Dialogs.h"
 #include "platform/ServerConnection.h"
+#include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
 #include "session/Res.h"
 #include "theme/SkinLibrary.h"
@@ -197,9 +198,9 @@ void TFirstForm::LoginButClick() {
         return;
     }
     if (dm_.Connected())
-        dm_.SendCommand(BuildCommand(
-            "Login",
-            {dm_.FromDisplay(name), dm_.FromDisplay(PassEdit->text()), dm_.Settings.MacText}));
+        dm_.SendCommand(cmd::Encode(cmd::Login{.nickname = dm_.FromDisplay(name),
+                                               .password = dm_.FromDisplay(PassEdit->text()),
+                                               .mac = dm_.Settings.MacText}));
 }
 
 void TFirstForm::NewButClick() {

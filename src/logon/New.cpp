@@ -12,6 +12,7 @@
 
 #include "client/Data.h"
 #include "platform/Dialogs.h"
+#include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
 #include "session/Res.h"
 #include "theme/SkinLibrary.h"
@@ -164,10 +165,13 @@ void TNewForm::Register() {
     if (countryBox_->currentIndex() >= 0 && row >= 0)
         code = dm_.Tables.CountryTable.GetAt(row, "N");
     if (!dm_.Connected()) return;
-    dm_.SendCommand(BuildCommand(
-        "NewUser", {dm_.FromDisplay(nameEdit_->text()), dm_.FromDisplay(passEdit_->text()), code,
-                    dm_.FromDisplay(sexBox_->currentText()), ageEdit_->text().toStdString(),
-                    dm_.Settings.MacText, dm_.FromDisplay(mailEdit_->text())}));
+    dm_.SendCommand(cmd::Encode(cmd::NewUser{.nickname = dm_.FromDisplay(nameEdit_->text()),
+                                             .password = dm_.FromDisplay(passEdit_->text()),
+                                             .country = code,
+                                             .gender = dm_.FromDisplay(sexBox_->currentText()),
+                                             .age = ageEdit_->text().toStdString(),
+                                             .mac = dm_.Settings.MacText,
+                                             .email = dm_.FromDisplay(mailEdit_->text())}));
 }
 
 }  // namespace tarnix

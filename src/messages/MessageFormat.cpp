@@ -1,25 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "messages/MessageFormat.h"
 
+#include "protocol/Ascii.h"
+
 namespace tarnix {
 namespace {
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (UpperAscii(text[i]) != UpperAscii(prefix[i])) return false;
-    }
-    return true;
-}
-
-bool ContainsNoCase(std::string_view text, std::string_view keyword) {
-    for (std::size_t i = 0; i + keyword.size() <= text.size(); ++i) {
-        if (StartsWithNoCase(text.substr(i), keyword)) return true;
-    }
-    return false;
-}
 
 void AppendTwoDigits(std::string& out, int value) {
     if (value >= 0 && value < 10) out.push_back('0');
@@ -29,15 +14,10 @@ void AppendTwoDigits(std::string& out, int value) {
 }  // namespace
 
 std::string HexColor(std::uint32_t windowsColor) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    const unsigned channels[3] = {windowsColor & 0xFFu, (windowsColor >> 8) & 0xFFu,
-                                  (windowsColor >> 16) & 0xFFu};
-    std::string out;
-    for (unsigned c : channels) {
-        out.push_back(Digits[c >> 4]);
-        out.push_back(Digits[c & 0xF]);
-    }
-    return out;
+    const char rgb[3] = {static_cast<char>(windowsColor & 0xFFu),
+                         static_cast<char>((windowsColor >> 8) & 0xFFu),
+                         static_cast<char>((windowsColor >> 16) & 0xFFu)};
+    return HexUpper(std::string_view(rgb, 3));
 }
 
 std::string FormatOutgoing(std::string_view text, const OutgoingStyle& style) {
@@ -138,11 +118,8 @@ void ViewLineList::Append(std::string line) {
 
 std::size_t ViewLineList::RemoveContaining(std::string_view text) {
     std::size_t removed = 0;
-    std::string upper;
     for (auto it = lines_.begin(); it != lines_.end();) {
-        upper = *it;
-        for (char& c : upper) c = UpperAscii(c);
-        if (upper.find(text) != std::string::npos) {
+        if (AsciiUpper(*it).find(text) != std::string::npos) {
             it = lines_.erase(it);
             ++removed;
         } else {

@@ -24,6 +24,7 @@
 #include "messages/MessageComposer.h"
 #include "messages/TextColor.h"
 #include "platform/Dialogs.h"
+#include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
 #include "session/TrayIcon.h"
 #include "theme/SkinLibrary.h"
@@ -334,9 +335,12 @@ void TMsgForm::onSubmitted(const std::string& text, const OutgoingStyle& style) 
         SendMemo->setFocus();
         return;
     }
-    DM->SendCommand(
-        BuildCommand("PrivMsg", {PeerName, DM->Own.OwnName, StripMarkBytes(html),
-                                 StripMarkBytes(ComponentName().toStdString()), PeerId}));
+    DM->SendCommand(cmd::Encode(
+        cmd::PrivMsg{.peer = PeerName,
+                     .sender = DM->Own.OwnName,
+                     .html = StripMarkBytes(html),
+                     .window = StripMarkBytes(ComponentName().toStdString()),
+                     .peerId = PeerId}));
     SetStatus(DM->LangText(27), CurrentTheme().labelColor);
     AddLine(DM->Own.OwnName, html);
     SendMemo->clear();

@@ -4,29 +4,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "protocol/Ascii.h"
+
 namespace tarnix {
 namespace {
 
 constexpr int MaxAngleRemovals = 100;
 constexpr int MaxLinks = 100;
 constexpr int MaxImages = 100;
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Case-insensitive search of an ASCII keyword; keywords are a few bytes long, so the
-// plain scan stays linear in the text.
-std::size_t FindNoCase(std::string_view text, std::string_view keyword, std::size_t from) {
-    if (keyword.empty() || keyword.size() > text.size()) return std::string_view::npos;
-    const std::size_t last = text.size() - keyword.size();
-    const char first = LowerAscii(keyword[0]);
-    for (std::size_t i = from; i <= last; ++i) {
-        if (LowerAscii(text[i]) != first) continue;
-        std::size_t k = 1;
-        while (k < keyword.size() && LowerAscii(text[i + k]) == LowerAscii(keyword[k])) ++k;
-        if (k == keyword.size()) return i;
-    }
-    return std::string_view::npos;
-}
 
 bool EndsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
@@ -245,8 +230,7 @@ bool IsOpenableLink(std::string_view url) {
     while (!url.empty() && static_cast<unsigned char>(url.front()) <= 0x20) url.remove_prefix(1);
     const std::size_t colon = url.find(':');
     if (colon == std::string_view::npos) return false;
-    std::string scheme;
-    for (char c : url.substr(0, colon)) scheme.push_back(LowerAscii(c));
+    const std::string scheme = AsciiLower(url.substr(0, colon));
     return scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "mailto";
 }
 

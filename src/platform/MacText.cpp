@@ -2,17 +2,15 @@
 #include "platform/MacText.h"
 
 #include <cstdint>
+#include <optional>
 #include <sstream>
+
+#include "protocol/Ascii.h"
 
 namespace tarnix {
 
 std::string AdapterAddressText(std::string_view hardware) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string text;
-    for (unsigned char b : hardware) {
-        text += kHex[b >> 4];
-        text += kHex[b & 15];
-    }
+    std::string text = HexUpper(hardware);
     if (text.size() > 8 && text.substr(8) == "0000") return "0";
     return text;
 }
@@ -44,17 +42,9 @@ std::map<std::string, std::string> ParseRouteGateways(std::string_view routeText
         std::string iface, dest, gw;
         if (!(fields >> iface >> dest >> gw)) continue;
         if (gw.size() != 8 || out.count(iface)) continue;
-        std::uint32_t v = 0;
-        bool ok = true;
-        for (char c : gw) {
-            int d = (c >= '0' && c <= '9')   ? c - '0'
-                    : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                    : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                                             : -1;
-            if (d < 0) ok = false;
-            v = (v << 4) | static_cast<std::uint32_t>(d < 0 ? 0 : d);
-        }
-        if (!ok || v == 0) continue;
+        const std::optional<std::uint32_t> gateway = ParseHex(gw);
+        if (!gateway || *gateway == 0) continue;
+        const std::uint32_t v = *gateway;
         // The kernel prints the address in host (little-endian) byte order.
         out[iface] = std::to_string(v & 0xff) + '.' + std::to_string((v >> 8) & 0xff) + '.' +
                      std::to_string((v >> 16) & 0xff) + '.' + std::to_string(v >> 24);

@@ -38,39 +38,43 @@ int Command::IntField(int n) const { return SafeStrToInt(Field(n)); }
 void Command::Clear() {
     name.clear();
     for (std::string& f : fields) f.clear();
+    fieldCount = 0;
 }
 
-bool SplitCommandAt(std::string_view text, std::size_t& pos, Command& command) {
-    command.Clear();
-    if (pos >= text.size()) {
-        pos = text.size();
-        return false;
-    }
+bool CommandReader::Open(std::string_view text, std::size_t pos) {
     // Anything ahead of the first start byte, separators included, is dropped: a stray
     // separator there must not shift the fields of the command that follows.
-    const std::size_t start = text.find(CommandStart, pos);
+    const std::size_t start = pos < text.size() ? text.find(CommandStart, pos) : text.npos;
     if (start == std::string_view::npos) {
-        pos = text.size();
+        text_ = {};
+        name_ = {};
+        sep_ = 0;
         return false;
     }
     std::size_t end = text.find(CommandStart, start + 1);
     if (end == std::string_view::npos) end = text.size();
-
+    text_ = text.substr(0, end);
     // Name up to the first separator; then each separator opens the next field, so the
     // bytes after the last separator (if any) form one more field.
-    std::size_t cursor = start + 1;
-    std::size_t sep = text.find(FieldSeparator, cursor);
-    if (sep == std::string_view::npos || sep > end) sep = end;
-    command.name.assign(text.data() + cursor, sep - cursor);
-    int index = 0;
-    while (sep < end && index < MaxCommandFields) {
-        cursor = sep + 1;
-        sep = text.find(FieldSeparator, cursor);
-        if (sep == std::string_view::npos || sep > end) sep = end;
-        command.fields[static_cast<std::size_t>(index)].assign(text.data() + cursor, sep - cursor);
-        ++index;
+    std::size_t sep = text_.find(FieldSeparator, start + 1);
+    if (sep == std::string_view::npos) sep = end;
+    name_ = text_.substr(start + 1, sep - start - 1);
+    sep_ = sep;
+    return true;
+}
+
+bool SplitCommandAt(std::string_view text, std::size_t& pos, Command& command) {
+    command.Clear();
+    CommandReader reader;
+    if (!reader.Open(text, pos)) {
+        pos = text.size();
+        return false;
     }
-    pos = end;
+    command.name.assign(reader.Name());
+    std::string_view field;
+    while (command.fieldCount < MaxCommandFields && reader.NextField(field))
+        command.fields[static_cast<std::size_t>(command.fieldCount++)].assign(field);
+    pos = reader.End();
     return true;
 }
 

@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
 tarnix_core_sources(
   pub.cpp
+  Ascii.cpp
   Envelope.cpp
   FrameReassembler.cpp
+  FindGrammar.cpp
   cipher/BlowfishCipher.cpp
 )

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "protocol/FindGrammar.h"
 #include "server/Database.h"
-#include "server/FindQuery.h"
 
 namespace tarnix::server {
 

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "protocol/Ascii.h"
 #include "protocol/pub.h"
 
 namespace tarnix {
@@ -132,23 +133,12 @@ std::string TimeStampText(const LocalTime& t) {
 
 std::string TimeStampText() { return TimeStampText(CurrentLocalTime()); }
 
-namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-}  // namespace
-
 std::optional<RgbTriple> RgbFromHexText(std::string_view text) {
     if (text.size() < 7 || text[0] != '#') return std::nullopt;
     std::uint8_t channel[3];
     for (int i = 0; i < 3; ++i) {
-        int hi = HexDigit(text[1 + 2 * i]);
-        int lo = HexDigit(text[2 + 2 * i]);
+        int hi = HexDigitValue(text[1 + 2 * i]);
+        int lo = HexDigitValue(text[2 + 2 * i]);
         if (hi < 0 || lo < 0) return std::nullopt;
         channel[i] = static_cast<std::uint8_t>(hi * 16 + lo);
     }

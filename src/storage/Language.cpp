@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "protocol/Ascii.h"
 #include "storage/FileHelpers.h"
 
 namespace tarnix {
@@ -11,14 +12,6 @@ namespace tarnix {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string AsciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 // A language name becomes part of a path: it must stay a plain file name.
 bool PlainName(std::string_view name) {

@@ -6,6 +6,8 @@
 #include <functional>
 #include <unordered_map>
 
+#include "protocol/Ascii.h"
+
 namespace tarnix {
 
 namespace {
@@ -18,10 +20,6 @@ struct TextHash {
         return std::hash<std::string_view>{}(s);
     }
 };
-
-unsigned char FoldCase(unsigned char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
 
 std::string_view Cut(std::string_view value, std::size_t width) {
     return value.size() > width ? value.substr(0, width) : value;
@@ -291,11 +289,7 @@ void MemTable::Sort(std::string_view field, bool descending, bool ignoreCase) {
         // Bytes compare as unsigned char, which is the byte order asked for.
         auto less = [ignoreCase](const std::string& a, const std::string& b) {
             if (!ignoreCase) return a < b;
-            return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                                [](char x, char y) {
-                                                    return FoldCase(static_cast<unsigned char>(x)) <
-                                                           FoldCase(static_cast<unsigned char>(y));
-                                                });
+            return LessNoCase(a, b);
         };
         std::stable_sort(d.rows.begin(), d.rows.end(), [&](const Impl::Row& a, const Impl::Row& b) {
             return descending ? less(b.values[f], a.values[f]) : less(a.values[f], b.values[f]);

@@ -3,10 +3,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+
+#include "protocol/Ascii.h"
 
 namespace tarnix {
 
@@ -255,9 +256,9 @@ std::filesystem::path SkinSaveName(const std::filesystem::path& chosen) {
 }
 
 std::string HtmlColorText(WinColor color) {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%.2X%.2X%.2X", RedOf(color), GreenOf(color), BlueOf(color));
-    return text;
+    const char rgb[3] = {static_cast<char>(RedOf(color)), static_cast<char>(GreenOf(color)),
+                         static_cast<char>(BlueOf(color))};
+    return "#" + HexUpper(std::string_view(rgb, 3));
 }
 
 WinColor TitleCaptionColor(WinColor titleColor) {

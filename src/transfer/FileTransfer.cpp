@@ -4,24 +4,12 @@
 #include <algorithm>
 
 #include "messages/TextConvert.h"
+#include "protocol/Ascii.h"
 
 namespace tarnix {
 namespace {
 
-bool ContainsHtmlMark(std::string_view bytes) {
-    constexpr std::string_view Mark = "<HTML>";
-    for (std::size_t i = 0; i + Mark.size() <= bytes.size(); ++i) {
-        std::size_t k = 0;
-        while (k < Mark.size()) {
-            char c = bytes[i + k];
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-            if (c != Mark[k]) break;
-            ++k;
-        }
-        if (k == Mark.size()) return true;
-    }
-    return false;
-}
+bool ContainsHtmlMark(std::string_view bytes) { return ContainsNoCase(bytes, "<HTML>"); }
 
 }  // namespace
 

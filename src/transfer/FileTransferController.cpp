@@ -9,6 +9,7 @@
 #include "client/Data.h"
 #include "messages/MessageFormat.h"
 #include "platform/ServerConnection.h"
+#include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
 #include "transfer/SFileClient.h"
 #include "transfer/SFileServer.h"
@@ -57,7 +58,8 @@ void FileTransferController::Offer(const QString& path, const std::string& peer)
     const std::string size = SizeText(static_cast<std::uint64_t>(QFileInfo(path).size()),
                                       separator.toLatin1() ? separator.toLatin1() : '.');
     if (DM->Connected())
-        DM->SendCommand(BuildCommand("PrivFile", {peer, DM->Own.OwnName, name, size}));
+        DM->SendCommand(cmd::Encode(cmd::PrivFile{
+            .peer = peer, .sender = DM->Own.OwnName, .fileName = name, .size = size}));
     emit Notice(FileAttemptText(name, size));
 }
 
@@ -84,8 +86,9 @@ void FileTransferController::Accept(const std::string& target, const QString& sa
         // The peer connects to the address this client reaches the server from.
         std::string address = DM->MainClient().LocalAddress().toStdString();
         if (address.empty()) address = "127.0.0.1";
-        DM->SendCommand(BuildCommand(
-            "RPrivFile", {"OK", link.sender, address, std::to_string(server_->ListeningPort())}));
+        const std::string port = std::to_string(server_->ListeningPort());
+        DM->SendCommand(cmd::Encode(cmd::RPrivFile{
+            .result = "OK", .peer = link.sender, .address = address, .port = port}));
     }
     emit LinesObsolete(UpperAscii(target));
     emit ProgressChanged(0, 0);
@@ -93,7 +96,8 @@ void FileTransferController::Accept(const std::string& target, const QString& sa
 
 void FileTransferController::Refuse(const std::string& target, const std::string& peer) {
     if (!DM) return;
-    if (ParseFileLink(target).hasSender) DM->SendCommand(BuildCommand("RPrivFile", {"NO", peer}));
+    if (ParseFileLink(target).hasSender)
+        DM->SendCommand(cmd::Encode(cmd::RPrivFile{.result = "NO", .peer = peer}));
     emit LinesObsolete(UpperAscii(target));
     Stop();
     emit ProgressHidden();

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include "contacts/FindFilter.h"
 #include "contacts/WindowPosition.h"
 
 namespace tarnix {
@@ -56,37 +55,6 @@ TEST(WindowPositionTest, FileBytesRoundTripAndKeepLow16Bits) {
     EXPECT_EQ(PositionFileBytes({-1, 0, 200, 400}), U16s({200, 400, 0xFFFF, 0}));
     const WindowRect r{33, 44, 250, 480};
     EXPECT_EQ(PlaceWindow(PositionFileBytes(r), 10, 10, {0, 0, 1920, 1080}), r);
-}
-
-TEST(FindFilterTest, ClausesInOrderWithTheirSpelling) {
-    struct Case {
-        FindCriteria c;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {{"Bob", "Male", "20", "", false, ""}, "Name = 'Bob' and Sex = 'M' and Age>='20'"},
-        {{"", "", "", "30", false, ""}, "Age <= '30'"},
-        {{"x", "", "", "30", false, ""}, "Name = 'x' and Age<='30'"},
-        {{"", "", "18", "", false, ""}, "Age >= '18'"},
-        {{"", "Female", "18", "30", true, "840"},
-         "Sex = 'F' and Age>='18' and Age<='30' and Country = '840'"},
-        {{"", "", "", "", true, "276"}, "Country = '276'"},
-        {{"", "", "", "", true, ""}, "Country = ''"},
-        {{"ann", " ", "0", "0", false, ""}, "Name = 'ann'"},  // blank gender and age 0 add nothing
-        {{"ann", "", "00", "", false, ""}, "Name = 'ann'"},
-        {{"O'Neil", "", "", "", false, ""}, "Name = 'O'Neil'"},
-        {{"x' or '1'='1", "", "", "", false, ""}, "Name = 'x' or '1'='1'"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(BuildFindFilter(c.c), c.expected);
-}
-
-TEST(FindFilterTest, EmptyCriteria) {
-    EXPECT_TRUE(FindCriteriaEmpty({}));
-    EXPECT_TRUE(FindCriteriaEmpty({"", " ", "", "", false, ""}));
-    EXPECT_FALSE(
-        FindCriteriaEmpty({"", "", "0", "", false, ""}));  // asks the server, sends no clause
-    EXPECT_FALSE(FindCriteriaEmpty({"", "Male", "", "", false, ""}));
-    EXPECT_FALSE(FindCriteriaEmpty({"", "", "", "", true, "1"}));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/ScriptedDialogs.h"
 #include "platform/SoundPlayer.h"
 #include "protocol/Envelope.h"
+#include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
 #include "session/Startup.h"
 #include "theme/SkinLibrary.h"
@@ -136,8 +137,21 @@ int main(int argc, char** argv) {
     }
 
     conn.FinishConnect();
-    say(BuildCommand("RLogin", {"OK", "alice", "secret1", "840", "3", "30", "0000", "0", "7001",
-                                "7002", "1", "0", "1001", "voice.host", "video.host"}));
+    say(cmd::Encode(cmd::RLogin{.result = "OK",
+                                .nickname = "alice",
+                                .password = "secret1",
+                                .country = "840",
+                                .type = "3",
+                                .age = "30",
+                                .restrictions = "0000",
+                                .color = "0",
+                                .voicePort = "7001",
+                                .videoPort = "7002",
+                                .paintAllowed = "1",
+                                .echoAllowed = "0",
+                                .userId = "1001",
+                                .voiceHost = "voice.host",
+                                .videoHost = "video.host"}));
     const auto online = [](const std::string& nick, const std::string& color, bool contact) {
         return BuildCommand(contact ? "CLOnLine" : "OnLine",
                             {nick, "840", "M", "30", "", "", "", "", color, "id-" + nick});

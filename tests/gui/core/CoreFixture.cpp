@@ -6,6 +6,7 @@
 
 #include "dispatch/Dispatcher.h"
 #include "protocol/Envelope.h"
+#include "protocol/commands/Commands.h"
 #include "session/Session.h"
 
 namespace tarnix::test {
@@ -75,9 +76,21 @@ void CoreFixture::ServerSays(const std::string& commandText) {
 
 void CoreFixture::LogOn(const std::string& nick, const std::string& restrictions) {
     if (!conn->Active()) conn->FinishConnect();
-    ServerSays(
-        BuildCommand("RLogin", {"OK", nick, "secret1", "840", "0", "30", restrictions, "255",
-                                "7001", "7002", "1", "0", "1001", "voice.host", "video.host"}));
+    ServerSays(cmd::Encode(cmd::RLogin{.result = "OK",
+                                       .nickname = nick,
+                                       .password = "secret1",
+                                       .country = "840",
+                                       .type = "0",
+                                       .age = "30",
+                                       .restrictions = restrictions,
+                                       .color = "255",
+                                       .voicePort = "7001",
+                                       .videoPort = "7002",
+                                       .paintAllowed = "1",
+                                       .echoAllowed = "0",
+                                       .userId = "1001",
+                                       .voiceHost = "voice.host",
+                                       .videoHost = "video.host"}));
 }
 
 std::vector<Command> CoreFixture::TakeSent() {

@@ -184,5 +184,15 @@ TEST_F(PresenceTest, OwnDetailsChangeOnlyForASavedAccount) {
     EXPECT_NE(ReadFile(QStringLiteral("Data/user.dat")).find("newpass"), std::string::npos);
 }
 
+TEST_F(PresenceTest, CommandsWithFewerFieldsThanTheirTypeNeedsAreDropped) {
+    // A bare logon reply and a details reply without the account to update.
+    ServerSays(BuildCommand("RLogin", {}));
+    dm->Tables.AccountTable.AppendValues({"alice", "secret1", "840", "0", "30"});
+    ServerSays(BuildCommand("RSetInfo", {"alice", "276", "F", "31", "newpass"}));
+    EXPECT_TRUE(dialogs.boxes.isEmpty());
+    EXPECT_EQ(dm->Tables.AccountTable.GetAt(0, "Pass"), "secret1");
+    EXPECT_EQ(dm->Own.OwnPassword, "secret1");
+}
+
 }  // namespace
 }  // namespace tarnix::test

@@ -74,6 +74,8 @@ TEST(SplitCommand, Walk) {
         {"no trailing separator keeps last field", W("^Cmd|a|b"), true, "Cmd", {"a", "b"}, ""},
         {"name only", W("^Ping"), true, "Ping", {}, ""},
         {"empty fields", W("^Cmd||x|"), true, "Cmd", {"", "x"}, ""},
+        {"one empty field", W("^Cmd||"), true, "Cmd", {""}, ""},
+        {"no fields", W("^Cmd|"), true, "Cmd", {}, ""},
         {"bytes ahead of the start are dropped", W("junk^Cmd|a|"), true, "Cmd", {"a"}, ""},
         {"separator ahead of the start shifts nothing", W("|junk|^Cmd|a|"), true, "Cmd", {"a"}, ""},
         {"typed start byte splits the command",
@@ -90,8 +92,10 @@ TEST(SplitCommand, Walk) {
         Command command;
         command.name = "stale";
         command.fields[5] = "stale";
+        command.fieldCount = 7;
         EXPECT_EQ(SplitCommand(buffer, command), c.found);
         EXPECT_EQ(command.name, c.name);
+        EXPECT_EQ(command.fieldCount, static_cast<int>(c.fields.size()));
         for (int i = 1; i <= MaxCommandFields; ++i) {
             const std::string want =
                 static_cast<std::size_t>(i) <= c.fields.size() ? c.fields[i - 1] : "";

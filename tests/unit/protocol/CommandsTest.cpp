@@ -1,0 +1,223 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+
+#include "protocol/commands/Commands.h"
+
+namespace tarnix::cmd {
+namespace {
+
+template <class C, class... Cs>
+constexpr std::size_t IndexIn(TypeList<Cs...>) {
+    std::size_t i = 0;
+    const bool found = ((std::is_same_v<C, Cs> ? true : (++i, false)) || ...);
+    return found ? i : sizeof...(Cs);
+}
+
+template <class... Cs>
+constexpr std::size_t SizeOf(TypeList<Cs...>) {
+    return sizeof...(Cs);
+}
+
+template <class C>
+bool SameFields(const C& a, const C& b) {
+    for (auto member : C::Fields())
+        if (a.*member != b.*member) return false;
+    return true;
+}
+
+// Command text with the name and the first n fields of value, each closed by a separator.
+template <class C>
+std::string FirstFields(const C& value, int n) {
+    std::string text = std::string(1, CommandStart) + std::string(C::Name) + FieldSeparator;
+    for (int i = 0; i < n; ++i)
+        text += value.*C::Fields()[static_cast<std::size_t>(i)] + FieldSeparator;
+    return text;
+}
+
+template <class C>
+void DecodesBothWays(const std::string& text, bool ok, C& out) {
+    C viaText = out;
+    EXPECT_EQ(Decode(text, viaText), ok) << "from text";
+    Command command;
+    std::size_t pos = 0;
+    ASSERT_TRUE(SplitCommandAt(text, pos, command));
+    C viaCommand = out;
+    EXPECT_EQ(Decode(command, viaCommand), ok) << "from a split command";
+    if (ok) {
+        EXPECT_TRUE(SameFields(viaText, viaCommand));
+    }
+    out = viaText;
+}
+
+struct Row {
+    std::size_t type;  // position in AllCommands
+    std::string bytes;
+    std::function<void(const std::string&)> check;
+};
+
+// Encodes to exactly these bytes; decodes back to the value from the text and from a split
+// Command; one field short of MinFields is an error, exactly MinFields decodes with the rest
+// empty; another name is an error.
+template <class C>
+Row Case(const C& value, std::string bytes) {
+    return {IndexIn<C>(AllCommands{}), std::move(bytes), [value](const std::string& bytes) {
+                EXPECT_EQ(Encode(value), bytes);
+                std::string appended = "lead";
+                Append(appended, value);
+                EXPECT_EQ(appended, "lead" + bytes);
+
+                C decoded;
+                DecodesBothWays(bytes, true, decoded);
+                EXPECT_TRUE(SameFields(decoded, value));
+
+                if (C::MinFields > 0) {
+                    C shortOne;
+                    DecodesBothWays(FirstFields(value, C::MinFields - 1), false, shortOne);
+                }
+                C least = value;  // a reused struct: fields not carried must come out empty
+                DecodesBothWays(FirstFields(value, C::MinFields), true, least);
+                const auto fields = C::Fields();
+                for (std::size_t i = 0; i < fields.size(); ++i) {
+                    const std::string want =
+                        static_cast<int>(i) < C::MinFields ? value.*fields[i] : "";
+                    EXPECT_EQ(least.*fields[i], want) << "field " << i + 1;
+                }
+
+                C other;
+                EXPECT_FALSE(Decode(std::string("\x9AOther\x9C"), other));
+            }};
+}
+
+const std::string Jpeg = "\xFF\xD8\xFF\x9A\x9C";
+const std::string EscapedJpeg = "\xFF\xD8\xFF\xA9\xAE\xB1\xB5\xA7\xA4\xB0\xAC";
+
+TEST(Commands, EveryCommandHasExactBytesAndDecodesBack) {
+    ASSERT_EQ(EscapeBinaryField(Jpeg), EscapedJpeg);
+    ASSERT_EQ(EscapeBinaryField(Jpeg), EscapedJpeg);
+    // clang-format off
+    const Row rows[] = {
+        // Client to server
+        Case(Login{"alice", "secret1", "00-1A-2B-3C-4D-5E"},
+             "\x9A" "Login\x9C" "alice\x9C" "secret1\x9C" "00-1A-2B-3C-4D-5E\x9C"),
+        Case(NewUser{"alice", "secret1", "840", "Female", "30", "00-1A", "a@example.org"},
+             "\x9A" "NewUser\x9C" "alice\x9C" "secret1\x9C" "840\x9C" "Female\x9C" "30\x9C"
+             "00-1A\x9C" "a@example.org\x9C"),
+        Case(KeepAlive{"alice"}, "\x9A" "p\x9C" "alice\x9C"),
+        Case(GetAllOnLine{"alice"}, "\x9A" "GetAllOnLine\x9C" "alice\x9C"),
+        Case(GetCList{"alice"}, "\x9A" "GetCList\x9C" "alice\x9C"),
+        Case(GetBInfo{"alice"}, "\x9A" "GetBInfo\x9C" "alice\x9C"),
+        Case(AddCList{"alice", "bob"}, "\x9A" "AddCList\x9C" "alice\x9C" "bob\x9C"),
+        Case(DelCList{"alice", "bob"}, "\x9A" "DelCList\x9C" "alice\x9C" "bob\x9C"),
+        Case(GetInfo{"bob"}, "\x9A" "GetInfo\x9C" "bob\x9C"),
+        Case(GetPhoto{"bob"}, "\x9A" "GetPhoto\x9C" "bob\x9C"),
+        Case(SetInfo{"bob", "bobby", "276", "Male", "32", "newpass1"},
+             "\x9A" "SetInfo\x9C" "bob\x9C" "bobby\x9C" "276\x9C" "Male\x9C" "32\x9C"
+             "newpass1\x9C"),
+        Case(SetPhoto{"bob", EscapedJpeg},
+             "\x9A" "SetPhoto\x9C" "bob\x9C" + EscapedJpeg + "\x9C"),
+        Case(Find{"Name = 'bob' and Age>='20'", "lobby"},
+             "\x9A" "Find\x9C" "Name = 'bob' and Age>='20'\x9C" "lobby\x9C"),
+        Case(PrivMsg{"bob", "alice", "<b>hi</b>", "msg42", "7"},
+             "\x9A" "PrivMsg\x9C" "bob\x9C" "alice\x9C" "<b>hi</b>\x9C" "msg42\x9C" "7\x9C"),
+        Case(PrivFile{"bob", "alice", "notes.txt", "1.00kB"},
+             "\x9A" "PrivFile\x9C" "bob\x9C" "alice\x9C" "notes.txt\x9C" "1.00kB\x9C"),
+        Case(RPrivFile{"OK", "alice", "192.168.1.5", "5001"},
+             "\x9A" "RPrivFile\x9C" "OK\x9C" "alice\x9C" "192.168.1.5\x9C" "5001\x9C"),
+        Case(RPrivFile{.result = "NO", .peer = "alice"},
+             "\x9A" "RPrivFile\x9C" "NO\x9C" "alice\x9C"),
+        Case(RRPrivMsg{"alice", "msg42"}, "\x9A" "RRPrivMsg\x9C" "alice\x9C" "msg42\x9C"),
+        Case(GetHList{"3", "alice"}, "\x9A" "GetHList\x9C" "3\x9C" "alice\x9C"),
+        Case(GetHist{"7", "bob"}, "\x9A" "GetHist\x9C" "7\x9C" "bob\x9C"),
+        Case(DelHist{"7", "bob"}, "\x9A" "DelHist\x9C" "7\x9C" "bob\x9C"),
+        // Server to client
+        Case(RLogin{"OK", "alice", "secret1", "840", "3", "30", "0100", "255", "7001", "7002",
+                    "1", "0", "3", "10.0.0.1", "10.0.0.2"},
+             "\x9A" "RLogin\x9C" "OK\x9C" "alice\x9C" "secret1\x9C" "840\x9C" "3\x9C" "30\x9C"
+             "0100\x9C" "255\x9C" "7001\x9C" "7002\x9C" "1\x9C" "0\x9C" "3\x9C"
+             "10.0.0.1\x9C" "10.0.0.2\x9C"),
+        Case(RLogin{.result = "NO"}, "\x9A" "RLogin\x9C" "NO\x9C"),
+        Case(RNewUser{"OK", "alice", "secret1"},
+             "\x9A" "RNewUser\x9C" "OK\x9C" "alice\x9C" "secret1\x9C"),
+        Case(RNewUser{"NO", "alice", ""}, "\x9A" "RNewUser\x9C" "NO\x9C" "alice\x9C" "\x9C"),
+        Case(AlreadyLogin{}, "\x9A" "AlreadyLogin\x9C"),
+        Case(CloseUser{"Bye from the admins"},
+             "\x9A" "CloseUser\x9C" "Bye from the admins\x9C"),
+        Case(KeepAliveToClient{}, "\x9A" "p\x9C"),
+        Case(TechMsg{"Server restarts at noon"},
+             "\x9A" "TechMsg\x9C" "Server restarts at noon\x9C"),
+        Case(OnLine{"bob", "840", "M", "30", "0", "0000", "", "", "255", "7"},
+             "\x9A" "OnLine\x9C" "bob\x9C" "840\x9C" "M\x9C" "30\x9C" "0\x9C" "0000\x9C" "\x9C"
+             "\x9C" "255\x9C" "7\x9C"),
+        Case(CLOnLine{{"bob", "840", "M", "30", "0", "0000", "", "", "255", "7"}},
+             "\x9A" "CLOnLine\x9C" "bob\x9C" "840\x9C" "M\x9C" "30\x9C" "0\x9C" "0000\x9C" "\x9C"
+             "\x9C" "255\x9C" "7\x9C"),
+        Case(OffLine{"bob"}, "\x9A" "OffLine\x9C" "bob\x9C"),
+        Case(CLOffLine{"bob", "7"}, "\x9A" "CLOffLine\x9C" "bob\x9C" "7\x9C"),
+        Case(RDelCList{"bob"}, "\x9A" "RDelCList\x9C" "bob\x9C"),
+        Case(RGetBInfo{"Welcome"}, "\x9A" "RGetBInfo\x9C" "Welcome\x9C"),
+        Case(PrivMsgToClient{"alice", "<b>hi</b>", "msg42", "3"},
+             "\x9A" "PrivMsg\x9C" "alice\x9C" "<b>hi</b>\x9C" "msg42\x9C" "3\x9C"),
+        Case(RPrivMsg{"bob", "STORED", "msg42"},
+             "\x9A" "RPrivMsg\x9C" "bob\x9C" "STORED\x9C" "msg42\x9C"),
+        Case(PrivFileToClient{"alice", "notes.txt", "1.00kB", "3"},
+             "\x9A" "PrivFile\x9C" "alice\x9C" "notes.txt\x9C" "1.00kB\x9C" "3\x9C"),
+        Case(RPrivFileToClient{"bob", "OK", "192.168.1.5", "5001"},
+             "\x9A" "RPrivFile\x9C" "bob\x9C" "OK\x9C" "192.168.1.5\x9C" "5001\x9C"),
+        Case(RPrivFileToClient{"bob", "NO", "", ""},
+             "\x9A" "RPrivFile\x9C" "bob\x9C" "NO\x9C" "\x9C" "\x9C"),
+        Case(RFind{"OK", "bob", "840", "M", "21", "Online", ""},
+             "\x9A" "RFind\x9C" "OK\x9C" "bob\x9C" "840\x9C" "M\x9C" "21\x9C" "Online\x9C" "\x9C"),
+        Case(RFind{.result = "NO"}, "\x9A" "RFind\x9C" "NO\x9C"),
+        Case(RGetInfo{"bob", "840", "M", "21"},
+             "\x9A" "RGetInfo\x9C" "bob\x9C" "840\x9C" "M\x9C" "21\x9C"),
+        Case(RGetPhoto{"bob", EscapedJpeg},
+             "\x9A" "RGetPhoto\x9C" "bob\x9C" + EscapedJpeg + "\x9C"),
+        Case(RSetInfo{"alice2", "276", "F", "31", "newpass", "alice"},
+             "\x9A" "RSetInfo\x9C" "alice2\x9C" "276\x9C" "F\x9C" "31\x9C" "newpass\x9C"
+             "alice\x9C"),
+        Case(HList{"7", "bob"}, "\x9A" "HList\x9C" "7\x9C" "bob\x9C"),
+        Case(Hist{"7", "bob", "<b>bob</b>: hi<br>"},
+             "\x9A" "Hist\x9C" "7\x9C" "bob\x9C" "<b>bob</b>: hi<br>\x9C"),
+    };
+    // clang-format on
+    std::set<std::size_t> covered;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.bytes.substr(1, row.bytes.find('\x9C') - 1) + " #" +
+                     std::to_string(row.type));
+        row.check(row.bytes);
+        covered.insert(row.type);
+    }
+    // The table has a row for every command the tests and fuzzer go over.
+    EXPECT_EQ(covered.size(), SizeOf(AllCommands{}));
+    EXPECT_EQ(covered.count(SizeOf(AllCommands{})), 0u);
+}
+
+TEST(Commands, TextDecodingTakesTheFirstCommandAsSplittingDoes) {
+    const std::string text = "junk\x9C" + Encode(CLOffLine{"bob", "7"}) + Encode(OffLine{"eve"});
+    CLOffLine first;
+    ASSERT_TRUE(Decode(text, first));
+    EXPECT_EQ(first.nickname, "bob");
+    EXPECT_EQ(first.userId, "7");
+    OffLine second;
+    EXPECT_FALSE(Decode(text, second));  // not the first command
+    EXPECT_FALSE(Decode(std::string("no start byte"), second));
+
+    // Fields beyond the struct's are ignored; a last field without its separator counts.
+    // clang-format off
+    OffLine longer;
+    ASSERT_TRUE(Decode(std::string("\x9A" "OffLine\x9C" "eve\x9C" "extra\x9C"), longer));
+    EXPECT_EQ(longer.nickname, "eve");
+    CLOffLine cut;
+    ASSERT_TRUE(Decode(std::string("\x9A" "CLOffLine\x9C" "bob\x9C" "7"), cut));
+    EXPECT_EQ(cut.userId, "7");
+    RPrivMsg tooShort;  // the window, field 3, is missing
+    EXPECT_FALSE(Decode(std::string("\x9A" "RPrivMsg\x9C" "bob\x9C" "OK\x9C"), tooShort));
+    // clang-format on
+}
+
+}  // namespace
+}  // namespace tarnix::cmd
