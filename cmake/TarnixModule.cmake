@@ -13,11 +13,18 @@ function(tarnix_target_defaults target)
   endif()
 endfunction()
 
-# Each source folder lists its files in sources.cmake with these two calls:
-# pure files (no Qt include) go into tarnix_core, Qt files into the client.
+# Each source folder lists its files in sources.cmake with these three calls: pure files (no
+# Qt include) go into tarnix_core, widget-free Qt files (QtCore and QtNetwork only) into the
+# client core tarnix_client_core, and window files into the client tarnix_client.
 macro(tarnix_core_sources)
   foreach(f ${ARGN})
     list(APPEND TARNIX_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/${f})
+  endforeach()
+endmacro()
+
+macro(tarnix_client_core_sources)
+  foreach(f ${ARGN})
+    list(APPEND TARNIX_CLIENT_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/${f})
   endforeach()
 endmacro()
 
@@ -38,6 +45,16 @@ function(tarnix_add_gtest name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${T_PROPERTIES})
+endfunction()
+
+# A test program of the widget-free client core: one QCoreApplication around the tests, the
+# client core with the twins and CoreFixture of tests/support, moc on.
+function(tarnix_add_core_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  tarnix_add_gtest(${name} OWN_MAIN SOURCES ${T_SOURCES}
+                   LIBS tarnix_core_test_main tarnix_test_core_support ${T_LIBS}
+                   PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${T_PROPERTIES})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
 endfunction()
 
 # A test program of the client: one QApplication on the offscreen platform around the tests,

@@ -18,8 +18,10 @@
 
 #include "client/Data.h"
 #include "contacts/ContactTreeModel.h"
+#include "dispatch/Dispatcher.h"
 #include "protocol/Envelope.h"
 #include "protocol/pub.h"
+#include "session/Session.h"
 #include "support/MemoryConnection.h"
 #include "support/RecordingSoundPlayer.h"
 #include "support/ScriptedDialogs.h"
@@ -32,7 +34,8 @@ struct Client {
     MemoryConnection conn;
     ScriptedDialogs dialogs;
     RecordingSoundPlayer sound;
-    std::unique_ptr<TDM> dm;
+    std::unique_ptr<Session> session;
+    TDM* dm = nullptr;
     std::unique_ptr<QTreeView> view;
     int notifications = 0;
 
@@ -42,9 +45,10 @@ struct Client {
         services.connection = &conn;
         services.dialogs = &dialogs;
         services.sound = &sound;
-        services.trayIcon = false;
-        dm = std::make_unique<TDM>(services);
-        dm->OwnName = "me";
+        session = std::make_unique<Session>(services);
+        RegisterPresenceHandlers(session->Handlers());
+        dm = &session->Dm();
+        dm->Own.OwnName = "me";
         ContactTreeModel& tree = dm->ContactTree();
         tree.CreateGroupRows(QStringLiteral("Online"), QStringLiteral("Contacts"));
         view = std::make_unique<QTreeView>();
@@ -59,7 +63,7 @@ struct Client {
         QObject::connect(&tree, &QAbstractItemModel::dataChanged, count);
     }
     void Reset() {
-        dm->AUserTable.Clear();
+        dm->Tables.AUserTable.Clear();
         dm->ContactTree().ClearOnlineGroup();
         QCoreApplication::processEvents();
         notifications = 0;

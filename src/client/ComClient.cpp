@@ -4,6 +4,8 @@
 #include <QTcpSocket>
 #include <vector>
 
+#include "client/UiThread.h"
+
 namespace tarnix {
 
 TComClient::TComClient(QObject* parent) : ServerConnection(parent), socket_(new QTcpSocket(this)) {
@@ -21,6 +23,7 @@ TComClient::~TComClient() {
 }
 
 void TComClient::SetActive(bool active) {
+    AssertUiThread();
     if (active) {
         if (socket_->state() != QAbstractSocket::UnconnectedState) return;
         frames_.Reset();
@@ -31,9 +34,15 @@ void TComClient::SetActive(bool active) {
 }
 
 bool TComClient::Write(std::string_view frame) {
+    AssertUiThread();
     if (!active_ || socket_->state() != QAbstractSocket::ConnectedState) return false;
     return socket_->write(frame.data(), static_cast<qint64>(frame.size())) ==
            static_cast<qint64>(frame.size());
+}
+
+QString TComClient::LocalAddress() const {
+    if (socket_->state() != QAbstractSocket::ConnectedState) return {};
+    return socket_->localAddress().toString();
 }
 
 void TComClient::onStateChanged(QAbstractSocket::SocketState state) {

@@ -7,8 +7,8 @@
 
 #include <QAbstractSocket>
 
-#include "protocol/FrameReassembler.h"
 #include "platform/ServerConnection.h"
+#include "protocol/FrameReassembler.h"
 
 class QTcpSocket;
 
@@ -24,6 +24,7 @@ public:
     void SetActive(bool active) override;
     bool Active() const override { return active_; }
     bool Write(std::string_view frame) override;
+    QString LocalAddress() const override;
 
     // The socket's connection object; tests and the e2e harness look at its state.
     QTcpSocket* Socket() const { return socket_; }

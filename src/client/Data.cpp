@@ -1,31 +1,26 @@
 // SPDX-License-Identifier: MIT
 #include "client/Data.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMenu>
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <QSystemTrayIcon>
+#include <stdexcept>
 
-#include "contacts/ContactTreeModel.h"
 #include "client/ComClient.h"
-#include "protocol/Envelope.h"
-#include "session/Res.h"
 #include "client/StartupFiles.h"
-#include "client/Windows.h"
-#include "protocol/pub.h"
-#include "dispatch/Dispatcher.h"
+#include "client/UiThread.h"
+#include "contacts/ContactTreeModel.h"
 #include "platform/Adapters.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/SoundPlayer.h"
+#include "protocol/Envelope.h"
+#include "protocol/commands/Commands.h"
+#include "protocol/pub.h"
 #include "storage/Settings.h"
 #include "storage/TableFile.h"
-#include "theme/SkinLibrary.h"
-#include "theme/ThemedWindow.h"
 
 namespace tarnix {
 
@@ -40,6 +35,9 @@ std::filesystem::path FsPath(const QString& path) {
 }  // namespace
 
 TDM::TDM(TDMServices services, QObject* parent) : QObject(parent) {
+    AssertUiThread();
+    if (!services.dialogs || !services.sound)
+        throw std::invalid_argument("TDM needs its dialogs and sound player");
     DM = this;
     programDir_ = services.programDir.isEmpty() ? ProgramDirectory() : services.programDir;
     if (!programDir_.endsWith(QLatin1Char('/'))) programDir_ += QLatin1Char('/');
@@ -50,18 +48,8 @@ TDM::TDM(TDMServices services, QObject* parent) : QObject(parent) {
         ownConnection_ = std::make_unique<TComClient>();
         connection_ = ownConnection_.get();
     }
-    if (services.dialogs) {
-        dialogs_ = services.dialogs;
-    } else {
-        ownDialogs_ = std::make_unique<QtDialogs>();
-        dialogs_ = ownDialogs_.get();
-    }
-    if (services.sound) {
-        sound_ = services.sound;
-    } else {
-        ownSound_ = CreateSoundPlayer();
-        sound_ = ownSound_.get();
-    }
+    dialogs_ = services.dialogs;
+    sound_ = services.sound;
     contactTree_ = new ContactTreeModel(this);
 
     CheckConnectTimer.setInterval(10000);
@@ -74,24 +62,20 @@ TDM::TDM(TDMServices services, QObject* parent) : QObject(parent) {
     connect(connection_, &ServerConnection::Connecting, this, &TDM::MainClientConnecting);
     connect(connection_, &ServerConnection::Connected, this, &TDM::MainClientConnect);
     connect(connection_, &ServerConnection::Disconnected, this, &TDM::MainClientDisconnect);
-    connect(connection_, &ServerConnection::Read, this, &TDM::MainClientRead);
     // All bodies of one socket read (a burst of presence broadcasts) reach the views as
     // one change, not one per command.
     connect(connection_, &ServerConnection::ReadBegin, contactTree_, &ContactTreeModel::BeginBatch);
     connect(connection_, &ServerConnection::ReadEnd, contactTree_, &ContactTreeModel::EndBatch);
 
     CreateTables();
-    CreateTray(services.trayIcon);
 
     // Creation steps, in order.
-    OwnRDot = {};
-    BrowserKind = "None";
-    Version = "4.01";
-    OwnName.clear();
-    OwnPassword.clear();
-    MacText = ComputeMacText(CollectAdapters());
-    if (trayIcon_)
-        trayIcon_->setToolTip(QStringLiteral("Tarnix Chat ") + QString::fromStdString(Version));
+    Own.OwnRDot = {};
+    Settings.BrowserKind = "None";
+    Settings.Version = "4.01";
+    Own.OwnName.clear();
+    Own.OwnPassword.clear();
+    Settings.MacText = ComputeMacText(CollectAdapters());
     ReadStartupFiles();
 }
 
@@ -101,79 +85,78 @@ TDM::~TDM() {
     if (sound_) sound_->Stop();
     if (connection_) connection_->disconnect(this);
     DeleteFilesIn(DataPath(QStringLiteral("Data/Temp/")));
-    delete trayMenu_;
     if (DM == this) DM = nullptr;
 }
 
 void TDM::CreateTables() {
-    AUserTable.SetFields(
+    Tables.AUserTable.SetFields(
         {{"Name", 32}, {"Country", 3}, {"Status", 10}, {"Sex", 1}, {"Age", 2}, {"ID", 20}});
-    PUserTable.SetFields({{"Name", 32}, {"Country", 3}, {"Sex", 1}, {"Age", 20}, {"ID", 20}});
-    CountryTable.SetFields({{"N", 4}, {"Name", 24}});
-    AccountTable.SetFields({{"Name", 32}, {"Pass", 16}, {"Country", 3}, {"Sex", 1}, {"Age", 2}});
-    MsgFormTable.SetFields({{"FormName", 20}, {"Name", 32}, {"Flash", 1}});
-    ChatFormTable.SetFields({{"FormName", 20}, {"Name", 32}, {"Flash", 1}});
-    InfoTable.SetFields({{"Info", 255}});
-    ActionTable.SetFields({{"UserName", 20}, {"FileName", 255}, {"Using", 1}});
+    Tables.PUserTable.SetFields(
+        {{"Name", 32}, {"Country", 3}, {"Sex", 1}, {"Age", 20}, {"ID", 20}});
+    Tables.CountryTable.SetFields({{"N", 4}, {"Name", 24}});
+    Tables.AccountTable.SetFields(
+        {{"Name", 32}, {"Pass", 16}, {"Country", 3}, {"Sex", 1}, {"Age", 2}});
+    Tables.MsgFormTable.SetFields({{"FormName", 20}, {"Name", 32}, {"Flash", 1}});
+    Tables.ChatFormTable.SetFields({{"FormName", 20}, {"Name", 32}, {"Flash", 1}});
+    Tables.InfoTable.SetFields({{"Info", 255}});
+    Tables.ActionTable.SetFields({{"UserName", 20}, {"FileName", 255}, {"Using", 1}});
     // Presence bursts look users up by nickname; keep those lookups constant time.
-    AUserTable.AddIndex("Name");
-    PUserTable.AddIndex("Name");
-    MsgFormTable.AddIndex("Name");
-    ChatFormTable.AddIndex("Name");
+    Tables.AUserTable.AddIndex("Name");
+    Tables.PUserTable.AddIndex("Name");
+    Tables.MsgFormTable.AddIndex("Name");
+    Tables.ChatFormTable.AddIndex("Name");
 }
 
 void TDM::ReadStartupFiles() {
     CreateDataFolders(programDir_);
 
     if (std::optional<AddrFile> addr = ReadAddrFile(FsPath(programDir_))) {
-        WebHost = addr->webHost;
-        ServerHost = addr->serverHost;
-        ServerPort = addr->serverPort;
-        FilePort = addr->filePort;
+        Servers.WebHost = addr->webHost;
+        Servers.ServerHost = addr->serverHost;
+        Servers.ServerPort = addr->serverPort;
+        Servers.FilePort = addr->filePort;
     } else {
-        AddrMissing = true;
+        Settings.AddrMissing = true;
         dialogs_->Information(QStringLiteral("Please Create file \"addr.dat\""));
     }
 
-    EchoPresetName = ReadEchoPresetName(FsPath(programDir_));
+    Settings.EchoPresetName = ReadEchoPresetName(FsPath(programDir_));
 
-    ReadOptions(programDir_, SavedAccountIndex, SavePassword);
-    ReadFontSettings(programDir_, LanguageName, Font);
+    ReadOptions(programDir_, Settings.SavedAccountIndex, Settings.SavePassword);
+    ReadFontSettings(programDir_, Settings.LanguageName, Settings.Font);
     LoadLanguageTable();
 
-    ReadTheme(programDir_, CurrentTheme);
-    SkinLibrary& skins = SkinLibrary::Instance();
-    skins.SetLooksFolder(DataPath(QStringLiteral("Data/Looks/")));
-    skins.SetFontName(QString::fromStdString(Font.name));
-    skins.SetTheme(CurrentTheme);
+    ReadTheme(programDir_, Settings.CurrentTheme);
 
-    LoadTableFile(ActionTable, FsPath(DataPath(QStringLiteral("Data/Actions.dat"))));
+    LoadTableFile(Tables.ActionTable, FsPath(DataPath(QStringLiteral("Data/Actions.dat"))));
 
-    PageColorText = HtmlColorText(CurrentTheme.editsColor);
-    WriteTemplates(programDir_, PageColorText);
+    Settings.PageColorText = HtmlColorText(Settings.CurrentTheme.editsColor);
+    WriteTemplates(programDir_, Settings.PageColorText);
 
-    LoadTableFile(CountryTable, FsPath(DataPath(QStringLiteral("Data/country.dat"))));
-    LoadTableFile(AccountTable, FsPath(DataPath(QStringLiteral("Data/user.dat"))));
-    AccountTable.AddIndex("Name");
-    CountryTable.AddIndex("N");
+    LoadTableFile(Tables.CountryTable, FsPath(DataPath(QStringLiteral("Data/country.dat"))));
+    LoadTableFile(Tables.AccountTable, FsPath(DataPath(QStringLiteral("Data/user.dat"))));
+    Tables.AccountTable.AddIndex("Name");
+    Tables.CountryTable.AddIndex("N");
 }
 
-void TDM::LoadLanguageTable() { LoadLanguageFile(programDir_, LanguageName, Language); }
+void TDM::LoadLanguageTable() {
+    LoadLanguageFile(programDir_, Settings.LanguageName, Settings.Language);
+}
 
 QString TDM::LangText(int n) const {
-    if (n < 0 || n >= LanguageSize) return QString();
-    return ToDisplay(Language[static_cast<std::size_t>(n)]);
+    if (n < 0 || n >= ClientSettings::LanguageSize) return QString();
+    return ToDisplay(Settings.Language[static_cast<std::size_t>(n)]);
 }
 
 QString TDM::ToDisplay(std::string_view bytes) const {
-    QStringDecoder decoder(CodecNameOfCharset(Font.charset));
+    QStringDecoder decoder(CodecNameOfCharset(Settings.Font.charset));
     if (!decoder.isValid())
         return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
     return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 std::string TDM::FromDisplay(const QString& text) const {
-    QStringEncoder encoder(CodecNameOfCharset(Font.charset));
+    QStringEncoder encoder(CodecNameOfCharset(Settings.Font.charset));
     if (!encoder.isValid()) return text.toLatin1().toStdString();
     QByteArray bytes = encoder.encode(text);
     return bytes.toStdString();
@@ -182,6 +165,7 @@ std::string TDM::FromDisplay(const QString& text) const {
 bool TDM::Connected() const { return connection_ && connection_->Active(); }
 
 bool TDM::SendCommand(std::string_view commandText) {
+    AssertUiThread();
     if (!Connected()) return false;
     return connection_->Write(WrapEnvelope(commandText));
 }
@@ -200,7 +184,8 @@ void TDM::PlaySoundFile(const QString& path) {
 }
 
 void TDM::BeginExit() {
-    StopTicker();
+    AssertUiThread();
+    emit ExitBegun();
     CloseTimer.start();
 }
 
@@ -210,18 +195,15 @@ void TDM::OnCloseTimer() {
 }
 
 void TDM::SaveFontSettings() {
-    WriteFontSettings(programDir_, LanguageName, Font);
+    WriteFontSettings(programDir_, Settings.LanguageName, Settings.Font);
     LoadLanguageTable();
 }
 
-void TDM::ApplyThemeEverywhere() {
-    ApplyThemeToOpenWindows(CurrentTheme, QString::fromStdString(Font.name));
-    emit ThemeChanged();
-}
+void TDM::ApplyThemeEverywhere() { emit ThemeChanged(); }
 
 void TDM::SaveAccounts() {
     // Saved passwords live in this file: keep it readable by the user alone.
-    SaveTableFile(AccountTable, FsPath(DataPath(QStringLiteral("Data/user.dat"))),
+    SaveTableFile(Tables.AccountTable, FsPath(DataPath(QStringLiteral("Data/user.dat"))),
                   FileAccess::OwnerOnly);
 }
 
@@ -233,20 +215,22 @@ void TDM::SetSettingsLine(int index, const std::string& text) {
 
 void TDM::MainClientLookup() {
     emit StatusText(QStringLiteral("Lookup..."));
-    SetTrayState(1);
+    emit LinkStateChanged(LinkState::Connecting);
 }
 
 void TDM::MainClientConnecting() {
     emit StatusText(QStringLiteral("Connecting..."));
-    SetTrayState(1);
+    emit LinkStateChanged(LinkState::Connecting);
 }
 
 void TDM::MainClientConnect() {
-    SetTrayState(2);
+    emit LinkStateChanged(LinkState::On);
     PlaySound(QStringLiteral("Connect.wav"));
-    if (LoggedIn) {
-        if (!OwnName.empty() && !OwnPassword.empty() && !MacText.empty() && Connected())
-            SendCommand(BuildCommand("Login", {OwnName, OwnPassword, MacText}));
+    if (Own.LoggedIn) {
+        if (!Own.OwnName.empty() && !Own.OwnPassword.empty() && !Settings.MacText.empty() &&
+            Connected())
+            SendCommand(cmd::Encode(cmd::Login{
+                .nickname = Own.OwnName, .password = Own.OwnPassword, .mac = Settings.MacText}));
     } else {
         emit StatusText(QStringLiteral("Ready"));
         emit LogonControlsEnabled(true);
@@ -254,13 +238,13 @@ void TDM::MainClientConnect() {
 }
 
 void TDM::MainClientDisconnect() {
-    SetTrayState(0);
-    if (LoggedIn) {
+    emit LinkStateChanged(LinkState::Off);
+    if (Own.LoggedIn) {
         contactTree_->BeginBatch();
-        AUserTable.First();
-        while (!AUserTable.Empty()) {
-            AUserTable.First();
-            AUserTable.Delete();
+        Tables.AUserTable.First();
+        while (!Tables.AUserTable.Empty()) {
+            Tables.AUserTable.First();
+            Tables.AUserTable.Delete();
         }
         contactTree_->ClearOnlineGroup();
         contactTree_->EndBatch();
@@ -271,57 +255,10 @@ void TDM::MainClientDisconnect() {
     CheckConnectTimer.start();
 }
 
-void TDM::MainClientRead(const std::string& body) { DispatchFrameBody(*this, body); }
-
 void TDM::CheckConnectTimerTimer() {
     CheckConnectTimer.stop();
     if (!connection_->Active()) connection_->SetActive(true);
     CheckConnectTimer.start();
-}
-
-// ---- tray icon ----------------------------------------------------------------
-
-void TDM::CreateTray(bool showIcon) {
-    trayMenu_ = new QMenu();
-    trayMenu_->setObjectName(QStringLiteral("MainPopup"));
-    QAction* show = trayMenu_->addAction(QStringLiteral("Show"));
-    QAction* hide = trayMenu_->addAction(QStringLiteral("Hide"));
-    QAction* exit = trayMenu_->addAction(QStringLiteral("Exit"));
-    show->setObjectName(QStringLiteral("Show1"));
-    hide->setObjectName(QStringLiteral("Hide1"));
-    exit->setObjectName(QStringLiteral("Close1"));
-    connect(show, &QAction::triggered, this, [] {
-        ShowContactListFromTray(true);
-        ShowLogonWindow(true);
-    });
-    connect(hide, &QAction::triggered, this, [] {
-        ShowContactListFromTray(false);
-        ShowLogonWindow(false);
-    });
-    connect(exit, &QAction::triggered, this, [this] {
-        if (dialogs_->Confirm(QStringLiteral("Are you sure you want to exit?"))) BeginExit();
-    });
-    // The menu exists either way; the icon only where the desktop has a tray.
-    if (!showIcon || !QSystemTrayIcon::isSystemTrayAvailable()) return;
-    trayIcon_ = new QSystemTrayIcon(this);
-    trayIcon_->setContextMenu(trayMenu_);
-    connect(trayIcon_, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason r) { OnTrayActivated(static_cast<int>(r)); });
-    SetTrayState(0);
-    trayIcon_->show();
-}
-
-void TDM::OnTrayActivated(int reason) {
-    if (reason != QSystemTrayIcon::Trigger) return;
-    ShowContactListFromTray(true);
-    ShowLogonWindow(true);
-}
-
-void TDM::SetTrayState(int state) {
-    if (!trayIcon_) return;
-    trayIcon_->setIcon(state == 2   ? TResForm::OnIcon()
-                       : state == 1 ? TResForm::ConIcon()
-                                    : TResForm::OffIcon());
 }
 
 }  // namespace tarnix

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // TDM, the core data module: created first, lives for the whole run, owns the server
-// connection, the memory tables, the own-user state, the settings and the timers.
-// Windows reach it through the global DM. UI thread only.
+// connection, the memory tables, the own-user state, the settings and the timers. It knows
+// no window: what windows show of it they learn from its signals. UI thread only.
 #pragma once
 
 #include <QObject>
@@ -15,10 +15,6 @@
 #include "storage/MemTable.h"
 #include "theme/Theme.h"
 
-class QSystemTrayIcon;
-class QMenu;
-class QIcon;
-
 namespace tarnix {
 
 class ServerConnection;
@@ -26,14 +22,14 @@ class Dialogs;
 class SoundPlayer;
 class ContactTreeModel;
 
-// What TDM talks to. Anything left null gets the real thing (TComClient, Qt message
-// boxes, QSoundEffect). Tests hand in their twins. TDM does not take ownership.
+// What TDM talks to. A null connection gets the real one (TComClient); dialogs and sound
+// are required (the windows side hands in Qt's message boxes and its sound player, tests
+// their twins). TDM does not take ownership.
 struct TDMServices {
     QString programDir;                      // with trailing '/'; empty: ProgramDirectory()
     ServerConnection* connection = nullptr;  // MainClient
     Dialogs* dialogs = nullptr;
     SoundPlayer* sound = nullptr;
-    bool trayIcon = true;  // false keeps the tray icon away (tests); its menu stays
 };
 
 // Own restrictions as carried by the logon reply: no text, no video, no voice, not all.
@@ -54,18 +50,8 @@ struct FontSettings {
     int titleSize = 10;
 };
 
-class TDM : public QObject {
-    Q_OBJECT
-
-public:
-    static constexpr int LanguageSize = 1024;
-
-    // Runs the creation steps: folders, addr.dat, settings, language, theme, tables.
-    explicit TDM(TDMServices services = {}, QObject* parent = nullptr);
-    // Releases sound output and empties Data/Temp/.
-    ~TDM() override;
-
-    // ---- memory tables (read and written directly by the dispatcher and windows)
+// The memory tables of the data module.
+struct ClientTables {
     MemTable AUserTable;     // Name, Country, Status, Sex, Age, ID      (online users)
     MemTable PUserTable;     // Name, Country, Sex, Age, ID              (offline contacts)
     MemTable CountryTable;   // N, Name
@@ -75,8 +61,10 @@ public:
     MemTable InfoTable;      // Info                                     (ticker lines)
     MemTable ActionTable;    // UserName, FileName, Using                (sound actions)
     int InfoPosition = 0;    // the ticker's current InfoTable row, 1-based
+};
 
-    // ---- own user, filled by the logon reply (bytes as on the wire)
+// The own user, filled by the logon reply (bytes as on the wire).
+struct OwnUser {
     std::string OwnName;
     std::string OwnPassword;
     std::string OwnCountry;
@@ -86,18 +74,28 @@ public:
     RestrictionDots OwnRDot;
     bool PaintAllowed = false;
     bool EchoAllowed = false;
-    std::string VoiceHost;
-    std::string VoicePort;
-    std::string VideoHost;
-    std::string VideoPort;
     bool LoggedIn = false;
     bool OwnMicHeld = false;
+};
 
-    // ---- settings
+// Where the client connects: chat server, web host and own file port from Data/addr.dat,
+// the voice and video relays from the logon reply.
+struct ServerEndpoints {
     std::string WebHost;
     std::string ServerHost;
     quint16 ServerPort = 0;
     quint16 FilePort = 0;
+    std::string VoiceHost;
+    std::string VoicePort;
+    std::string VideoHost;
+    std::string VideoPort;
+};
+
+// Settings read at start-up: the data-folder files, the language table, the theme (the
+// one copy the look of every window follows) and the machine's adapter address.
+struct ClientSettings {
+    static constexpr int LanguageSize = 1024;
+
     std::string MacText;
     std::string Version = "4.01";
     std::string BrowserKind = "None";
@@ -111,6 +109,28 @@ public:
     bool SavePassword = false;
     bool HotkeyRegistered = false;
     bool AddrMissing = false;  // Data/addr.dat was not found at start-up
+};
+
+class TDM : public QObject {
+    Q_OBJECT
+
+public:
+    // The server connection as the tray icon shows it.
+    enum class LinkState { Off, Connecting, On };
+    Q_ENUM(LinkState)
+
+    // Runs the creation steps: folders, addr.dat, settings, language, theme, tables.
+    // Throws std::invalid_argument when dialogs or sound are missing.
+    explicit TDM(TDMServices services, QObject* parent = nullptr);
+    // Releases sound output and empties Data/Temp/.
+    ~TDM() override;
+
+    // The data module's state in four records, read and written directly by the
+    // dispatcher and the windows. Rooms, voice and video keep state objects of their own.
+    ClientTables Tables;
+    OwnUser Own;
+    ServerEndpoints Servers;
+    ClientSettings Settings;
 
     // ---- timers
     QTimer CheckConnectTimer;  // 10000 ms, reconnect check
@@ -140,11 +160,11 @@ public:
     void PlaySound(const QString& fileName);
     // Plays any wave file (sound actions carry a full path).
     void PlaySoundFile(const QString& path);
-    // Stops the ticker and starts CloseTimer; the program ends when it fires.
+    // Stops the ticker (ExitBegun) and starts CloseTimer; the program ends when it fires.
     void BeginExit();
     // Writes Data/font.dat from Font and reloads the language table.
     void SaveFontSettings();
-    // Asks every open themed window to recolour itself.
+    // Asks every open themed window to recolour itself (ThemeChanged).
     void ApplyThemeEverywhere();
     // Writes Data/user.dat from AccountTable.
     void SaveAccounts();
@@ -157,42 +177,33 @@ public:
     void MainClientConnecting();
     void MainClientConnect();
     void MainClientDisconnect();
-    void MainClientRead(const std::string& body);
     void CheckConnectTimerTimer();
-
-    QSystemTrayIcon* TrayIcon() const { return trayIcon_; }
-    QMenu* TrayMenu() const { return trayMenu_; }
-    void SetTrayState(int state);  // 0 off, 1 connecting, 2 on
 
 signals:
     // The logon window's status line should read text.
     void StatusText(const QString& text);
     // Enables or disables the logon window's controls.
     void LogonControlsEnabled(bool enabled);
+    // The tray icon follows the connection.
+    void LinkStateChanged(tarnix::TDM::LinkState state);
+    // BeginExit ran: the contact list stops its ticker.
+    void ExitBegun();
     // CloseTimer fired: the main form closes and the program ends.
     void ExitNow();
     // The theme changed: themed windows recolour themselves.
     void ThemeChanged();
-    // The microphone hotkey was pressed while a room window is open.
-    void MicHotkeyPressed();
 
 private:
     void CreateTables();
     void ReadStartupFiles();
-    void CreateTray(bool showIcon);
     void OnCloseTimer();
-    void OnTrayActivated(int reason);
 
     QString programDir_;
     std::unique_ptr<ServerConnection> ownConnection_;
-    std::unique_ptr<Dialogs> ownDialogs_;
-    std::unique_ptr<SoundPlayer> ownSound_;
     ServerConnection* connection_ = nullptr;
     Dialogs* dialogs_ = nullptr;
     SoundPlayer* sound_ = nullptr;
     ContactTreeModel* contactTree_ = nullptr;
-    QSystemTrayIcon* trayIcon_ = nullptr;
-    QMenu* trayMenu_ = nullptr;
 };
 
 // The one global reference to the data module; set by the constructor, cleared by the

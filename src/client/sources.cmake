@@ -1,2 +1,2 @@
 # SPDX-License-Identifier: MIT
-tarnix_client_sources(Data.cpp ComClient.cpp StartupFiles.cpp Windows.cpp)
+tarnix_client_core_sources(Data.cpp ComClient.cpp StartupFiles.cpp UiThread.cpp)

@@ -13,13 +13,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "contacts/SkinSync.h"
 #include "client/Data.h"
-#include "session/Res.h"
-#include "protocol/FindGrammar.h"
-#include "protocol/pub.h"
-#include "dispatch/Dispatcher.h"
 #include "platform/Dialogs.h"
+#include "protocol/FindGrammar.h"
+#include "protocol/commands/Commands.h"
+#include "protocol/pub.h"
+#include "session/Res.h"
 #include "theme/SkinLibrary.h"
 
 namespace tarnix {
@@ -39,37 +38,22 @@ QLineEdit* DigitsBox(QWidget* parent) {
     return box;
 }
 
-// RFind: one reply per matching user ("OK"), or "NO" when nobody matches. Dropped while the
-// window is closed.
-void HandleRFind(TDM& dm, const Command& c) {
-    if (!AddForm) return;
-    if (c.Field(1) == "OK") {
-        AddForm->FindResult(dm.ToDisplay(c.Field(2)), dm.ToDisplay(c.Field(3)),
-                            dm.ToDisplay(c.Field(4)), dm.ToDisplay(c.Field(5)),
-                            dm.ToDisplay(c.Field(6)), dm.ToDisplay(c.Field(7)));
-    } else if (c.Field(1) == "NO") {
-        AddForm->FindNone();
-    }
-}
-
 }  // namespace
 
-TAddForm* ShowAddForm() {
-    if (!AddForm) new TAddForm();
+TAddForm* ShowAddForm(TDM& dm) {
+    if (!AddForm) new TAddForm(dm);
     AddForm->show();
     AddForm->raise();
     AddForm->activateWindow();
     return AddForm;
 }
 
-TAddForm::TAddForm(QWidget* parent) : ThemedWindow(parent) {
+TAddForm::TAddForm(TDM& dm, QWidget* parent) : ThemedWindow(parent), dm_(dm) {
     AddForm = this;
-    RegisterCommandHandler("RFind", &HandleRFind);
     setObjectName(QStringLiteral("AddForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     SetTitleButtons(CloseButton | MinButton);
     SetFrameCaption(QStringLiteral("Find/Add user"));
-    SyncSkinWithDM();
 
     auto* main = new QVBoxLayout(Body());
     main->setContentsMargins(10, 8, 10, 10);
@@ -180,13 +164,13 @@ void TAddForm::showEvent(QShowEvent* event) {
 }
 
 void TAddForm::FillCountries() {
-    if (!DM || DM->CountryTable.Empty()) return;
+    if (dm_.Tables.CountryTable.Empty()) return;
     countryBox_->clear();
     countryBox_->addItem(QString());  // no country chosen
-    MemTable& countries = DM->CountryTable;
+    MemTable& countries = dm_.Tables.CountryTable;
     for (int r = 0; r < static_cast<int>(countries.RecordCount()); ++r) {
-        countryBox_->addItem(DM->ToDisplay(countries.GetAt(r, "Name")),
-                             DM->ToDisplay(countries.GetAt(r, "N")));
+        countryBox_->addItem(dm_.ToDisplay(countries.GetAt(r, "Name")),
+                             dm_.ToDisplay(countries.GetAt(r, "N")));
     }
 }
 
@@ -195,9 +179,9 @@ void TAddForm::ApplyTheme() {
     if (!grid_) return;
     SkinLibrary& lib = SkinLibrary::Instance();
     const Theme& t = lib.CurrentTheme();
-    const int labelSize = DM ? DM->Font.labelSize : 8;
-    const int editSize = DM ? DM->Font.editSize : 8;
-    const int buttonSize = DM ? DM->Font.buttonSize : 8;
+    const int labelSize = dm_.Settings.Font.labelSize;
+    const int editSize = dm_.Settings.Font.editSize;
+    const int buttonSize = dm_.Settings.Font.buttonSize;
     QFont lf(lib.FontName());
     lf.setPointSize(labelSize);
     for (QLabel* l : Body()->findChildren<QLabel*>()) {
@@ -233,21 +217,22 @@ void TAddForm::ApplyTheme() {
 }
 
 void TAddForm::Find() {
-    if (!DM || !DM->Connected()) return;
+    if (!dm_.Connected()) return;
     FindCriteria c;
-    c.nickname = DM->FromDisplay(nameEdit_->text());
-    c.gender = DM->FromDisplay(sexBox_->currentText());
+    c.nickname = dm_.FromDisplay(nameEdit_->text());
+    c.gender = dm_.FromDisplay(sexBox_->currentText());
     c.minAge = minAgeEdit_->text().toStdString();
     c.maxAge = maxAgeEdit_->text().toStdString();
     c.countryChosen = countryBox_->currentIndex() > 0;
-    c.countryCode = DM->FromDisplay(countryBox_->currentData().toString());
+    c.countryCode = dm_.FromDisplay(countryBox_->currentData().toString());
     if (FindCriteriaEmpty(c)) {
-        DM->Dlg().Information(DM->LangText(25));
+        dm_.Dlg().Information(dm_.LangText(25));
         return;
     }
     results_->removeRows(0, results_->rowCount());
     findBut_->setEnabled(false);
-    DM->SendCommand(BuildCommand("Find", {BuildFindFilter(c), DM->FromDisplay(lastFindRoom_)}));
+    dm_.SendCommand(cmd::Encode(
+        cmd::Find{.filter = BuildFindFilter(c), .room = dm_.FromDisplay(lastFindRoom_)}));
 }
 
 void TAddForm::FindResult(const QString& nickname, const QString& countryCode, const QString& sex,
@@ -256,10 +241,8 @@ void TAddForm::FindResult(const QString& nickname, const QString& countryCode, c
     addBut_->setVisible(true);
     findBut_->setEnabled(true);
     QString country;
-    if (DM) {
-        const int row = DM->CountryTable.Find("N", DM->FromDisplay(countryCode));
-        if (row >= 0) country = DM->ToDisplay(DM->CountryTable.GetAt(row, "Name"));
-    }
+    const int row = dm_.Tables.CountryTable.Find("N", dm_.FromDisplay(countryCode));
+    if (row >= 0) country = dm_.ToDisplay(dm_.Tables.CountryTable.GetAt(row, "Name"));
     QList<QStandardItem*> items;
     for (const QString& v : {nickname, country, age, sex, status, room})
         items << new QStandardItem(v);
@@ -268,24 +251,25 @@ void TAddForm::FindResult(const QString& nickname, const QString& countryCode, c
 }
 
 void TAddForm::FindNone() {
-    if (DM) DM->Dlg().Information(DM->LangText(26));
+    dm_.Dlg().Information(dm_.LangText(26));
     addBut_->setVisible(false);
     findBut_->setEnabled(true);
     findBut_->update();
 }
 
 void TAddForm::Add() {
-    if (!DM) return;
     const QModelIndex current = grid_->currentIndex();
     if (!current.isValid()) return;
     const QString nickname = results_->item(current.row(), NameCol)->text();
-    const std::string nick = DM->FromDisplay(nickname);
-    if (DM->AUserTable.Find("Name", nick) >= 0 || DM->PUserTable.Find("Name", nick) >= 0) {
-        DM->Dlg().Information(DM->LangText(19) + QLatin1Char(' ') + nickname + QLatin1Char(' ') +
-                              DM->LangText(20));
+    const std::string nick = dm_.FromDisplay(nickname);
+    if (dm_.Tables.AUserTable.Find("Name", nick) >= 0 ||
+        dm_.Tables.PUserTable.Find("Name", nick) >= 0) {
+        dm_.Dlg().Information(dm_.LangText(19) + QLatin1Char(' ') + nickname + QLatin1Char(' ') +
+                              dm_.LangText(20));
         return;
     }
-    if (DM->Connected()) DM->SendCommand(BuildCommand("AddCList", {DM->OwnName, nick}));
+    if (dm_.Connected())
+        dm_.SendCommand(cmd::Encode(cmd::AddCList{.ownName = dm_.Own.OwnName, .nickname = nick}));
 }
 
 }  // namespace tarnix

@@ -15,13 +15,14 @@ class QStandardItemModel;
 
 namespace tarnix {
 
+class TDM;
 class ThemedButton;
 
 class TAddForm : public ThemedWindow {
     Q_OBJECT
 
 public:
-    explicit TAddForm(QWidget* parent = nullptr);
+    explicit TAddForm(TDM& dm, QWidget* parent = nullptr);
     ~TAddForm() override;
 
     void ApplyTheme() override;
@@ -54,6 +55,7 @@ protected:
 private:
     void FillCountries();
 
+    TDM& dm_;
     QLineEdit* nameEdit_ = nullptr;
     QComboBox* sexBox_ = nullptr;
     QLineEdit* minAgeEdit_ = nullptr;
@@ -69,6 +71,6 @@ private:
 
 extern TAddForm* AddForm;
 // Shows the find/add window, creating it once.
-TAddForm* ShowAddForm();
+TAddForm* ShowAddForm(TDM& dm);
 
 }  // namespace tarnix

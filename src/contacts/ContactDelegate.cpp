@@ -5,8 +5,8 @@
 #include <QPainterPath>
 #include <QTreeView>
 
-#include "contacts/ContactTreeModel.h"
 #include "client/Data.h"
+#include "contacts/ContactTreeModel.h"
 #include "session/Res.h"
 #include "theme/LookPainter.h"
 #include "theme/SkinLibrary.h"
@@ -24,11 +24,6 @@ QFont RowFont(int pointSize, bool bold) {
 
 bool IsOnlineKind(const QModelIndex& index) {
     return index.data(ContactTreeModel::OnlineRole).toBool();
-}
-
-MemTable* TableOf(const QModelIndex& index) {
-    if (!DM) return nullptr;
-    return IsOnlineKind(index) ? &DM->AUserTable : &DM->PUserTable;
 }
 
 QPixmap StatusPicture(bool online) {
@@ -62,23 +57,20 @@ QPixmap StatusPicture(bool online) {
 
 }  // namespace
 
-QString ContactDelegate::GroupText(const QModelIndex& index) {
+QString ContactDelegate::GroupText(const QModelIndex& index) const {
     const bool online = IsOnlineKind(index);
-    int count = index.data(ContactTreeModel::CountRole).toInt();
-    if (DM) {
-        count =
-            static_cast<int>(online ? DM->AUserTable.RecordCount() : DM->PUserTable.RecordCount());
-    }
+    const ClientTables& tables = dm_.Tables;
+    const int count = static_cast<int>(online ? tables.AUserTable.RecordCount()
+                                              : tables.PUserTable.RecordCount());
     const auto* model = qobject_cast<const ContactTreeModel*>(index.model());
     const ContactRow* row = model ? model->RowAt(index) : nullptr;
     return QString::number(count) + QLatin1Char(' ') + (row ? row->caption : QString());
 }
 
-bool ContactDelegate::UserInTable(const QModelIndex& index) {
-    MemTable* table = TableOf(index);
-    if (!table) return true;
+bool ContactDelegate::UserInTable(const QModelIndex& index) const {
+    const MemTable& table = IsOnlineKind(index) ? dm_.Tables.AUserTable : dm_.Tables.PUserTable;
     const QString name = index.data(ContactTreeModel::NicknameRole).toString();
-    return table->Find("Name", DM->FromDisplay(name)) >= 0;
+    return table.Find("Name", dm_.FromDisplay(name)) >= 0;
 }
 
 QColor ContactDelegate::NameColor(const QModelIndex& index) {

@@ -7,23 +7,30 @@
 
 namespace tarnix {
 
+class TDM;
+
 class ContactDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    // Counts and names are checked against the data module's user tables.
+    explicit ContactDelegate(const TDM& dm, QObject* parent = nullptr)
+        : QStyledItemDelegate(parent), dm_(dm) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     // The group header text: "N " + caption, N being the users the group's table holds.
-    static QString GroupText(const QModelIndex& index);
+    QString GroupText(const QModelIndex& index) const;
     // Colour and weight of a user row's name.
     static QColor NameColor(const QModelIndex& index);
     static bool NameBold(const QModelIndex& index);
     // Whether the user of a row is found in its table (online users / offline contacts).
-    static bool UserInTable(const QModelIndex& index);
+    bool UserInTable(const QModelIndex& index) const;
+
+private:
+    const TDM& dm_;
 };
 
 }  // namespace tarnix

@@ -18,19 +18,19 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "client/Data.h"
 #include "contacts/About.h"
 #include "contacts/Add.h"
 #include "contacts/ContactDelegate.h"
 #include "contacts/ContactTreeModel.h"
 #include "contacts/InfoTicker.h"
-#include "contacts/SkinSync.h"
 #include "contacts/WindowPosition.h"
-#include "client/Data.h"
-#include "session/Res.h"
-#include "protocol/pub.h"
 #include "platform/Dialogs.h"
 #include "platform/GlobalHotkey.h"
 #include "platform/ServerConnection.h"
+#include "protocol/commands/Commands.h"
+#include "protocol/pub.h"
+#include "session/Res.h"
 #include "storage/TableFile.h"
 #include "theme/LookPainter.h"
 #include "theme/SkinLibrary.h"
@@ -39,18 +39,11 @@ namespace tarnix {
 
 TMainForm* MainForm = nullptr;
 
-MainFormHooks& MainHooks() {
-    static MainFormHooks hooks;
-    return hooks;
-}
-
 namespace {
 
 constexpr int kDesignedWidth = 214;
 constexpr int kDesignedHeight = 470;
 constexpr int kVkF12 = 0x7B;
-
-std::string Bytes(const QString& text) { return DM ? DM->FromDisplay(text) : text.toStdString(); }
 
 void Call(const std::function<void()>& hook) {
     if (hook) hook();
@@ -127,12 +120,12 @@ QIcon MakeToolIcon(ToolIcon kind) {
 
 }  // namespace
 
-TMainForm::TMainForm(QWidget* parent) : ThemedWindow(parent) {
+TMainForm::TMainForm(TDM& dm, const MainFormHooks& hooks, QWidget* parent)
+    : ThemedWindow(parent), dm_(dm), hooks_(hooks) {
     MainForm = this;
     setObjectName(QStringLiteral("MainForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     SetTitleButtons(CloseButton | MaxButton | MinButton);
-    SyncSkinWithDM();
 
     BuildMenus();
 
@@ -149,10 +142,10 @@ TMainForm::TMainForm(QWidget* parent) : ThemedWindow(parent) {
         std::function<void()> action;
     };
     const Tool toolList[] = {
-        {"Find", ToolIcon::Find, [] { ShowAddForm(); }},
-        {"Favorites", ToolIcon::Favorites, [] { Call(MainHooks().showFavorites); }},
-        {"Groups", ToolIcon::Groups, [] { Call(MainHooks().showGroups); }},
-        {"Create Chat Room", ToolIcon::CreateRoom, [] { Call(MainHooks().showCreateRoom); }},
+        {"Find", ToolIcon::Find, [this] { ShowAddForm(dm_); }},
+        {"Favorites", ToolIcon::Favorites, [this] { Call(hooks_.showFavorites); }},
+        {"Groups", ToolIcon::Groups, [this] { Call(hooks_.showGroups); }},
+        {"Create Chat Room", ToolIcon::CreateRoom, [this] { Call(hooks_.showCreateRoom); }},
     };
     for (const Tool& t : toolList) {
         auto* b = new QToolButton(Body());
@@ -179,10 +172,10 @@ TMainForm::TMainForm(QWidget* parent) : ThemedWindow(parent) {
     vts_->setSelectionMode(QAbstractItemView::SingleSelection);
     vts_->setFrameShape(QFrame::NoFrame);
     vts_->setFocusPolicy(Qt::StrongFocus);
-    delegate_ = new ContactDelegate(vts_);
+    delegate_ = new ContactDelegate(dm_, vts_);
     vts_->setItemDelegate(delegate_);
-    if (DM) {
-        ContactTreeModel* model = &DM->ContactTree();
+    {
+        ContactTreeModel* model = &dm_.ContactTree();
         vts_->setModel(model);
         // A burst reaches the view as one reset; keep what the user had open, selected and
         // scrolled to across it.
@@ -207,6 +200,7 @@ TMainForm::TMainForm(QWidget* parent) : ThemedWindow(parent) {
     infoPanel_->setObjectName(QStringLiteral("InfoPanel"));
     infoPanel_->setFixedHeight(20);
     connect(infoPanel_, &InfoTicker::PassFinished, this, &TMainForm::OnTickerPassFinished);
+    connect(&dm_, &TDM::ExitBegun, this, &TMainForm::StopTicker);
     layout->addWidget(infoPanel_);
 
     BuildPopups();
@@ -219,29 +213,31 @@ TMainForm::TMainForm(QWidget* parent) : ThemedWindow(parent) {
 TMainForm::~TMainForm() {
     if (MainForm == this) MainForm = nullptr;
     if (ResForm) ResForm->Hotkeys().Unregister(TResForm::FavoritesHotkeyId);
-    if (DM && DM->MainClient().Active()) DM->MainClient().SetActive(false);
+    if (dm_.MainClient().Active()) dm_.MainClient().SetActive(false);
 }
+
+std::string TMainForm::Bytes(const QString& text) const { return dm_.FromDisplay(text); }
 
 void TMainForm::BuildMenus() {
     ThemedMenuBar* bar = MenuBar();
     QMenu* file = bar->addMenu(QStringLiteral("File"));
-    file->addAction(QStringLiteral("Find/Add user"), this, [] { ShowAddForm(); });
+    file->addAction(QStringLiteral("Find/Add user"), this, [this] { ShowAddForm(dm_); });
     file->addAction(QStringLiteral("My Info"), this, &TMainForm::SendMyInfo);
     adminsPack_ =
-        file->addAction(QStringLiteral("Admins Pack"), this, [] { Call(MainHooks().showAdmin); });
+        file->addAction(QStringLiteral("Admins Pack"), this, [this] { Call(hooks_.showAdmin); });
     adminsPack_->setVisible(false);
-    file->addAction(QStringLiteral("Setup"), this, [] { Call(MainHooks().showSetup); });
+    file->addAction(QStringLiteral("Setup"), this, [this] { Call(hooks_.showSetup); });
     file->addSeparator();
     file->addAction(QStringLiteral("Exit"), this, &TMainForm::AskExit);
     QMenu* services = bar->addMenu(QStringLiteral("Services"));
-    services->addAction(QStringLiteral("Favorites"), this, [] { Call(MainHooks().showFavorites); });
+    services->addAction(QStringLiteral("Favorites"), this, [this] { Call(hooks_.showFavorites); });
     services->addAction(QStringLiteral("Skin Editor"), this,
-                        [] { Call(MainHooks().showSkinEditor); });
-    services->addAction(QStringLiteral("History"), this, [] { Call(MainHooks().showHistory); });
+                        [this] { Call(hooks_.showSkinEditor); });
+    services->addAction(QStringLiteral("History"), this, [this] { Call(hooks_.showHistory); });
     QMenu* chat = bar->addMenu(QStringLiteral("Chat"));
-    chat->addAction(QStringLiteral("Groups"), this, [] { Call(MainHooks().showGroups); });
-    chat->addAction(QStringLiteral("Create Room"), this, [] { Call(MainHooks().showCreateRoom); });
-    chat->addAction(QStringLiteral("Join Room"), this, [] { Call(MainHooks().showJoinRoom); });
+    chat->addAction(QStringLiteral("Groups"), this, [this] { Call(hooks_.showGroups); });
+    chat->addAction(QStringLiteral("Create Room"), this, [this] { Call(hooks_.showCreateRoom); });
+    chat->addAction(QStringLiteral("Join Room"), this, [this] { Call(hooks_.showJoinRoom); });
     QMenu* help = bar->addMenu(QStringLiteral("Help"));
     help->addAction(QStringLiteral("About"), this, &TMainForm::ShowAbout);
 }
@@ -253,8 +249,7 @@ void TMainForm::BuildPopups() {
     onTitle_->setEnabled(false);
     onPopup_->addSeparator();
     onPopup_->addAction(QStringLiteral("Send Message"), this, [this] {
-        if (MainHooks().openMessageWindow)
-            MainHooks().openMessageWindow(onlineName_, onlineId_, true);
+        if (hooks_.openMessageWindow) hooks_.openMessageWindow(onlineName_, onlineId_, true);
     });
     onPopup_->addAction(QStringLiteral("User Info"), this, [this] { SendUserInfo(onlineName_); });
     onDelete_ = onPopup_->addAction(QStringLiteral("Delete User"), this,
@@ -264,7 +259,7 @@ void TMainForm::BuildPopups() {
     onPopup_->addAction(QStringLiteral("History"), this,
                         [this] { SendHistory(onlineName_, onlineId_); });
     onInvite_ = onPopup_->addAction(QStringLiteral("Invite"), this, [this] {
-        if (MainHooks().invite) MainHooks().invite(onlineName_);
+        if (hooks_.invite) hooks_.invite(onlineName_);
     });
 
     offPopup_ = new QMenu(this);
@@ -273,8 +268,7 @@ void TMainForm::BuildPopups() {
     offTitle_->setEnabled(false);
     offPopup_->addSeparator();
     offPopup_->addAction(QStringLiteral("Send Message"), this, [this] {
-        if (MainHooks().openMessageWindow)
-            MainHooks().openMessageWindow(offlineName_, offlineId_, false);
+        if (hooks_.openMessageWindow) hooks_.openMessageWindow(offlineName_, offlineId_, false);
     });
     offPopup_->addAction(QStringLiteral("User Info"), this, [this] { SendUserInfo(offlineName_); });
     offPopup_->addAction(QStringLiteral("Delete User"), this,
@@ -286,7 +280,6 @@ void TMainForm::BuildPopups() {
 }
 
 void TMainForm::ApplyTheme() {
-    SyncSkinWithDM();
     ThemedWindow::ApplyTheme();
     if (!vts_) return;
     SkinLibrary& lib = SkinLibrary::Instance();
@@ -299,8 +292,8 @@ void TMainForm::ApplyTheme() {
     QString background = QStringLiteral("QTreeView { background-color: %1; border: 1px solid %2; }")
                              .arg(ToQColor(t.listBackColor).name(), form.darker(135).name());
     // The theme's background picture tiles behind the rows.
-    if (!t.backgroundBmp.empty() && DM) {
-        const QString file = DM->ProgramDir() + QStringLiteral("Data/Temp/clbackground.bmp");
+    if (!t.backgroundBmp.empty()) {
+        const QString file = dm_.ProgramDir() + QStringLiteral("Data/Temp/clbackground.bmp");
         QFile out(file);
         if (out.open(QIODevice::WriteOnly)) {
             out.write(t.backgroundBmp.data(), static_cast<qint64>(t.backgroundBmp.size()));
@@ -340,8 +333,7 @@ void TMainForm::ApplyTheme() {
 void TMainForm::SetAdminsPackVisible(bool visible) { adminsPack_->setVisible(visible); }
 
 void TMainForm::CreateGroupRows() {
-    if (!DM) return;
-    DM->ContactTree().CreateGroupRows(DM->LangText(74), DM->LangText(99));
+    dm_.ContactTree().CreateGroupRows(dm_.LangText(74), dm_.LangText(99));
     vts_->expandAll();
 }
 
@@ -373,8 +365,8 @@ void TMainForm::showEvent(QShowEvent* event) {
     setWindowIcon(icon);
     if (ResForm) {
         ResForm->Hotkeys().Register(TResForm::FavoritesHotkeyId, kVkF12, GlobalHotkey::Control);
-        connect(&ResForm->Hotkeys(), &GlobalHotkey::Pressed, this, [](int id) {
-            if (id == TResForm::FavoritesHotkeyId) Call(MainHooks().showFavoritesAddPage);
+        connect(&ResForm->Hotkeys(), &GlobalHotkey::Pressed, this, [this](int id) {
+            if (id == TResForm::FavoritesHotkeyId) Call(hooks_.showFavoritesAddPage);
         });
     }
     ApplyTheme();
@@ -389,19 +381,16 @@ void TMainForm::RestorePosition() {
     const WorkArea area{avail.left(), avail.top(), avail.left() + avail.width(),
                         avail.top() + avail.height()};
     std::optional<std::string> bytes;
-    if (DM) {
-        QFile f(DM->ProgramDir() + QStringLiteral("position.dat"));
-        if (f.open(QIODevice::ReadOnly)) bytes = f.read(64).toStdString();
-    }
+    QFile f(dm_.ProgramDir() + QStringLiteral("position.dat"));
+    if (f.open(QIODevice::ReadOnly)) bytes = f.read(64).toStdString();
     const WindowRect r = PlaceWindow(bytes, width(), height(), area);
     setGeometry(r.left, r.top, r.width, r.height);
 }
 
 void TMainForm::SavePosition() const {
-    if (!DM) return;
     const QRect g = IsMaximizedToWorkArea() ? normalGeometry() : geometry();
     const std::string bytes = PositionFileBytes({g.left(), g.top(), g.width(), g.height()});
-    QFile f(DM->ProgramDir() + QStringLiteral("position.dat"));
+    QFile f(dm_.ProgramDir() + QStringLiteral("position.dat"));
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
@@ -418,12 +407,11 @@ void TMainForm::MinimizeRequested() {
 
 void TMainForm::CloseRequested() {
     hide();
-    if (!DM) return;
-    if (DM->Dlg().Confirm(QStringLiteral("Close program?"))) AskExit();
+    if (dm_.Dlg().Confirm(QStringLiteral("Close program?"))) AskExit();
 }
 
 void TMainForm::AskExit() {
-    if (DM && DM->Dlg().Confirm(QStringLiteral("Are you sure you want to exit?"))) DM->BeginExit();
+    if (dm_.Dlg().Confirm(QStringLiteral("Are you sure you want to exit?"))) dm_.BeginExit();
 }
 
 // ---- ticker
@@ -435,90 +423,91 @@ void TMainForm::StartTicker(const QString& text) { infoPanel_->Start(text); }
 void TMainForm::StopTicker() { infoPanel_->Stop(); }
 
 void TMainForm::OnTickerPassFinished() {
-    if (!DM) return;
-    MemTable& info = DM->InfoTable;
+    MemTable& info = dm_.Tables.InfoTable;
     // InfoPosition is 1-based: the row just shown; the next one follows.
-    const int next = DM->InfoPosition;
+    const int next = dm_.Tables.InfoPosition;
     if (next < 0 || next >= static_cast<int>(info.RecordCount())) return;
-    DM->InfoPosition = next + 1;
-    infoPanel_->Start(DM->ToDisplay(info.GetAt(next, "Info")));
+    dm_.Tables.InfoPosition = next + 1;
+    infoPanel_->Start(dm_.ToDisplay(info.GetAt(next, "Info")));
 }
 
 // ---- row operations
 
 void TMainForm::AddUserRow(const QString& group, const QString& nickname,
                            const QString& inContactList, const QString& colorText) {
-    if (!DM) return;
-    MemTable& table = group == QLatin1String("AIM") ? DM->AUserTable : DM->PUserTable;
+    MemTable& table = group == QLatin1String("AIM") ? dm_.Tables.AUserTable : dm_.Tables.PUserTable;
     const int row = table.Find("Name", Bytes(nickname));
     if (row < 0) return;
     ContactUser user;
-    user.nickname = DM->ToDisplay(table.GetAt(row, "Name"));
-    user.userId = DM->ToDisplay(table.GetAt(row, "ID"));
-    if (group == QLatin1String("AIM")) user.status = DM->ToDisplay(table.GetAt(row, "Status"));
-    DM->ContactTree().AddUserRow(group, user, inContactList, colorText);
+    user.nickname = dm_.ToDisplay(table.GetAt(row, "Name"));
+    user.userId = dm_.ToDisplay(table.GetAt(row, "ID"));
+    if (group == QLatin1String("AIM")) user.status = dm_.ToDisplay(table.GetAt(row, "Status"));
+    dm_.ContactTree().AddUserRow(group, user, inContactList, colorText);
 }
 
 void TMainForm::RemoveUserRow(const QString& group, const QString& nickname) {
-    if (DM) DM->ContactTree().RemoveUserRow(group, nickname);
+    dm_.ContactTree().RemoveUserRow(group, nickname);
 }
 
 void TMainForm::SetContactMark(const QString& nickname, const QString& value) {
-    if (DM) DM->ContactTree().SetContactMark(nickname, value);
+    dm_.ContactTree().SetContactMark(nickname, value);
 }
 
 void TMainForm::SetUserColor(const QString& nickname, quint32 color) {
-    if (DM) DM->ContactTree().SetUserColor(nickname, color);
+    dm_.ContactTree().SetUserColor(nickname, color);
 }
 
 // ---- commands
 
 void TMainForm::SendAddUser(const QString& nickname) {
-    if (!DM || nickname.isEmpty()) return;
-    DM->SendCommand(BuildCommand("AddCList", {DM->OwnName, Bytes(nickname)}));
+    if (nickname.isEmpty()) return;
+    dm_.SendCommand(
+        cmd::Encode(cmd::AddCList{.ownName = dm_.Own.OwnName, .nickname = Bytes(nickname)}));
 }
 
 void TMainForm::SendDeleteUser(const QString& nickname) {
-    if (!DM || nickname.isEmpty()) return;
-    DM->SendCommand(BuildCommand("DelCList", {DM->OwnName, Bytes(nickname)}));
+    if (nickname.isEmpty()) return;
+    dm_.SendCommand(
+        cmd::Encode(cmd::DelCList{.ownName = dm_.Own.OwnName, .nickname = Bytes(nickname)}));
 }
 
 void TMainForm::SendUserInfo(const QString& nickname) {
-    if (!DM || nickname.isEmpty()) return;
+    if (nickname.isEmpty()) return;
     const std::string nick = Bytes(nickname);
-    std::string text = BuildCommand("GetInfo", {nick});
-    AppendCommand(text, "GetPhoto", {nick});
-    DM->SendCommand(text);
+    std::string text = cmd::Encode(cmd::GetInfo{.nickname = nick});
+    cmd::Append(text, cmd::GetPhoto{.nickname = nick});
+    dm_.SendCommand(text);
 }
 
 void TMainForm::SendMyInfo() {
-    if (DM) DM->SendCommand(BuildCommand("GetInfo", {DM->OwnName}));
+    dm_.SendCommand(cmd::Encode(cmd::GetInfo{.nickname = dm_.Own.OwnName}));
 }
 
 void TMainForm::SendHistory(const QString& nickname, const QString& userId) {
-    if (!DM || nickname.isEmpty()) return;
-    Call(MainHooks().showHistory);
-    DM->SendCommand(BuildCommand("GetHist", {Bytes(userId), Bytes(nickname)}));
+    if (nickname.isEmpty()) return;
+    Call(hooks_.showHistory);
+    dm_.SendCommand(
+        cmd::Encode(cmd::GetHist{.userId = Bytes(userId), .nickname = Bytes(nickname)}));
 }
 
 void TMainForm::OnlineAction(const QString& nickname) {
-    if (!DM || nickname.isEmpty()) return;
+    if (nickname.isEmpty()) return;
     const QString file =
-        DM->Dlg().OpenFile(QStringLiteral("Open Wave File"), QStringLiteral("Wave-Files (*.wav)"));
+        dm_.Dlg().OpenFile(QStringLiteral("Open Wave File"), QStringLiteral("Wave-Files (*.wav)"));
     if (file.isEmpty()) return;
-    MemTable& actions = DM->ActionTable;
+    MemTable& actions = dm_.Tables.ActionTable;
     const int row = actions.Find("UserName", Bytes(nickname));
     if (row >= 0) {
         const QString existing =
-            QFileInfo(DM->ToDisplay(actions.GetAt(row, "FileName"))).fileName();
-        DM->Dlg().Information(QStringLiteral("User ") + nickname +
+            QFileInfo(dm_.ToDisplay(actions.GetAt(row, "FileName"))).fileName();
+        dm_.Dlg().Information(QStringLiteral("User ") + nickname +
                               QStringLiteral(" already have action file ") + existing);
         return;
     }
     actions.AppendValues({Bytes(nickname), Bytes(file), "1"});
     SaveTableFile(actions, std::filesystem::path(
-                               DM->DataPath(QStringLiteral("Data/Actions.dat")).toStdString()));
-    DM->Dlg().Information(QStringLiteral("For user ") + nickname +
+                               dm_.DataPath(QStringLiteral("Data/Actions.dat")).toStdString()));
+    dm_.Dlg().Information(QStringLiteral("For user ") + nickname +
                           QStringLiteral(" sound action ") + QFileInfo(file).fileName() +
                           QStringLiteral(" installed."));
 }
@@ -526,7 +515,7 @@ void TMainForm::OnlineAction(const QString& nickname) {
 void TMainForm::ShowAbout() {
     static QPointer<TAboutForm> about;
     if (!about) {
-        about = new TAboutForm(DM ? QString::fromStdString(DM->Version) : QString());
+        about = new TAboutForm(QString::fromStdString(dm_.Settings.Version));
         about->move(geometry().center() - about->rect().center());
     }
     about->show();
@@ -545,7 +534,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TMainForm::TreeMouseRelease(const QPoint& pos, Qt::MouseButton button) {
     const QModelIndex index = vts_->indexAt(pos);
-    if (!index.isValid() || !DM) return;
+    if (!index.isValid()) return;
     if (index.data(ContactTreeModel::IsGroupRole).toBool()) {
         vts_->setExpanded(index, !vts_->isExpanded(index));
         return;
@@ -553,31 +542,31 @@ void TMainForm::TreeMouseRelease(const QPoint& pos, Qt::MouseButton button) {
     const QString nickname = index.data(ContactTreeModel::NicknameRole).toString();
     const QPoint global = vts_->viewport()->mapToGlobal(pos);
     if (index.data(ContactTreeModel::OnlineRole).toBool()) {
-        MemTable& users = DM->AUserTable;
+        MemTable& users = dm_.Tables.AUserTable;
         const int row = users.Find("Name", Bytes(nickname));
         if (users.Empty() || row < 0) return;
         onlineName_ = nickname;
-        onlineId_ = DM->ToDisplay(users.GetAt(row, "ID"));
+        onlineId_ = dm_.ToDisplay(users.GetAt(row, "ID"));
         onTitle_->setText(nickname);
         const bool contact = index.data(ContactTreeModel::InContactListRole).toBool();
         onDelete_->setVisible(contact);
         onAdd_->setVisible(!contact);
         // Invite needs an open room window, and nobody invites himself.
         bool roomOpen = false;
-        MemTable& rooms = DM->ChatFormTable;
+        MemTable& rooms = dm_.Tables.ChatFormTable;
         if (rooms.RecNo() >= 0) {
-            const QString formName = DM->ToDisplay(rooms.Get("FormName"));
+            const QString formName = dm_.ToDisplay(rooms.Get("FormName"));
             for (QWidget* w : QApplication::topLevelWidgets())
                 roomOpen |= !formName.isEmpty() && w->objectName() == formName;
         }
-        onInvite_->setVisible(roomOpen && Bytes(nickname) != DM->OwnName);
+        onInvite_->setVisible(roomOpen && Bytes(nickname) != dm_.Own.OwnName);
         if (button == Qt::RightButton) onPopup_->popup(global);
     } else {
-        MemTable& users = DM->PUserTable;
+        MemTable& users = dm_.Tables.PUserTable;
         const int row = users.Find("Name", Bytes(nickname));
         if (users.Empty() || row < 0) return;
         offlineName_ = nickname;
-        offlineId_ = DM->ToDisplay(users.GetAt(row, "ID"));
+        offlineId_ = dm_.ToDisplay(users.GetAt(row, "ID"));
         offTitle_->setText(nickname);
         if (button == Qt::RightButton) offPopup_->popup(global);
     }
@@ -585,7 +574,7 @@ void TMainForm::TreeMouseRelease(const QPoint& pos, Qt::MouseButton button) {
 
 void TMainForm::TreeDoubleClick() {
     if (onlineName_.isEmpty()) return;
-    if (MainHooks().openMessageWindow) MainHooks().openMessageWindow(onlineName_, onlineId_, true);
+    if (hooks_.openMessageWindow) hooks_.openMessageWindow(onlineName_, onlineId_, true);
 }
 
 }  // namespace tarnix

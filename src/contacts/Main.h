@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <string>
 
 #include "theme/ThemedWindow.h"
 
@@ -21,10 +22,11 @@ namespace tarnix {
 class ContactDelegate;
 class InfoTicker;
 class ContactTreeModel;
+class TDM;
 
 // Entry points for windows that other folders build (message window, favorites, setup,
 // rooms, history, admin, skin editor, user info). Each is optional: an item whose entry
-// is not set does nothing.
+// is not set does nothing. The session fills them from its feature list.
 struct MainFormHooks {
     // nickname, user ID, whether the peer is online
     std::function<void(const QString&, const QString&, bool)> openMessageWindow;
@@ -39,13 +41,13 @@ struct MainFormHooks {
     std::function<void()> showSetup;
     std::function<void()> showAdmin;
 };
-MainFormHooks& MainHooks();
 
 class TMainForm : public ThemedWindow {
     Q_OBJECT
 
 public:
-    explicit TMainForm(QWidget* parent = nullptr);
+    // hooks must outlive the window (the session owns them).
+    TMainForm(TDM& dm, const MainFormHooks& hooks, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // Re-reads colours, fonts and looks from the skin library.
@@ -108,7 +110,10 @@ private:
     void OnTickerPassFinished();
     void RememberViewState();
     void RestoreGroupExpansion();
+    std::string Bytes(const QString& text) const;
 
+    TDM& dm_;
+    const MainFormHooks& hooks_;
     QTreeView* vts_ = nullptr;
     ContactDelegate* delegate_ = nullptr;
     InfoTicker* infoPanel_ = nullptr;

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
 tarnix_core_sources(WindowPosition.cpp)
-tarnix_client_sources(ContactTreeModel.cpp ContactDelegate.cpp InfoTicker.cpp SkinSync.cpp About.cpp
-                      Main.cpp Add.cpp)
+tarnix_client_core_sources(ContactTreeModel.cpp)
+tarnix_client_sources(ContactDelegate.cpp InfoTicker.cpp About.cpp Main.cpp Add.cpp
+                      ContactWindows.cpp)

@@ -2,36 +2,39 @@
 // Contact-list replies: a contact removed, own details changed.
 #include <QString>
 
-#include "contacts/ContactTreeModel.h"
 #include "client/Data.h"
+#include "contacts/ContactTreeModel.h"
 #include "dispatch/Dispatcher.h"
 #include "platform/Dialogs.h"
+#include "session/Session.h"
 
 namespace tarnix {
 namespace {
 
-void OnRDelCList(TDM& dm, const Command& c) {
-    const std::string& nick = c.Field(1);
+void OnRDelCList(Session& s, const cmd::RDelCList& c) {
+    TDM& dm = s.Dm();
+    const std::string& nick = c.nickname;
     if (nick.empty()) return;
-    if (dm.PUserTable.Locate("Name", nick)) {
-        dm.PUserTable.Delete();
+    if (dm.Tables.PUserTable.Locate("Name", nick)) {
+        dm.Tables.PUserTable.Delete();
         dm.ContactTree().RemoveUserRow(QStringLiteral("PIM"), dm.ToDisplay(nick));
-    } else if (dm.AUserTable.Find("Name", nick) >= 0) {
+    } else if (dm.Tables.AUserTable.Find("Name", nick) >= 0) {
         dm.ContactTree().SetContactMark(dm.ToDisplay(nick), QStringLiteral("0"));
     }
 }
 
-void OnRSetInfo(TDM& dm, const Command& c) {
-    MemTable& accounts = dm.AccountTable;
-    if (!accounts.Locate("Name", c.Field(6))) return;
-    accounts.Set("Name", c.Field(1));
-    accounts.Set("Pass", c.Field(5));
-    accounts.Set("Country", c.Field(2));
-    accounts.Set("Sex", c.Field(3));
-    accounts.Set("Age", c.Field(4));
-    if (dm.OwnName == c.Field(1)) {
-        dm.OwnPassword = c.Field(5);
-        dm.OwnCountry = c.Field(2);
+void OnRSetInfo(Session& s, const cmd::RSetInfo& c) {
+    TDM& dm = s.Dm();
+    MemTable& accounts = dm.Tables.AccountTable;
+    if (!accounts.Locate("Name", c.previousNickname)) return;
+    accounts.Set("Name", c.nickname);
+    accounts.Set("Pass", c.password);
+    accounts.Set("Country", c.country);
+    accounts.Set("Sex", c.sex);
+    accounts.Set("Age", c.age);
+    if (dm.Own.OwnName == c.nickname) {
+        dm.Own.OwnPassword = c.password;
+        dm.Own.OwnCountry = c.country;
     }
     dm.SaveAccounts();
     dm.Dlg().Information(QStringLiteral("You Info Updated"));
@@ -39,9 +42,9 @@ void OnRSetInfo(TDM& dm, const Command& c) {
 
 }  // namespace
 
-void RegisterContactHandlers() {
-    RegisterCommandHandler("RDelCList", &OnRDelCList);
-    RegisterCommandHandler("RSetInfo", &OnRSetInfo);
+void RegisterContactHandlers(Dispatcher& d) {
+    d.Register<&OnRDelCList>();
+    d.Register<&OnRSetInfo>();
 }
 
 }  // namespace tarnix

@@ -1,38 +1,75 @@
 // SPDX-License-Identifier: MIT
 // The incoming dispatcher: one frame body from the server connection is unwrapped, split
 // into commands, and each command runs the handler registered under its exact name.
-// Handlers update TDM's tables and call the window operations; they keep no state.
-// UI thread only.
+// Each handler takes its typed command (protocol/commands): the dispatcher decodes it, and a
+// command with fewer fields than its type needs is dropped. Handlers update TDM's tables
+// and reach windows only through the session's feature interfaces; they keep no state. The session
+// owns the dispatcher and fills it at start-up. UI thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
+#include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
 
 namespace tarnix {
 
-class TDM;
+class Session;
 
-using CommandHandler = void (*)(TDM& dm, const Command& command);
+class Dispatcher {
+public:
+    // Adds or replaces the handler of its command's name:
+    //   void OnRLogin(Session&, const cmd::RLogin&);   d.Register<&OnRLogin>();
+    template <auto Handler>
+    void Register();
+    bool Handles(std::string_view name) const { return Find(name) != nullptr; }
 
-// Handles one frame body: bodies of more than 3 bytes are unwrapped first. Commands are
-// handled strictly in order; unknown names are ignored.
-void DispatchFrameBody(TDM& dm, std::string_view body);
-// Handles a command text that is already unwrapped.
-void DispatchCommandText(TDM& dm, std::string_view text);
+    // Handles one frame body: bodies of more than 3 bytes are unwrapped first. Commands are
+    // handled strictly in order; unknown names are ignored.
+    void DispatchFrameBody(Session& session, std::string_view body) const;
+    // Handles a command text that is already unwrapped.
+    void DispatchCommandText(Session& session, std::string_view text) const;
 
-// Adds or replaces the handler of a command name (windows that come later plug in here).
-void RegisterCommandHandler(std::string_view name, CommandHandler handler);
-// The handler registered for name; nullptr when none.
-CommandHandler FindCommandHandler(std::string_view name);
+private:
+    using CommandHandler = void (*)(Session& session, const Command& command);
+    template <class F>
+    struct HandlerTraits;
+    template <class C>
+    struct HandlerTraits<void (*)(Session&, const C&)> {
+        using CommandType = C;
+    };
 
-// The families, one source file each.
-void RegisterLogonHandlers();      // RLogin, RNewUser, AlreadyLogin, CloseUser
-void RegisterKeepAliveHandlers();  // p, TechMsg
-void RegisterPresenceHandlers();   // OnLine, OffLine, CLOnLine, CLOffLine
-void RegisterContactHandlers();    // RDelCList, RSetInfo
-void RegisterTickerHandlers();     // RGetBInfo
-void RegisterMessageHandlers();    // PrivMsg, RPrivMsg, RRPrivMsg, PrivFile, RPrivFile
+    void Register(std::string_view name, CommandHandler handler);
+    CommandHandler Find(std::string_view name) const;
+
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    std::unordered_map<std::string, CommandHandler, NameHash, std::equal_to<>> table_;
+};
+
+template <auto Handler>
+void Dispatcher::Register() {
+    using C = typename HandlerTraits<decltype(Handler)>::CommandType;
+    Register(C::Name, [](Session& session, const Command& command) {
+        C typed;
+        if (cmd::Decode(command, typed)) Handler(session, typed);
+    });
+}
+
+// The families, one source file each; the session's feature list calls them.
+void RegisterLogonHandlers(Dispatcher& d);      // RLogin, RNewUser, AlreadyLogin, CloseUser
+void RegisterKeepAliveHandlers(Dispatcher& d);  // p, TechMsg
+void RegisterPresenceHandlers(Dispatcher& d);   // OnLine, OffLine, CLOnLine, CLOffLine
+void RegisterContactHandlers(Dispatcher& d);    // RDelCList, RSetInfo
+void RegisterTickerHandlers(Dispatcher& d);     // RGetBInfo
+void RegisterFindHandlers(Dispatcher& d);       // RFind
+void RegisterMessageHandlers(Dispatcher& d);    // PrivMsg, RPrivMsg, RRPrivMsg, PrivFile, RPrivFile
 
 }  // namespace tarnix

@@ -3,20 +3,25 @@
 #include "client/Data.h"
 #include "dispatch/Dispatcher.h"
 #include "platform/Dialogs.h"
+#include "session/Session.h"
 
 namespace tarnix {
 namespace {
 
 // Also reached by the bare three-byte body that carries just the command name.
-void OnP(TDM& dm, const Command&) { dm.SendCommand(BuildCommand("p", {dm.OwnName})); }
+void OnP(Session& s, const cmd::KeepAliveToClient&) {
+    s.Dm().SendCommand(cmd::Encode(cmd::KeepAlive{.nickname = s.Dm().Own.OwnName}));
+}
 
-void OnTechMsg(TDM& dm, const Command& c) { dm.Dlg().Information(dm.ToDisplay(c.Field(1))); }
+void OnTechMsg(Session& s, const cmd::TechMsg& c) {
+    s.Dm().Dlg().Information(s.Dm().ToDisplay(c.text));
+}
 
 }  // namespace
 
-void RegisterKeepAliveHandlers() {
-    RegisterCommandHandler("p", &OnP);
-    RegisterCommandHandler("TechMsg", &OnTechMsg);
+void RegisterKeepAliveHandlers(Dispatcher& d) {
+    d.Register<&OnP>();
+    d.Register<&OnTechMsg>();
 }
 
 }  // namespace tarnix

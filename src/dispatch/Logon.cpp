@@ -3,91 +3,95 @@
 // the session.
 #include <QString>
 
-#include "contacts/ContactTreeModel.h"
 #include "client/Data.h"
-#include "client/Windows.h"
+#include "contacts/ContactTreeModel.h"
 #include "dispatch/Dispatcher.h"
 #include "platform/Dialogs.h"
 #include "platform/ServerConnection.h"
+#include "session/Session.h"
 
 namespace tarnix {
 namespace {
 
-void OnRLogin(TDM& dm, const Command& c) {
-    if (c.Field(1) != "OK") {
+void OnRLogin(Session& s, const cmd::RLogin& c) {
+    TDM& dm = s.Dm();
+    if (c.result != "OK") {
         dm.Dlg().Information(dm.LangText(14));
         return;
     }
-    dm.OwnId = c.Field(13);
-    dm.OwnName = c.Field(2);
-    dm.OwnPassword = c.Field(3);
-    dm.OwnCountry = c.Field(4);
-    dm.OwnType = c.Field(5);
-    dm.OwnAge = c.Field(6);
-    const std::string& dots = c.Field(7);
+    dm.Own.OwnId = c.userId;
+    dm.Own.OwnName = c.nickname;
+    dm.Own.OwnPassword = c.password;
+    dm.Own.OwnCountry = c.country;
+    dm.Own.OwnType = c.type;
+    dm.Own.OwnAge = c.age;
+    const std::string& dots = c.restrictions;
     if (dots.size() >= 4) {
-        dm.OwnRDot.noText = dots[0] == '1';
-        dm.OwnRDot.noVideo = dots[1] == '1';
-        dm.OwnRDot.noVoice = dots[2] == '1';
-        dm.OwnRDot.notAll = dots[3] == '1';
+        dm.Own.OwnRDot.noText = dots[0] == '1';
+        dm.Own.OwnRDot.noVideo = dots[1] == '1';
+        dm.Own.OwnRDot.noVoice = dots[2] == '1';
+        dm.Own.OwnRDot.notAll = dots[3] == '1';
     }
-    dm.VoicePort = c.Field(9);
-    dm.VideoPort = c.Field(10);
-    dm.VoiceHost = c.Field(14);
-    dm.VideoHost = c.Field(15);
-    dm.PaintAllowed = c.Field(11) == "1";
-    dm.EchoAllowed = c.Field(12) == "1";
-    dm.LoggedIn = true;
+    dm.Servers.VoicePort = c.voicePort;
+    dm.Servers.VideoPort = c.videoPort;
+    dm.Servers.VoiceHost = c.voiceHost;
+    dm.Servers.VideoHost = c.videoHost;
+    dm.Own.PaintAllowed = c.paintAllowed == "1";
+    dm.Own.EchoAllowed = c.echoAllowed == "1";
+    dm.Own.LoggedIn = true;
 
-    ShowContactListWindow(dm);
+    s.Contacts().ShowContactList(dm.ToDisplay(dm.Own.OwnName), dm.Own.OwnType == "3");
 
-    const std::string& nick = c.Field(2);
-    if (dm.AUserTable.Find("Name", nick) < 0) {
-        dm.AUserTable.Append();
-        dm.AUserTable.Set("ID", c.Field(13));
-        dm.AUserTable.Set("Name", nick);
-        dm.AUserTable.Set("Country", c.Field(4));
+    const std::string& nick = c.nickname;
+    if (dm.Tables.AUserTable.Find("Name", nick) < 0) {
+        dm.Tables.AUserTable.Append();
+        dm.Tables.AUserTable.Set("ID", c.userId);
+        dm.Tables.AUserTable.Set("Name", nick);
+        dm.Tables.AUserTable.Set("Country", c.country);
     }
     ContactUser own;
     own.nickname = dm.ToDisplay(nick);
-    own.userId = dm.ToDisplay(c.Field(13));
-    own.type = dm.ToDisplay(c.Field(5));
+    own.userId = dm.ToDisplay(c.userId);
+    own.type = dm.ToDisplay(c.type);
     dm.ContactTree().AddUserRow(QStringLiteral("AIM"), own, QStringLiteral("1"),
-                                QString::fromStdString(c.Field(8)));
+                                QString::fromStdString(c.color));
 
-    MemTable& accounts = dm.AccountTable;
-    if (dm.SavePassword) {
+    MemTable& accounts = dm.Tables.AccountTable;
+    if (dm.Settings.SavePassword) {
         if (!accounts.Locate("Name", nick)) accounts.Append();
         accounts.Set("Name", nick);
-        accounts.Set("Pass", c.Field(3));
-        accounts.Set("Country", c.Field(4));
-        accounts.Set("Sex", c.Field(5));
-        accounts.Set("Age", c.Field(6));
+        accounts.Set("Pass", c.password);
+        accounts.Set("Country", c.country);
+        accounts.Set("Sex", c.type);
+        accounts.Set("Age", c.age);
         dm.SaveAccounts();
     }
     const int row = accounts.Find("Name", nick);
     if (row >= 0) dm.SetSettingsLine(0, std::to_string(row + 1));
 
-    std::string text = BuildCommand("GetAllOnLine", {dm.OwnName});
-    AppendCommand(text, "GetCList", {dm.OwnName});
-    AppendCommand(text, "GetBInfo", {dm.OwnName});
+    std::string text = cmd::Encode(cmd::GetAllOnLine{.nickname = dm.Own.OwnName});
+    cmd::Append(text, cmd::GetCList{.nickname = dm.Own.OwnName});
+    cmd::Append(text, cmd::GetBInfo{.nickname = dm.Own.OwnName});
     dm.SendCommand(text);
 
-    CloseRegistrationWindow();
-    CloseLogonWindow();
+    s.Logon().CloseRegistrationWindow();
+    s.Logon().CloseLogonWindow();
     dm.CheckConnectTimer.start();
 }
 
-void OnRNewUser(TDM& dm, const Command& c) {
-    if (c.Field(1) != "OK") {
+void OnRNewUser(Session& s, const cmd::RNewUser& c) {
+    TDM& dm = s.Dm();
+    if (c.result != "OK") {
         dm.Dlg().Error(dm.LangText(13));
         return;
     }
-    CloseRegistrationWindow();
-    dm.SendCommand(BuildCommand("Login", {c.Field(2), c.Field(3), dm.MacText}));
+    s.Logon().CloseRegistrationWindow();
+    dm.SendCommand(cmd::Encode(
+        cmd::Login{.nickname = c.nickname, .password = c.password, .mac = dm.Settings.MacText}));
 }
 
-void OnAlreadyLogin(TDM& dm, const Command&) {
+void OnAlreadyLogin(Session& s, const cmd::AlreadyLogin&) {
+    TDM& dm = s.Dm();
     dm.MainClient().SetActive(false);
     dm.BeginExit();
     // The exit timer runs while this box is open: the program ends either way.
@@ -95,21 +99,22 @@ void OnAlreadyLogin(TDM& dm, const Command&) {
         QStringLiteral("You have been logged off as you have logged in from another location"));
 }
 
-void OnCloseUser(TDM& dm, const Command& c) {
+void OnCloseUser(Session& s, const cmd::CloseUser& c) {
+    TDM& dm = s.Dm();
     dm.CheckConnectTimer.stop();
-    if (dm.ChatFormTable.RecNo() >= 0)
-        CloseWindowNamed(QString::fromStdString(dm.ChatFormTable.Get("FormName")));
-    dm.Dlg().Information(dm.ToDisplay(c.Field(1)));
+    if (dm.Tables.ChatFormTable.RecNo() >= 0)
+        s.Logon().CloseWindowNamed(QString::fromStdString(dm.Tables.ChatFormTable.Get("FormName")));
+    dm.Dlg().Information(dm.ToDisplay(c.text));
     dm.BeginExit();
 }
 
 }  // namespace
 
-void RegisterLogonHandlers() {
-    RegisterCommandHandler("RLogin", &OnRLogin);
-    RegisterCommandHandler("RNewUser", &OnRNewUser);
-    RegisterCommandHandler("AlreadyLogin", &OnAlreadyLogin);
-    RegisterCommandHandler("CloseUser", &OnCloseUser);
+void RegisterLogonHandlers(Dispatcher& d) {
+    d.Register<&OnRLogin>();
+    d.Register<&OnRNewUser>();
+    d.Register<&OnAlreadyLogin>();
+    d.Register<&OnCloseUser>();
 }
 
 }  // namespace tarnix

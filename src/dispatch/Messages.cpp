@@ -1,121 +1,116 @@
 // SPDX-License-Identifier: MIT
 // Private messages and file offers: PrivMsg, RPrivMsg, RRPrivMsg, PrivFile, RPrivFile.
-#include <QApplication>
-
-#include "contacts/Main.h"
 #include "client/Data.h"
 #include "dispatch/Dispatcher.h"
 #include "messages/MessageFormat.h"
-#include "messages/Msg.h"
+#include "protocol/Ascii.h"
+#include "session/Session.h"
 
 namespace tarnix {
 namespace {
-
-bool ContainsBuzz(std::string_view text) {
-    constexpr std::string_view Buzz = "/BUZZ";
-    for (std::size_t i = 0; i + Buzz.size() <= text.size(); ++i) {
-        std::size_t k = 0;
-        while (k < Buzz.size()) {
-            char c = text[i + k];
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-            if (c != Buzz[k]) break;
-            ++k;
-        }
-        if (k == Buzz.size()) return true;
-    }
-    return false;
-}
 
 QString Latin(std::string_view text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The open window registered for a peer; empty when there is none.
+QString WindowOfPeer(Session& s, std::string_view peer) {
+    if (peer.empty()) return {};
+    MemTable& windows = s.Dm().Tables.MsgFormTable;
+    const int row = windows.Find("Name", peer);
+    if (row < 0) return {};
+    const QString name = QString::fromStdString(windows.GetAt(row, "FormName"));
+    return s.Messages().Exists(name) ? name : QString();
+}
+
 // Flashes the window unless the user is looking at it.
-void FlashUnlessActive(TDM& dm, TMsgForm& form) {
-    if (!form.isMinimized() && form.isActiveWindow()) return;
-    if (dm.MsgFormTable.Locate("FormName", form.ComponentName().toStdString()))
-        dm.MsgFormTable.Set("Flash", "1");
-    form.StartFlash();
+void FlashUnlessActive(Session& s, const QString& window) {
+    if (s.Messages().IsLookedAt(window)) return;
+    MemTable& windows = s.Dm().Tables.MsgFormTable;
+    if (windows.Locate("FormName", window.toStdString())) windows.Set("Flash", "1");
+    s.Messages().StartFlash(window);
 }
 
 // The sender's window, raised for an incoming item; a new one is created, set up, shown,
 // registered and made to flash.
-TMsgForm& WindowForIncoming(TDM& dm, const std::string& sender, const std::string& senderId,
-                            bool& created) {
-    TMsgForm* form = FindMsgFormByPeer(sender);
-    created = form == nullptr;
-    if (!form) form = CreateMsgFormForIncoming(sender, senderId);
-    form->SetFrameCaption(dm.ToDisplay(sender));
-    form->PeerOnline = true;
-    if (!form->Flashing()) form->SetIdleIcon();
-    return *form;
+QString WindowForIncoming(Session& s, const std::string& sender, const std::string& senderId,
+                          bool& created) {
+    QString window = WindowOfPeer(s, sender);
+    created = window.isEmpty();
+    if (created) window = s.Messages().OpenForIncoming(sender, senderId);
+    s.Messages().ShowPeerOnline(window, s.Dm().ToDisplay(sender));
+    return window;
 }
 
-void OnPrivMsg(TDM& dm, const Command& c) {
-    const std::string& sender = c.Field(1);
-    const std::string& html = c.Field(2);
-    dm.SendCommand(BuildCommand("RRPrivMsg", {sender, c.Field(3)}));
-    if (sender.empty()) return;
-    bool created = false;
-    TMsgForm& form = WindowForIncoming(dm, sender, c.Field(4), created);
-    form.AddLine(sender, html);
-    form.SetStatus(dm.LangText(30), dm.CurrentTheme.labelColor);
+void FlashIncoming(Session& s, const QString& window, bool created) {
     if (created) {
-        form.StartFlash();
+        s.Messages().StartFlash(window);
     } else {
-        FlashUnlessActive(dm, form);
-    }
-    dm.PlaySound(ContainsBuzz(html) ? QStringLiteral("Call.wav") : QStringLiteral("Msg.wav"));
-}
-
-void OnRPrivMsg(TDM& dm, const Command& c) {
-    if (TMsgForm* form = FindMsgForm(QString::fromStdString(c.Field(3))))
-        form->SetStatus(dm.LangText(28), dm.CurrentTheme.buttonsFontColor);
-}
-
-void OnRRPrivMsg(TDM& dm, const Command& c) {
-    if (TMsgForm* form = FindMsgForm(QString::fromStdString(c.Field(2))))
-        form->SetStatus(dm.LangText(29), dm.CurrentTheme.titleColor);
-}
-
-void OnPrivFile(TDM& dm, const Command& c) {
-    const std::string& sender = c.Field(1);
-    if (sender.empty()) return;
-    bool created = false;
-    TMsgForm& form = WindowForIncoming(dm, sender, c.Field(4), created);
-    form.AddLine(sender, FileOfferHtml(sender, c.Field(2), c.Field(3)));
-    form.SetStatus(Latin(TransferIncomingStatus), dm.CurrentTheme.labelColor);
-    if (created) {
-        form.StartFlash();
-    } else {
-        FlashUnlessActive(dm, form);
+        FlashUnlessActive(s, window);
     }
 }
 
-void OnRPrivFile(TDM& dm, const Command& c) {
-    TMsgForm* form = FindMsgFormByPeer(c.Field(1));
-    if (!form) return;
-    form->SetFrameCaption(dm.ToDisplay(c.Field(1)));
-    form->PeerOnline = true;
-    if (!form->Flashing()) form->SetIdleIcon();
-    const bool accepted = c.Field(2) != "NO";
-    FlashUnlessActive(dm, *form);
+void OnPrivMsg(Session& s, const cmd::PrivMsgToClient& c) {
+    TDM& dm = s.Dm();
+    const std::string& sender = c.sender;
+    const std::string& html = c.html;
+    dm.SendCommand(cmd::Encode(cmd::RRPrivMsg{.peer = sender, .window = c.window}));
+    if (sender.empty()) return;
+    bool created = false;
+    const QString window = WindowForIncoming(s, sender, c.senderId, created);
+    s.Messages().AddLine(window, sender, html);
+    s.Messages().SetStatus(window, dm.LangText(30), dm.Settings.CurrentTheme.labelColor);
+    FlashIncoming(s, window, created);
+    dm.PlaySound(ContainsNoCase(html, "/BUZZ") ? QStringLiteral("Call.wav")
+                                               : QStringLiteral("Msg.wav"));
+}
+
+// RPrivMsg and RRPrivMsg name the sending window itself.
+void SetSendStatus(Session& s, const std::string& window, int text, WinColor color) {
+    const QString name = QString::fromStdString(window);
+    if (s.Messages().Exists(name)) s.Messages().SetStatus(name, s.Dm().LangText(text), color);
+}
+
+void OnRPrivMsg(Session& s, const cmd::RPrivMsg& c) {
+    SetSendStatus(s, c.window, 28, s.Dm().Settings.CurrentTheme.buttonsFontColor);
+}
+
+void OnRRPrivMsg(Session& s, const cmd::RRPrivMsg& c) {
+    SetSendStatus(s, c.window, 29, s.Dm().Settings.CurrentTheme.titleColor);
+}
+
+void OnPrivFile(Session& s, const cmd::PrivFileToClient& c) {
+    TDM& dm = s.Dm();
+    const std::string& sender = c.sender;
+    if (sender.empty()) return;
+    bool created = false;
+    const QString window = WindowForIncoming(s, sender, c.senderId, created);
+    s.Messages().AddLine(window, sender, FileOfferHtml(sender, c.fileName, c.size));
+    s.Messages().SetStatus(window, Latin(TransferIncomingStatus),
+                           dm.Settings.CurrentTheme.labelColor);
+    FlashIncoming(s, window, created);
+}
+
+void OnRPrivFile(Session& s, const cmd::RPrivFileToClient& c) {
+    const QString window = WindowOfPeer(s, c.peer);
+    if (window.isEmpty()) return;
+    s.Messages().ShowPeerOnline(window, s.Dm().ToDisplay(c.peer));
+    const bool accepted = c.result != "NO";
+    FlashUnlessActive(s, window);
     // A port out of range becomes 0, which no connection reaches: the transfer aborts.
-    const std::int32_t port = SafeStrToInt(c.Field(4));
-    form->FileAnswer(accepted, QString::fromStdString(c.Field(3)),
-                     static_cast<quint16>(port > 0 && port <= 65535 ? port : 0));
+    const std::int32_t port = SafeStrToInt(c.port);
+    s.Messages().FileAnswer(window, accepted, QString::fromStdString(c.address),
+                            static_cast<quint16>(port > 0 && port <= 65535 ? port : 0));
 }
 
 }  // namespace
 
-void RegisterMessageHandlers() {
-    RegisterCommandHandler("PrivMsg", &OnPrivMsg);
-    RegisterCommandHandler("RPrivMsg", &OnRPrivMsg);
-    RegisterCommandHandler("RRPrivMsg", &OnRRPrivMsg);
-    RegisterCommandHandler("PrivFile", &OnPrivFile);
-    RegisterCommandHandler("RPrivFile", &OnRPrivFile);
-    // "Send Message" of the contact list opens the message window.
-    if (!MainHooks().openMessageWindow) MainHooks().openMessageWindow = &OpenMessageWindow;
+void RegisterMessageHandlers(Dispatcher& d) {
+    d.Register<&OnPrivMsg>();
+    d.Register<&OnRPrivMsg>();
+    d.Register<&OnRRPrivMsg>();
+    d.Register<&OnPrivFile>();
+    d.Register<&OnRPrivFile>();
 }
 
 }  // namespace tarnix

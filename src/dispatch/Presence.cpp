@@ -4,9 +4,11 @@
 #include <QFileInfo>
 #include <QString>
 
-#include "contacts/ContactTreeModel.h"
 #include "client/Data.h"
+#include "contacts/ContactTreeModel.h"
 #include "dispatch/Dispatcher.h"
+#include "protocol/Ascii.h"
+#include "session/Session.h"
 
 namespace tarnix {
 namespace {
@@ -14,63 +16,53 @@ namespace {
 const QString kOnline = QStringLiteral("AIM");
 const QString kOffline = QStringLiteral("PIM");
 
-bool SameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z') x -= 32;
-        if (y >= 'a' && y <= 'z') y -= 32;
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // The sound chosen for this user coming online ("Online Action").
 void PlayAction(TDM& dm, const std::string& nick) {
-    MemTable& actions = dm.ActionTable;
+    MemTable& actions = dm.Tables.ActionTable;
     for (int r = 0; r < static_cast<int>(actions.RecordCount()); ++r) {
-        if (!SameNoCase(actions.GetAt(r, "UserName"), nick)) continue;
+        if (!EqualsNoCase(actions.GetAt(r, "UserName"), nick)) continue;
         if (actions.GetAt(r, "Using") == "1")
             dm.PlaySoundFile(dm.ToDisplay(actions.GetAt(r, "FileName")));
         return;
     }
 }
 
-void AppendOnline(TDM& dm, const Command& c, const QString& inContactList) {
-    MemTable& online = dm.AUserTable;
+void AppendOnline(TDM& dm, const cmd::OnLine& c, const QString& inContactList) {
+    MemTable& online = dm.Tables.AUserTable;
     online.Append();
-    online.Set("ID", c.Field(10));
-    online.Set("Name", c.Field(1));
-    online.Set("Country", c.Field(2));
-    online.Set("Sex", c.Field(3));
-    online.Set("Age", c.Field(4));
+    online.Set("ID", c.userId);
+    online.Set("Name", c.nickname);
+    online.Set("Country", c.country);
+    online.Set("Sex", c.sex);
+    online.Set("Age", c.age);
     ContactUser user;
     user.nickname = dm.ToDisplay(online.Get("Name"));
     user.userId = dm.ToDisplay(online.Get("ID"));
-    dm.ContactTree().AddUserRow(kOnline, user, inContactList, QString::fromStdString(c.Field(9)));
+    dm.ContactTree().AddUserRow(kOnline, user, inContactList, QString::fromStdString(c.color));
 }
 
 // The user is online now: no longer an offline contact.
 void LeaveOffline(TDM& dm, const std::string& nick) {
-    MemTable& offline = dm.PUserTable;
+    MemTable& offline = dm.Tables.PUserTable;
     if (!offline.Locate("Name", nick)) return;
     offline.Delete();
     dm.ContactTree().RemoveUserRow(kOffline, dm.ToDisplay(nick));
 }
 
-void OnOnLine(TDM& dm, const Command& c) {
-    const std::string& nick = c.Field(1);
-    if (nick.empty() || nick == dm.OwnName) return;
-    if (!dm.ActionTable.Empty()) PlayAction(dm, nick);
-    if (dm.AUserTable.Find("Name", nick) < 0) AppendOnline(dm, c, QStringLiteral("0"));
+void OnOnLine(Session& s, const cmd::OnLine& c) {
+    TDM& dm = s.Dm();
+    const std::string& nick = c.nickname;
+    if (nick.empty() || nick == dm.Own.OwnName) return;
+    if (!dm.Tables.ActionTable.Empty()) PlayAction(dm, nick);
+    if (dm.Tables.AUserTable.Find("Name", nick) < 0) AppendOnline(dm, c, QStringLiteral("0"));
     LeaveOffline(dm, nick);
 }
 
-void OnCLOnLine(TDM& dm, const Command& c) {
-    const std::string& nick = c.Field(1);
+void OnCLOnLine(Session& s, const cmd::CLOnLine& c) {
+    TDM& dm = s.Dm();
+    const std::string& nick = c.nickname;
     if (nick.empty()) return;
-    if (dm.AUserTable.Find("Name", nick) >= 0) {
+    if (dm.Tables.AUserTable.Find("Name", nick) >= 0) {
         dm.ContactTree().SetContactMark(dm.ToDisplay(nick), QStringLiteral("1"));
     } else {
         AppendOnline(dm, c, QStringLiteral("1"));
@@ -78,39 +70,41 @@ void OnCLOnLine(TDM& dm, const Command& c) {
     LeaveOffline(dm, nick);
 }
 
-void OnCLOffLine(TDM& dm, const Command& c) {
-    const std::string& nick = c.Field(1);
-    if (nick.empty() || dm.PUserTable.Find("Name", nick) >= 0) return;
-    MemTable& offline = dm.PUserTable;
+void OnCLOffLine(Session& s, const cmd::CLOffLine& c) {
+    TDM& dm = s.Dm();
+    const std::string& nick = c.nickname;
+    if (nick.empty() || dm.Tables.PUserTable.Find("Name", nick) >= 0) return;
+    MemTable& offline = dm.Tables.PUserTable;
     offline.Append();
-    offline.Set("ID", c.Field(2));
+    offline.Set("ID", c.userId);
     offline.Set("Name", nick);
     ContactUser user;
     user.nickname = dm.ToDisplay(offline.Get("Name"));
     user.userId = dm.ToDisplay(offline.Get("ID"));
     dm.ContactTree().AddUserRow(kOffline, user, QStringLiteral("1"), QString());
-    if (dm.AUserTable.Locate("Name", nick)) {
-        dm.AUserTable.Delete();
+    if (dm.Tables.AUserTable.Locate("Name", nick)) {
+        dm.Tables.AUserTable.Delete();
         dm.ContactTree().RemoveUserRow(kOnline, dm.ToDisplay(nick));
     }
 }
 
-void OnOffLine(TDM& dm, const Command& c) {
-    const std::string& nick = c.Field(1);
+void OnOffLine(Session& s, const cmd::OffLine& c) {
+    TDM& dm = s.Dm();
+    const std::string& nick = c.nickname;
     if (nick.empty()) return;
-    if (dm.AUserTable.Locate("Name", nick)) {
-        dm.AUserTable.Delete();
+    if (dm.Tables.AUserTable.Locate("Name", nick)) {
+        dm.Tables.AUserTable.Delete();
         dm.ContactTree().RemoveUserRow(kOnline, dm.ToDisplay(nick));
     }
 }
 
 }  // namespace
 
-void RegisterPresenceHandlers() {
-    RegisterCommandHandler("OnLine", &OnOnLine);
-    RegisterCommandHandler("CLOnLine", &OnCLOnLine);
-    RegisterCommandHandler("CLOffLine", &OnCLOffLine);
-    RegisterCommandHandler("OffLine", &OnOffLine);
+void RegisterPresenceHandlers(Dispatcher& d) {
+    d.Register<&OnOnLine>();
+    d.Register<&OnCLOnLine>();
+    d.Register<&OnCLOffLine>();
+    d.Register<&OnOffLine>();
 }
 
 }  // namespace tarnix

@@ -1,24 +1,25 @@
 // SPDX-License-Identifier: MIT
 // Ticker lines for the contact list's scrolling info panel.
 #include "client/Data.h"
-#include "client/Windows.h"
 #include "dispatch/Dispatcher.h"
+#include "session/Session.h"
 
 namespace tarnix {
 namespace {
 
-void OnRGetBInfo(TDM& dm, const Command& c) {
-    MemTable& info = dm.InfoTable;
+void OnRGetBInfo(Session& s, const cmd::RGetBInfo& c) {
+    TDM& dm = s.Dm();
+    MemTable& info = dm.Tables.InfoTable;
     info.Append();
-    info.Set("Info", c.Field(1));
-    if (!ContactListExists() || TickerRunning()) return;
+    info.Set("Info", c.text);
+    if (!s.Contacts().ContactListExists() || s.Contacts().TickerRunning()) return;
     info.First();
-    dm.InfoPosition = info.RecNo() + 1;
-    StartTicker(dm.ToDisplay(info.Get("Info")));
+    dm.Tables.InfoPosition = info.RecNo() + 1;
+    s.Contacts().StartTicker(dm.ToDisplay(info.Get("Info")));
 }
 
 }  // namespace
 
-void RegisterTickerHandlers() { RegisterCommandHandler("RGetBInfo", &OnRGetBInfo); }
+void RegisterTickerHandlers(Dispatcher& d) { d.Register<&OnRGetBInfo>(); }
 
 }  // namespace tarnix

@@ -1,2 +1,3 @@
 # SPDX-License-Identifier: MIT
-tarnix_client_sources(Dispatcher.cpp Logon.cpp KeepAlive.cpp Presence.cpp Contacts.cpp Ticker.cpp Messages.cpp)
+tarnix_client_core_sources(Dispatcher.cpp Logon.cpp KeepAlive.cpp Presence.cpp Contacts.cpp
+                           Ticker.cpp Find.cpp Messages.cpp)

@@ -13,11 +13,13 @@
 #include <QVBoxLayout>
 
 #include "client/Data.h"
-#include "session/Res.h"
-#include "client/Windows.h"
-#include "protocol/pub.h"
+#include "contacts/Main.h"
+#include "logon/New.h"
 #include "platform/Dialogs.h"
 #include "platform/ServerConnection.h"
+#include "protocol/commands/Commands.h"
+#include "protocol/pub.h"
+#include "session/Res.h"
 #include "theme/SkinLibrary.h"
 
 namespace tarnix {
@@ -36,7 +38,7 @@ void SetTextColor(QWidget* w, WinColor c) {
 
 }  // namespace
 
-TFirstForm::TFirstForm(QWidget* parent) : ThemedWindow(parent) {
+TFirstForm::TFirstForm(TDM& dm, QWidget* parent) : ThemedWindow(parent), dm_(dm) {
     FirstForm = this;
     setObjectName(QStringLiteral("FirstForm"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -97,10 +99,8 @@ TFirstForm::TFirstForm(QWidget* parent) : ThemedWindow(parent) {
     connect(NameBox, &QComboBox::editTextChanged, this, &TFirstForm::onNameEdited);
     connect(NameBox, &QComboBox::activated, this, &TFirstForm::onNameChosen);
     connect(SaveBox, &QCheckBox::clicked, this, &TFirstForm::onSaveBoxClicked);
-    if (DM) {
-        connect(DM, &TDM::StatusText, StatusLabel, &QLabel::setText);
-        connect(DM, &TDM::LogonControlsEnabled, this, &TFirstForm::SetControlsEnabled);
-    }
+    connect(&dm_, &TDM::StatusText, StatusLabel, &QLabel::setText);
+    connect(&dm_, &TDM::LogonControlsEnabled, this, &TFirstForm::SetControlsEnabled);
     // Keys are previewed by the form: Enter anywhere logs on.
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 }
@@ -122,9 +122,9 @@ void TFirstForm::SetControlsEnabled(bool enabled) {
 
 void TFirstForm::ApplyTheme() {
     ThemedWindow::ApplyTheme();
-    if (!DM || !NameBox) return;
-    const Theme& t = DM->CurrentTheme;
-    const FontSettings& f = DM->Font;
+    if (!NameBox) return;
+    const Theme& t = dm_.Settings.CurrentTheme;
+    const FontSettings& f = dm_.Settings.Font;
     SetTextColor(NewBut, t.buttonsFontColor);
     SetTextColor(LoginBut, t.buttonsFontColor);
     SetTextColor(TitleLabel, t.titleColor);
@@ -161,52 +161,52 @@ void TFirstForm::showEvent(QShowEvent* event) {
     ApplyTheme();
     if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
     SetControlsEnabled(false);
-    if (!DM) return;
 
-    MemTable& accounts = DM->AccountTable;
+    MemTable& accounts = dm_.Tables.AccountTable;
     NameBox->blockSignals(true);
     NameBox->clear();
     for (int r = 0; r < static_cast<int>(accounts.RecordCount()); ++r)
-        NameBox->addItem(DM->ToDisplay(accounts.GetAt(r, "Name")));
+        NameBox->addItem(dm_.ToDisplay(accounts.GetAt(r, "Name")));
     NameBox->setCurrentIndex(-1);
     NameBox->setEditText(QString());
-    if (DM->SavedAccountIndex > 0 && accounts.MoveTo(DM->SavedAccountIndex - 1)) {
-        NameBox->setEditText(DM->ToDisplay(accounts.Get("Name")));
-        PassEdit->setText(DM->ToDisplay(accounts.Get("Pass")));
+    if (dm_.Settings.SavedAccountIndex > 0 && accounts.MoveTo(dm_.Settings.SavedAccountIndex - 1)) {
+        NameBox->setEditText(dm_.ToDisplay(accounts.Get("Name")));
+        PassEdit->setText(dm_.ToDisplay(accounts.Get("Pass")));
     }
     NameBox->blockSignals(false);
-    SaveBox->setChecked(DM->SavePassword);
+    SaveBox->setChecked(dm_.Settings.SavePassword);
 
-    const std::string& host = DM->ServerHost.empty() ? DM->WebHost : DM->ServerHost;
-    if (!host.empty() && DM->ServerPort != 0) {
-        DM->MainClient().SetHost(QString::fromStdString(host));
-        DM->MainClient().SetPort(DM->ServerPort);
-        DM->MainClient().SetActive(true);
+    const std::string& host =
+        dm_.Servers.ServerHost.empty() ? dm_.Servers.WebHost : dm_.Servers.ServerHost;
+    if (!host.empty() && dm_.Servers.ServerPort != 0) {
+        dm_.MainClient().SetHost(QString::fromStdString(host));
+        dm_.MainClient().SetPort(dm_.Servers.ServerPort);
+        dm_.MainClient().SetActive(true);
     }
 }
 
 void TFirstForm::LoginButClick() {
-    if (!DM) return;
     const QString name = NameBox->currentText();
     if (name.size() < 3) {
-        DM->Dlg().Error(DM->LangText(17));
+        dm_.Dlg().Error(dm_.LangText(17));
         NameBox->setFocus();
         return;
     }
     if (PassEdit->text().size() < 5) {
-        DM->Dlg().Error(DM->LangText(18));
+        dm_.Dlg().Error(dm_.LangText(18));
         PassEdit->setFocus();
         return;
     }
-    if (DM->Connected())
-        DM->SendCommand(BuildCommand(
-            "Login", {DM->FromDisplay(name), DM->FromDisplay(PassEdit->text()), DM->MacText}));
+    if (dm_.Connected())
+        dm_.SendCommand(cmd::Encode(cmd::Login{.nickname = dm_.FromDisplay(name),
+                                               .password = dm_.FromDisplay(PassEdit->text()),
+                                               .mac = dm_.Settings.MacText}));
 }
 
 void TFirstForm::NewButClick() {
-    if (!DM) return;
     hide();
-    ShowRegistrationWindow(DM->LangText(12));
+    TNewForm* form = ShowNewForm(dm_, this);
+    form->setWindowTitle(dm_.LangText(12));
 }
 
 void TFirstForm::onNameEdited(const QString& text) {
@@ -216,15 +216,14 @@ void TFirstForm::onNameEdited(const QString& text) {
 }
 
 void TFirstForm::onNameChosen(int index) {
-    if (!DM || index < 0) return;
-    if (DM->AccountTable.Locate("Name", DM->FromDisplay(NameBox->itemText(index))))
-        PassEdit->setText(DM->ToDisplay(DM->AccountTable.Get("Pass")));
+    if (index < 0) return;
+    if (dm_.Tables.AccountTable.Locate("Name", dm_.FromDisplay(NameBox->itemText(index))))
+        PassEdit->setText(dm_.ToDisplay(dm_.Tables.AccountTable.Get("Pass")));
 }
 
 void TFirstForm::onSaveBoxClicked(bool checked) {
-    if (!DM) return;
-    DM->SavePassword = checked;
-    DM->SetSettingsLine(1, checked ? "1" : "0");
+    dm_.Settings.SavePassword = checked;
+    dm_.SetSettingsLine(1, checked ? "1" : "0");
 }
 
 bool TFirstForm::eventFilter(QObject* watched, QEvent* event) {
@@ -242,7 +241,7 @@ void TFirstForm::MinimizeRequested() { showMinimized(); }
 
 void TFirstForm::closeEvent(QCloseEvent* event) {
     // Before any logon there is nothing else on screen: closing ends the program.
-    if (!ContactListExists() && ResForm) ResForm->close();
+    if (!MainForm && ResForm) ResForm->close();
     if (FirstForm == this) FirstForm = nullptr;
     ThemedWindow::closeEvent(event);
 }

@@ -14,13 +14,15 @@ class QPushButton;
 
 namespace tarnix {
 
+class TDM;
+
 class TFirstForm : public ThemedWindow {
     Q_OBJECT
 
 public:
     static constexpr int MaxNameLength = 26;
 
-    explicit TFirstForm(QWidget* parent = nullptr);
+    explicit TFirstForm(TDM& dm, QWidget* parent = nullptr);
     ~TFirstForm() override;
 
     void ApplyTheme() override;
@@ -51,6 +53,7 @@ private:
     void onNameChosen(int index);
     void onSaveBoxClicked(bool checked);
 
+    TDM& dm_;
     bool firstShow_ = true;
 };
 

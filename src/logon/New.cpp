@@ -10,11 +10,11 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "contacts/SkinSync.h"
 #include "client/Data.h"
-#include "session/Res.h"
-#include "protocol/pub.h"
 #include "platform/Dialogs.h"
+#include "protocol/commands/Commands.h"
+#include "protocol/pub.h"
+#include "session/Res.h"
 #include "theme/SkinLibrary.h"
 
 namespace tarnix {
@@ -25,8 +25,8 @@ namespace {
 constexpr int kMaxNickname = 26;
 }
 
-TNewForm* ShowNewForm(QWidget* logonWindow) {
-    if (!NewForm) new TNewForm(logonWindow);
+TNewForm* ShowNewForm(TDM& dm, QWidget* logonWindow) {
+    if (!NewForm) new TNewForm(dm, logonWindow);
     if (logonWindow) logonWindow->hide();
     NewForm->show();
     NewForm->raise();
@@ -38,14 +38,13 @@ void CloseNewForm() {
     if (NewForm) NewForm->close();
 }
 
-TNewForm::TNewForm(QWidget* logonWindow) : logonWindow_(logonWindow) {
+TNewForm::TNewForm(TDM& dm, QWidget* logonWindow) : dm_(dm), logonWindow_(logonWindow) {
     NewForm = this;
     setObjectName(QStringLiteral("NewForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     SetTitleButtons(CloseButton | MinButton);
     SetResizable(false);
     SetFrameCaption(QStringLiteral("Register new user"));
-    SyncSkinWithDM();
 
     auto* main = new QVBoxLayout(Body());
     main->setContentsMargins(14, 10, 14, 12);
@@ -104,10 +103,10 @@ void TNewForm::showEvent(QShowEvent* event) {
     const QIcon icon = TResForm::OnIcon();
     if (!icon.isNull()) setWindowIcon(icon);
     ApplyTheme();
-    if (DM && !DM->CountryTable.Empty() && countryBox_->count() == 0) {
-        MemTable& countries = DM->CountryTable;
+    if (!dm_.Tables.CountryTable.Empty() && countryBox_->count() == 0) {
+        MemTable& countries = dm_.Tables.CountryTable;
         for (int r = 0; r < static_cast<int>(countries.RecordCount()); ++r)
-            countryBox_->addItem(DM->ToDisplay(countries.GetAt(r, "Name")));
+            countryBox_->addItem(dm_.ToDisplay(countries.GetAt(r, "Name")));
         countryBox_->setCurrentIndex(-1);
     }
 }
@@ -123,13 +122,13 @@ void TNewForm::ApplyTheme() {
     SkinLibrary& lib = SkinLibrary::Instance();
     const Theme& t = lib.CurrentTheme();
     QFont lf(lib.FontName());
-    lf.setPointSize(DM ? DM->Font.labelSize : 8);
+    lf.setPointSize(dm_.Settings.Font.labelSize);
     for (QLabel* l : Body()->findChildren<QLabel*>()) {
         l->setFont(lf);
         l->setStyleSheet(QStringLiteral("color: %1;").arg(ToQColor(t.labelColor).name()));
     }
     QFont ef(lib.FontName());
-    ef.setPointSize(DM ? DM->Font.editSize : 8);
+    ef.setPointSize(dm_.Settings.Font.editSize);
     for (QWidget* w : {static_cast<QWidget*>(nameEdit_), static_cast<QWidget*>(passEdit_),
                        static_cast<QWidget*>(pass2Edit_), static_cast<QWidget*>(mailEdit_),
                        static_cast<QWidget*>(sexBox_), static_cast<QWidget*>(countryBox_),
@@ -138,37 +137,41 @@ void TNewForm::ApplyTheme() {
         lib.StyleEdit(w);
     }
     QFont bf(lib.FontName());
-    bf.setPointSize(DM ? DM->Font.buttonSize : 8);
+    bf.setPointSize(dm_.Settings.Font.buttonSize);
     exitBut_->setFont(bf);
     regBut_->setFont(bf);
 }
 
 void TNewForm::Register() {
-    if (!DM) return;
     if (nameEdit_->text().size() < 3) {
-        DM->Dlg().Error(DM->LangText(15));
+        dm_.Dlg().Error(dm_.LangText(15));
         nameEdit_->setFocus();
         return;
     }
     if (passEdit_->text().size() < 5) {
-        DM->Dlg().Error(DM->LangText(16));
+        dm_.Dlg().Error(dm_.LangText(16));
         passEdit_->setFocus();
         return;
     }
     // The second box guards against a mistyped password that would lock the account.
     if (pass2Edit_->text() != passEdit_->text()) {
-        DM->Dlg().Error(QStringLiteral("The two passwords are not the same."));
+        dm_.Dlg().Error(QStringLiteral("The two passwords are not the same."));
         pass2Edit_->setFocus();
         return;
     }
     std::string code;
-    const int row = DM->CountryTable.Find("Name", DM->FromDisplay(countryBox_->currentText()));
-    if (countryBox_->currentIndex() >= 0 && row >= 0) code = DM->CountryTable.GetAt(row, "N");
-    if (!DM->Connected()) return;
-    DM->SendCommand(BuildCommand(
-        "NewUser", {DM->FromDisplay(nameEdit_->text()), DM->FromDisplay(passEdit_->text()), code,
-                    DM->FromDisplay(sexBox_->currentText()), ageEdit_->text().toStdString(),
-                    DM->MacText, DM->FromDisplay(mailEdit_->text())}));
+    const int row =
+        dm_.Tables.CountryTable.Find("Name", dm_.FromDisplay(countryBox_->currentText()));
+    if (countryBox_->currentIndex() >= 0 && row >= 0)
+        code = dm_.Tables.CountryTable.GetAt(row, "N");
+    if (!dm_.Connected()) return;
+    dm_.SendCommand(cmd::Encode(cmd::NewUser{.nickname = dm_.FromDisplay(nameEdit_->text()),
+                                             .password = dm_.FromDisplay(passEdit_->text()),
+                                             .country = code,
+                                             .gender = dm_.FromDisplay(sexBox_->currentText()),
+                                             .age = ageEdit_->text().toStdString(),
+                                             .mac = dm_.Settings.MacText,
+                                             .email = dm_.FromDisplay(mailEdit_->text())}));
 }
 
 }  // namespace tarnix

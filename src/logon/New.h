@@ -14,13 +14,14 @@ class QComboBox;
 
 namespace tarnix {
 
+class TDM;
 class ThemedButton;
 
 class TNewForm : public ThemedWindow {
     Q_OBJECT
 
 public:
-    explicit TNewForm(QWidget* logonWindow = nullptr);
+    explicit TNewForm(TDM& dm, QWidget* logonWindow = nullptr);
     ~TNewForm() override;
 
     void ApplyTheme() override;
@@ -41,6 +42,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    TDM& dm_;
     QPointer<QWidget> logonWindow_;
     QLineEdit* nameEdit_ = nullptr;
     QLineEdit* passEdit_ = nullptr;
@@ -56,7 +58,7 @@ private:
 extern TNewForm* NewForm;
 // Opens the registration window (creating it once); the logon window hides meanwhile and
 // is shown again when the registration window closes.
-TNewForm* ShowNewForm(QWidget* logonWindow);
+TNewForm* ShowNewForm(TDM& dm, QWidget* logonWindow);
 // A successful RNewUser closes the registration window; does nothing when none is open.
 void CloseNewForm();
 

@@ -1,2 +1,2 @@
 # SPDX-License-Identifier: MIT
-tarnix_client_sources(First.cpp New.cpp)
+tarnix_client_sources(First.cpp New.cpp LogonWindows.cpp)

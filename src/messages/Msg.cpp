@@ -24,7 +24,9 @@
 #include "messages/MessageComposer.h"
 #include "messages/TextColor.h"
 #include "platform/Dialogs.h"
+#include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
+#include "session/TrayIcon.h"
 #include "theme/SkinLibrary.h"
 #include "transfer/FileTransferController.h"
 
@@ -34,12 +36,12 @@ namespace {
 constexpr int FlashIntervalMs = 300;
 
 const Theme& CurrentTheme() {
-    return DM ? DM->CurrentTheme : SkinLibrary::Instance().CurrentTheme();
+    return DM ? DM->Settings.CurrentTheme : SkinLibrary::Instance().CurrentTheme();
 }
 
 QString ProgramDir() { return DM ? DM->ProgramDir() : QDir::currentPath() + QLatin1Char('/'); }
 
-QString FontName() { return DM ? QString::fromStdString(DM->Font.name) : QString(); }
+QString FontName() { return DM ? QString::fromStdString(DM->Settings.Font.name) : QString(); }
 
 QIcon DrawIcon(const QColor& body, const QColor& mark) {
     QPixmap pixmap(16, 16);
@@ -57,7 +59,7 @@ QIcon DrawIcon(const QColor& body, const QColor& mark) {
 ConversationView::Options ViewOptions() {
     ConversationView::Options options;
     options.programDir = ProgramDir();
-    options.webHost = DM ? DM->WebHost : std::string();
+    options.webHost = DM ? DM->Servers.WebHost : std::string();
     options.codePageFile = ProgramDir() + QStringLiteral("Data/ChatCharset.dat");
     return options;
 }
@@ -72,13 +74,14 @@ MessageComposer::Options ComposerOptions() {
 // The row of MsgFormTable whose field equals value is deleted, if there is one.
 void DeleteFormRow(std::string_view field, std::string_view value) {
     if (!DM || value.empty()) return;
-    if (DM->MsgFormTable.Locate(field, value)) DM->MsgFormTable.Delete();
+    if (DM->Tables.MsgFormTable.Locate(field, value)) DM->Tables.MsgFormTable.Delete();
 }
 
 void SetFlashFlag(const TMsgForm& form, std::string_view flag) {
     if (!DM) return;
     const std::string name = form.ComponentName().toStdString();
-    if (DM->MsgFormTable.Locate("FormName", name)) DM->MsgFormTable.Set("Flash", flag);
+    MemTable& windows = DM->Tables.MsgFormTable;
+    if (windows.Locate("FormName", name)) windows.Set("Flash", flag);
 }
 
 }  // namespace
@@ -191,7 +194,7 @@ void TMsgForm::ApplyTheme() {
     for (QPushButton* b : {CloseBut, SendBut, FileBut}) SetTextColor(b, theme.buttonsFontColor);
     const QString fontName = FontName();
     view_->ApplyTheme(theme, fontName);
-    composer_->ApplyTheme(theme, fontName, DM ? DM->Font.labelSize : 0);
+    composer_->ApplyTheme(theme, fontName, DM ? DM->Settings.Font.labelSize : 0);
     if (DM) {
         const auto sized = [&](QWidget* w, int size) {
             QFont f = w->font();
@@ -199,9 +202,9 @@ void TMsgForm::ApplyTheme() {
             if (size > 0) f.setPointSize(size);
             w->setFont(f);
         };
-        sized(CloseBut, DM->Font.buttonSize);
-        sized(SendBut, DM->Font.buttonSize);
-        sized(StatusLabel, DM->Font.editSize);
+        sized(CloseBut, DM->Settings.Font.buttonSize);
+        sized(SendBut, DM->Settings.Font.buttonSize);
+        sized(StatusLabel, DM->Settings.Font.editSize);
     }
     update();
 }
@@ -279,7 +282,7 @@ void TMsgForm::changeEvent(QEvent* event) {
 
 void TMsgForm::AddLine(std::string_view name, std::string_view html) {
     const QTime now = QTime::currentTime();
-    view_->AddLine(ViewLine(name, html, DM ? std::string_view(DM->OwnName) : std::string_view(),
+    view_->AddLine(ViewLine(name, html, DM ? std::string_view(DM->Own.OwnName) : std::string_view(),
                             now.hour(), now.minute(), view_->Smileys()));
 }
 
@@ -302,10 +305,8 @@ void TMsgForm::StartFlash() {
     flashTimer_.start();
     // The task bar entry asks for attention, and the tray tells about the unread message.
     QApplication::alert(this);
-    if (DM && DM->TrayIcon() && DM->TrayIcon()->isVisible()) {
-        DM->TrayIcon()->showMessage(DM->ToDisplay(PeerName), QStringLiteral("Unread message"),
-                                    NormalIcon(), 3000);
-    }
+    if (DM)
+        ShowTrayMessage(DM->ToDisplay(PeerName), QStringLiteral("Unread message"), NormalIcon());
 }
 
 void TMsgForm::StopFlash() {
@@ -334,11 +335,14 @@ void TMsgForm::onSubmitted(const std::string& text, const OutgoingStyle& style) 
         SendMemo->setFocus();
         return;
     }
-    DM->SendCommand(
-        BuildCommand("PrivMsg", {PeerName, DM->OwnName, StripMarkBytes(html),
-                                 StripMarkBytes(ComponentName().toStdString()), PeerId}));
+    DM->SendCommand(cmd::Encode(
+        cmd::PrivMsg{.peer = PeerName,
+                     .sender = DM->Own.OwnName,
+                     .html = StripMarkBytes(html),
+                     .window = StripMarkBytes(ComponentName().toStdString()),
+                     .peerId = PeerId}));
     SetStatus(DM->LangText(27), CurrentTheme().labelColor);
-    AddLine(DM->OwnName, html);
+    AddLine(DM->Own.OwnName, html);
     SendMemo->clear();
     SendMemo->setFocus();
 }
@@ -435,9 +439,9 @@ TMsgForm* FindMsgForm(const QString& componentName) {
 
 TMsgForm* FindMsgFormByPeer(std::string_view nickname) {
     if (!DM || nickname.empty()) return nullptr;
-    const int row = DM->MsgFormTable.Find("Name", nickname);
+    const int row = DM->Tables.MsgFormTable.Find("Name", nickname);
     if (row < 0) return nullptr;
-    return FindMsgForm(QString::fromStdString(DM->MsgFormTable.GetAt(row, "FormName")));
+    return FindMsgForm(QString::fromStdString(DM->Tables.MsgFormTable.GetAt(row, "FormName")));
 }
 
 TMsgForm* CreateMsgFormForIncoming(const std::string& peer, const std::string& peerId) {
@@ -454,7 +458,7 @@ TMsgForm* CreateMsgFormForIncoming(const std::string& peer, const std::string& p
     form->setAttribute(Qt::WA_ShowWithoutActivating);
     form->showActivationPending_ = true;
     form->show();
-    if (DM) DM->MsgFormTable.AppendValues({form->ComponentName().toStdString(), peer, "1"});
+    if (DM) DM->Tables.MsgFormTable.AppendValues({form->ComponentName().toStdString(), peer, "1"});
     return form;
 }
 
@@ -480,7 +484,7 @@ void OpenMessageWindow(const QString& nickname, const QString& userId, bool onli
         const QRect list = MainForm->frameGeometry();
         form->move(list.left() - form->frameGeometry().width(), list.top());
     }
-    DM->MsgFormTable.AppendValues({form->ComponentName().toStdString(), peer, "0"});
+    DM->Tables.MsgFormTable.AppendValues({form->ComponentName().toStdString(), peer, "0"});
     form->show();
     form->SetFrameCaption(nickname);
 }

@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Modal message boxes and file dialogs, behind an interface so tests script the answers.
-// Like the boxes they stand for, the Qt implementation runs a nested event loop: socket
-// reads may be handled while a box is open. UI thread only.
+// Like the boxes they stand for, the Qt implementation (QtDialogs, windows side) runs a
+// nested event loop: socket reads may be handled while a box is open. UI thread only.
 #pragma once
 
 #include <QString>
-
-class QWidget;
 
 namespace tarnix {
 
@@ -27,23 +25,6 @@ public:
                                const QString& proposedPath) {
         return SaveFile(title, filter);
     }
-};
-
-// QMessageBox / QFileDialog.
-class QtDialogs final : public Dialogs {
-public:
-    explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
-
-    void Information(const QString& text) override;
-    void Error(const QString& text) override;
-    bool Confirm(const QString& text) override;
-    QString OpenFile(const QString& title, const QString& filter) override;
-    QString SaveFile(const QString& title, const QString& filter) override;
-    QString SaveFileAs(const QString& title, const QString& filter,
-                       const QString& proposedPath) override;
-
-private:
-    QWidget* parent_;
 };
 
 }  // namespace tarnix

@@ -32,6 +32,9 @@ public:
 
     // Writes one whole frame; false when the connection is not up.
     virtual bool Write(std::string_view frame) = 0;
+    // The address this end of the connection has (what a peer reaches this client at);
+    // empty while not connected.
+    virtual QString LocalAddress() const = 0;
 
 signals:
     void Lookup();

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Event-sound playback (wave files). The real player uses QSoundEffect and stays silent
-// when the machine has no output device. UI thread only.
+// Event-sound playback (wave files). The real player (EffectSoundPlayer.h, windows side)
+// uses QSoundEffect. UI thread only.
 #pragma once
 
 #include <QString>
@@ -16,6 +16,5 @@ public:
     virtual void Stop() = 0;
 };
 
-std::unique_ptr<SoundPlayer> CreateSoundPlayer();
 
 }  // namespace tarnix

@@ -115,14 +115,14 @@ QPixmap TResForm::Picture(const QString& name) {
     return *it;
 }
 
-TResForm::TResForm(std::unique_ptr<GlobalHotkey> hotkeys)
-    : QWidget(nullptr), hotkeys_(hotkeys ? std::move(hotkeys) : CreateGlobalHotkey()) {
+TResForm::TResForm(TDM& dm, std::unique_ptr<GlobalHotkey> hotkeys)
+    : QWidget(nullptr), dm_(dm), hotkeys_(hotkeys ? std::move(hotkeys) : CreateGlobalHotkey()) {
     ResForm = this;
     setObjectName(QStringLiteral("ResForm"));
     setWindowTitle(QStringLiteral("TarnixChat"));
     setAttribute(Qt::WA_DontShowOnScreen);
 
-    const QString dir = DM ? DM->ProgramDir() : QString();
+    const QString dir = dm_.ProgramDir();
     IconSet& icons = Icons();
     if (QFileInfo::exists(dir + QStringLiteral("on.ico")))
         icons.on = QIcon(dir + QStringLiteral("on.ico"));
@@ -142,14 +142,14 @@ TResForm::TResForm(std::unique_ptr<GlobalHotkey> hotkeys)
                            : mod == "SHIFT" ? GlobalHotkey::Shift
                                             : GlobalHotkey::NoModifier;
         const bool ok = hotkeys_->Register(MicHotkeyId, hotkeyCode_, hotkeyModifiers_);
-        if (DM) DM->HotkeyRegistered = ok;
+        dm_.Settings.HotkeyRegistered = ok;
     }
 }
 
 TResForm::~TResForm() {
-    if (DM && DM->HotkeyRegistered) {
+    if (dm_.Settings.HotkeyRegistered) {
         hotkeys_->Unregister(MicHotkeyId);
-        DM->HotkeyRegistered = false;
+        dm_.Settings.HotkeyRegistered = false;
     }
     if (ResForm == this) ResForm = nullptr;
 }
@@ -160,11 +160,11 @@ void TResForm::closeEvent(QCloseEvent* event) {
 }
 
 void TResForm::onHotkey(int id) {
-    if (id != MicHotkeyId || !DM) return;
+    if (id != MicHotkeyId) return;
     // The microphone belongs to the room window of ChatFormTable's current row; rooms
     // register their own reaction when they exist.
-    if (DM->ChatFormTable.Empty()) return;
-    emit DM->MicHotkeyPressed();
+    if (dm_.Tables.ChatFormTable.Empty()) return;
+    emit MicHotkeyPressed();
 }
 
 }  // namespace tarnix

@@ -13,6 +13,8 @@
 
 namespace tarnix {
 
+class TDM;
+
 class TResForm : public QWidget {
     Q_OBJECT
 
@@ -22,7 +24,7 @@ public:
 
     // Loads on.ico / off.ico when present and registers the microphone hotkey of
     // Data/hotkey.dat. hotkeys may be given by tests; null takes the platform's.
-    explicit TResForm(std::unique_ptr<GlobalHotkey> hotkeys = nullptr);
+    explicit TResForm(TDM& dm, std::unique_ptr<GlobalHotkey> hotkeys = nullptr);
     ~TResForm() override;
 
     // Connection-state pictures (tray and window icons).
@@ -41,6 +43,8 @@ public:
 signals:
     // The main form is closing: the program ends.
     void Closing();
+    // The microphone hotkey was pressed while a room window is open.
+    void MicHotkeyPressed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -48,6 +52,7 @@ protected:
 private:
     void onHotkey(int id);
 
+    TDM& dm_;
     std::unique_ptr<GlobalHotkey> hotkeys_;
     int hotkeyCode_ = 0;
     int hotkeyModifiers_ = 0;

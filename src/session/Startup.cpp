@@ -6,20 +6,54 @@
 #include <QWidget>
 
 #include "logon/First.h"
-#include "session/Res.h"
+#include "platform/EffectSoundPlayer.h"
 #include "platform/GlobalHotkey.h"
+#include "platform/QtDialogs.h"
+#include "session/Features.h"
+#include "session/Res.h"
+#include "session/TrayIcon.h"
+#include "theme/SkinLibrary.h"
+#include "theme/ThemedWindow.h"
 
 namespace tarnix {
 
-ClientSession::ClientSession(TDMServices services, std::unique_ptr<GlobalHotkey> hotkeys) {
-    dm_ = std::make_unique<TDM>(std::move(services));
-    res_ = std::make_unique<TResForm>(std::move(hotkeys));
-    QObject::connect(dm_.get(), &TDM::ExitNow, res_.get(), &QWidget::close);
+TDMServices ClientSession::WithDefaults(TDMServices services, std::unique_ptr<Dialogs>& dialogs,
+                                        std::unique_ptr<SoundPlayer>& sound) {
+    if (!services.dialogs) {
+        dialogs = std::make_unique<QtDialogs>();
+        services.dialogs = dialogs.get();
+    }
+    if (!services.sound) {
+        sound = CreateSoundPlayer();
+        services.sound = sound.get();
+    }
+    return services;
+}
+
+ClientSession::ClientSession(TDMServices services, std::unique_ptr<GlobalHotkey> hotkeys,
+                             bool trayIcon) {
+    core_ = std::make_unique<Session>(WithDefaults(std::move(services), ownDialogs_, ownSound_));
+    TDM& dm = core_->Dm();
+    contactWindows_ = std::make_unique<ContactWindows>(dm, hooks_);
+    core_->SetUi({&logonWindows_, contactWindows_.get(), contactWindows_.get(), &messageWindows_});
+    InstallFeatures(core_->Handlers(), hooks_);
+
+    SkinLibrary& skins = SkinLibrary::Instance();
+    skins.SetLooksFolder(dm.DataPath(QStringLiteral("Data/Looks/")));
+    skins.SetFontName(QString::fromStdString(dm.Settings.Font.name));
+    skins.UseTheme(&dm.Settings.CurrentTheme);
+    QObject::connect(&dm, &TDM::ThemeChanged, &dm, [&dm] {
+        ApplyThemeToOpenWindows(QString::fromStdString(dm.Settings.Font.name));
+    });
+
+    tray_ = std::make_unique<TrayIcon>(dm, trayIcon);
+    res_ = std::make_unique<TResForm>(dm, std::move(hotkeys));
+    QObject::connect(&dm, &TDM::ExitNow, res_.get(), &QWidget::close);
     QObject::connect(res_.get(), &TResForm::Closing, res_.get(), [this] {
         ended_ = true;
         QCoreApplication::exit(0);
     });
-    auto* first = new TFirstForm();
+    auto* first = new TFirstForm(dm);
     first->show();
 }
 
@@ -34,7 +68,9 @@ ClientSession::~ClientSession() {
         if (w && w != res_.get() && !w->parent() && w->testAttribute(Qt::WA_DeleteOnClose))
             delete w.data();
     res_.reset();
-    dm_.reset();
+    tray_.reset();
+    SkinLibrary::Instance().UseTheme(nullptr);
+    core_.reset();
 }
 
 int RunTarnixChat(int argc, char** argv) {

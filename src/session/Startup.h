@@ -7,28 +7,51 @@
 #include <memory>
 
 #include "client/Data.h"
+#include "contacts/ContactWindows.h"
+#include "contacts/Main.h"
+#include "logon/LogonWindows.h"
+#include "messages/MessageWindows.h"
 #include "platform/GlobalHotkey.h"
+#include "session/Session.h"
 
 namespace tarnix {
 
 class TResForm;
+class TrayIcon;
 
 class ClientSession {
 public:
-    // Creates TDM, TResForm and the logon window, in that order, and shows the logon
-    // window. When the exit timer fires or the main form closes, Ended() becomes true and
-    // the application's event loop is asked to quit.
+    // Creates TDM (missing dialogs and sound get Qt's message boxes and the QSoundEffect
+    // player), installs the features, then TResForm and the logon window, in that order, and
+    // shows the logon window. When the exit timer fires or the main form closes, Ended()
+    // becomes true and the application's event loop is asked to quit. trayIcon false keeps
+    // the tray icon away (tests); its menu stays.
     explicit ClientSession(TDMServices services = {},
-                           std::unique_ptr<GlobalHotkey> hotkeys = nullptr);
+                           std::unique_ptr<GlobalHotkey> hotkeys = nullptr, bool trayIcon = true);
     // Windows first, then the main form, then the data module (which empties Data/Temp/).
     ~ClientSession();
+    ClientSession(const ClientSession&) = delete;
+    ClientSession& operator=(const ClientSession&) = delete;
 
-    TDM& Dm() { return *dm_; }
+    TDM& Dm() { return core_->Dm(); }
+    Session& Core() { return *core_; }
     TResForm& Res() { return *res_; }
+    TrayIcon& Tray() { return *tray_; }
+    const MainFormHooks& Hooks() const { return hooks_; }
     bool Ended() const { return ended_; }
 
 private:
-    std::unique_ptr<TDM> dm_;
+    static TDMServices WithDefaults(TDMServices services, std::unique_ptr<Dialogs>& dialogs,
+                                    std::unique_ptr<SoundPlayer>& sound);
+
+    std::unique_ptr<Dialogs> ownDialogs_;
+    std::unique_ptr<SoundPlayer> ownSound_;
+    MainFormHooks hooks_;
+    std::unique_ptr<Session> core_;
+    std::unique_ptr<ContactWindows> contactWindows_;
+    LogonWindows logonWindows_;
+    MessageWindows messageWindows_;
+    std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<TResForm> res_;
     bool ended_ = false;
 };

@@ -1,2 +1,3 @@
 # SPDX-License-Identifier: MIT
-tarnix_client_sources(Res.cpp Startup.cpp)
+tarnix_client_core_sources(Session.cpp)
+tarnix_client_sources(Res.cpp TrayIcon.cpp Features.cpp Startup.cpp)

@@ -37,12 +37,6 @@ void SkinLibrary::SetLooksFolder(const QString& folder) {
     pixmaps_.clear();
 }
 
-void SkinLibrary::SetTheme(const Theme& theme) {
-    if (theme == theme_) return;
-    theme_ = theme;
-    pixmaps_.clear();  // tints depend on the colours
-}
-
 void SkinLibrary::SetFontName(const QString& name) {
     if (!name.isEmpty()) fontName_ = name;
 }
@@ -100,7 +94,7 @@ QPixmap SkinLibrary::Plain(const QString& name) {
 void SkinLibrary::StyleMenu(QMenu* menu) const {
     if (!menu) return;
     const LookMetrics m = MetricsOf(PopupMenuLook());
-    const QColor form = ToQColor(theme_.formColor);
+    const QColor form = ToQColor(theme_->formColor);
     menu->setStyleSheet(
         QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; padding: 2px; "
                        "font-family: '%7'; }"
@@ -117,8 +111,8 @@ void SkinLibrary::StyleEdit(QWidget* edit) const {
     const QString cls = QString::fromLatin1(edit->metaObject()->className());
     edit->setStyleSheet(QStringLiteral("%1 { background: %2; color: black; border: 1px solid %3; "
                                        "border-radius: 2px; padding: 1px 3px; }")
-                            .arg(cls, ToQColor(theme_.editsColor).name(),
-                                 ToQColor(theme_.editsBorderColor).name()));
+                            .arg(cls, ToQColor(theme_->editsColor).name(),
+                                 ToQColor(theme_->editsBorderColor).name()));
 }
 
 }  // namespace tarnix

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The shared look of all themed controls: the current theme record, the title and buttons
 // looks with their colours, the font, and the look bitmaps loaded from Data/Looks/ (drawn
-// in-process when a file is missing). One instance for the program. UI thread only.
+// in-process when a file is missing). The theme is not copied: the library shows the record
+// it is given (the data module's). One instance for the program. UI thread only.
 #pragma once
 
 #include <QColor>
@@ -31,20 +32,21 @@ public:
     void SetLooksFolder(const QString& folder);
     QString LooksFolder() const { return looksFolder_; }
 
-    // Takes the theme: button colour and look, title colour (Border color) and look.
-    void SetTheme(const Theme& theme);
-    const Theme& CurrentTheme() const { return theme_; }
+    // The theme to show (button colour and look, title colour and look, ...); it must
+    // outlive its use here. Null: the default theme.
+    void UseTheme(const Theme* theme) { theme_ = theme ? theme : &defaultTheme_; }
+    const Theme& CurrentTheme() const { return *theme_; }
     void SetFontName(const QString& name);
     QString FontName() const { return fontName_; }
     // Font of frame captions and menus: the skin font name, size 8.
     QFont FrameFont() const;
 
-    Look TitleLook() const { return LookFromCode(theme_.titleStyle); }
-    Look ButtonsLook() const { return LookFromCode(theme_.buttonsStyle); }
-    Look MainMenuLook() const { return LookFromCode(theme_.mainMenuStyle); }
-    Look PopupMenuLook() const { return LookFromCode(theme_.popupMenuStyle); }
-    QColor TitleColor() const { return ToQColor(theme_.borderColor); }
-    QColor ButtonColor() const { return ToQColor(theme_.buttonsColor); }
+    Look TitleLook() const { return LookFromCode(theme_->titleStyle); }
+    Look ButtonsLook() const { return LookFromCode(theme_->buttonsStyle); }
+    Look MainMenuLook() const { return LookFromCode(theme_->mainMenuStyle); }
+    Look PopupMenuLook() const { return LookFromCode(theme_->popupMenuStyle); }
+    QColor TitleColor() const { return ToQColor(theme_->borderColor); }
+    QColor ButtonColor() const { return ToQColor(theme_->buttonsColor); }
 
     // The bitmap of a resource name ("WINXP_TITLE_LEFT"); null image when the name is unknown.
     QImage Bitmap(const QString& name);
@@ -61,7 +63,8 @@ private:
     SkinLibrary();
     void WatchApplication();
 
-    Theme theme_;
+    const Theme defaultTheme_ = DefaultTheme();
+    const Theme* theme_ = &defaultTheme_;
     QString fontName_ = QStringLiteral("Tahoma");
     QString looksFolder_;
     QHash<QString, QImage> images_;

@@ -50,9 +50,8 @@ QString StripMnemonic(QString text) {
 
 }  // namespace
 
-void ApplyThemeToOpenWindows(const Theme& theme, const QString& fontName) {
+void ApplyThemeToOpenWindows(const QString& fontName) {
     SkinLibrary& lib = SkinLibrary::Instance();
-    lib.SetTheme(theme);
     lib.SetFontName(fontName);
     // A window may close itself while recolouring; walk a copy.
     const QList<ThemedWindow*> windows = Registry();

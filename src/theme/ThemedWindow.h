@@ -17,9 +17,9 @@ class QVBoxLayout;
 
 namespace tarnix {
 
-// Puts the theme on the skin library and asks every open themed window to recolour itself.
-// TDM::ApplyThemeEverywhere calls this.
-void ApplyThemeToOpenWindows(const Theme& theme, const QString& fontName);
+// Puts the font on the skin library and asks every open themed window to recolour itself
+// from the library's theme. A theme change of the data module ends here.
+void ApplyThemeToOpenWindows(const QString& fontName);
 
 // Flat menu bar of the themed frame: 22 pixels high unless set otherwise; MacOS draws its
 // bar and highlight from bitmaps, the other looks fill the highlight with selection colours.

@@ -6,9 +6,10 @@
 #include <QSaveFile>
 #include <QTcpSocket>
 
-#include "client/ComClient.h"
 #include "client/Data.h"
 #include "messages/MessageFormat.h"
+#include "platform/ServerConnection.h"
+#include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
 #include "transfer/SFileClient.h"
 #include "transfer/SFileServer.h"
@@ -56,7 +57,9 @@ void FileTransferController::Offer(const QString& path, const std::string& peer)
         QLocale().decimalPoint().isEmpty() ? QLatin1Char('.') : QLocale().decimalPoint().at(0);
     const std::string size = SizeText(static_cast<std::uint64_t>(QFileInfo(path).size()),
                                       separator.toLatin1() ? separator.toLatin1() : '.');
-    if (DM->Connected()) DM->SendCommand(BuildCommand("PrivFile", {peer, DM->OwnName, name, size}));
+    if (DM->Connected())
+        DM->SendCommand(cmd::Encode(cmd::PrivFile{
+            .peer = peer, .sender = DM->Own.OwnName, .fileName = name, .size = size}));
     emit Notice(FileAttemptText(name, size));
 }
 
@@ -78,15 +81,14 @@ void FileTransferController::Accept(const std::string& target, const QString& sa
     const FileLink link = ParseFileLink(target);
     savePath_ = savePath;
     // A port that cannot be opened is reported as an aborted transfer.
-    if (!server_->SetPort(DM->FilePort)) return;
+    if (!server_->SetPort(DM->Servers.FilePort)) return;
     if (link.hasSender) {
         // The peer connects to the address this client reaches the server from.
-        std::string address;
-        if (auto* client = qobject_cast<TComClient*>(&DM->MainClient()))
-            address = client->Socket()->localAddress().toString().toStdString();
+        std::string address = DM->MainClient().LocalAddress().toStdString();
         if (address.empty()) address = "127.0.0.1";
-        DM->SendCommand(BuildCommand(
-            "RPrivFile", {"OK", link.sender, address, std::to_string(server_->ListeningPort())}));
+        const std::string port = std::to_string(server_->ListeningPort());
+        DM->SendCommand(cmd::Encode(cmd::RPrivFile{
+            .result = "OK", .peer = link.sender, .address = address, .port = port}));
     }
     emit LinesObsolete(UpperAscii(target));
     emit ProgressChanged(0, 0);
@@ -94,7 +96,8 @@ void FileTransferController::Accept(const std::string& target, const QString& sa
 
 void FileTransferController::Refuse(const std::string& target, const std::string& peer) {
     if (!DM) return;
-    if (ParseFileLink(target).hasSender) DM->SendCommand(BuildCommand("RPrivFile", {"NO", peer}));
+    if (ParseFileLink(target).hasSender)
+        DM->SendCommand(cmd::Encode(cmd::RPrivFile{.result = "NO", .peer = peer}));
     emit LinesObsolete(UpperAscii(target));
     Stop();
     emit ProgressHidden();

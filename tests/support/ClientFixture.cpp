@@ -1,84 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "support/ClientFixture.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-
-#include "protocol/Envelope.h"
-#include "protocol/pub.h"
-
 namespace tarnix::test {
 
-void ClientFixture::SetUp() { ASSERT_TRUE(dir.isValid()); }
-
-void ClientFixture::TearDown() { Stop(); }
-
-void ClientFixture::WriteFile(const QString& relative, const std::string& bytes) const {
-    QDir().mkpath(QFileInfo(Path(relative)).path());
-    QFile f(Path(relative));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
-
-std::string ClientFixture::ReadFile(const QString& relative) const {
-    QFile f(Path(relative));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll().toStdString();
-}
-
-void ClientFixture::PrepareFolder(quint16 serverPort) {
-    WriteFile(QStringLiteral("Data/addr.dat"),
-              "localhost\r\n127.0.0.1\r\n" + std::to_string(serverPort) + "\r\n6001\r\n");
-    QFile lang(QStringLiteral(TARNIX_TEST_LANGUAGE_FILE));
-    ASSERT_TRUE(lang.open(QIODevice::ReadOnly));
-    WriteFile(QStringLiteral("Data/Lang/english.txt"), lang.readAll().toStdString());
-}
-
-void ClientFixture::Start() {
-    conn = std::make_unique<MemoryConnection>();
-    TDMServices services;
-    services.programDir = dir.path() + QLatin1Char('/');
-    services.connection = conn.get();
-    services.dialogs = &dialogs;
-    services.sound = &sound;
-    services.trayIcon = false;
-    session =
-        std::make_unique<ClientSession>(services, std::make_unique<RecordingHotkey>(&hotkeys));
-    dm = &session->Dm();
-    // The adapter address depends on the machine; the logon needs one.
-    if (dm->MacText.empty()) dm->MacText = "0A1B2C3D4E5F";
-    taken_ = 0;
-}
-
-void ClientFixture::Stop() {
-    session.reset();
-    conn.reset();
-    dm = nullptr;
-}
-
-void ClientFixture::ServerSays(const std::string& commandText) {
-    const std::string frame = WrapEnvelope(commandText);
-    conn->Deliver(frame.substr(FrameHeaderSize));
-}
-
-void ClientFixture::LogOn(const std::string& nick, const std::string& restrictions) {
-    if (!conn->Active()) conn->FinishConnect();
-    ServerSays(
-        BuildCommand("RLogin", {"OK", nick, "secret1", "840", "0", "30", restrictions, "255",
-                                "7001", "7002", "1", "0", "1001", "voice.host", "video.host"}));
-}
-
-std::vector<Command> ClientFixture::TakeSent() {
-    std::vector<Command> out;
-    const std::vector<std::string> texts = conn->SentTexts();
-    for (std::size_t i = taken_; i < texts.size(); ++i) {
-        std::string text = texts[i];
-        Command c;
-        while (SplitCommand(text, c)) out.push_back(c);
-    }
-    taken_ = texts.size();
-    return out;
+TDM& ClientFixture::StartClient(const TDMServices& services) {
+    session = std::make_unique<ClientSession>(services, std::make_unique<RecordingHotkey>(&hotkeys),
+                                              /*trayIcon=*/false);
+    return session->Dm();
 }
 
 }  // namespace tarnix::test

@@ -20,6 +20,7 @@ public:
     void SetActive(bool active) override;
     bool Active() const override { return active_; }
     bool Write(std::string_view frame) override;
+    QString LocalAddress() const override { return localAddress; }
 
     // Server side.
     void FinishConnect();  // Lookup, Connecting, then Connected
@@ -34,6 +35,7 @@ public:
 
     std::vector<std::string> frames;
     int activateRequests = 0;
+    QString localAddress;
 
 private:
     bool active_ = false;

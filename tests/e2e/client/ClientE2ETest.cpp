@@ -45,10 +45,9 @@ protected:
         TDMServices services;
         services.programDir = dir_.path() + QStringLiteral("/client/");
         services.dialogs = &dialogs_;
-        services.trayIcon = false;
-        session_ = std::make_unique<ClientSession>(services);
+        session_ = std::make_unique<ClientSession>(services, nullptr, /*trayIcon=*/false);
         dm_ = &session_->Dm();
-        if (dm_->MacText.empty()) dm_->MacText = "0A1B2C3D4E5F";
+        if (dm_->Settings.MacText.empty()) dm_->Settings.MacText = "0A1B2C3D4E5F";
     }
     void TearDown() override {
         session_.reset();
@@ -83,7 +82,7 @@ protected:
         FirstForm->NameBox->setEditText(nick);
         FirstForm->PassEdit->setText(password);
         QTest::keyClick(FirstForm->PassEdit, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return dm_->LoggedIn && MainForm; }, 10000))
+        ASSERT_TRUE(QTest::qWaitFor([this] { return dm_->Own.LoggedIn && MainForm; }, 10000))
             << dialogs_.Texts().join(QLatin1Char('|')).toStdString();
     }
 
@@ -113,7 +112,7 @@ protected:
 TEST_F(ClientE2ETest, LogsOnAndFollowsPresenceAndContactChanges) {
     LogOnFromWindow(QStringLiteral("alice"), QStringLiteral("alice123"));
     EXPECT_EQ(FirstForm, nullptr);
-    EXPECT_EQ(dm_->OwnName, "alice");
+    EXPECT_EQ(dm_->Own.OwnName, "alice");
     ASSERT_TRUE(WaitRow("PIM", "bob", true));
     ASSERT_TRUE(WaitRow("PIM", "carol", true));
     ASSERT_NE(Row("AIM", "alice"), nullptr);
@@ -139,7 +138,7 @@ TEST_F(ClientE2ETest, LogsOnAndFollowsPresenceAndContactChanges) {
         [&] { return Row("AIM", "moderator")->inContactList == QLatin1String("0"); }, 10000));
     mod->Disconnect();
     ASSERT_TRUE(WaitRow("AIM", "moderator", false));
-    EXPECT_EQ(dm_->AUserTable.Find("Name", "moderator"), -1);
+    EXPECT_EQ(dm_->Tables.AUserTable.Find("Name", "moderator"), -1);
 }
 
 TEST_F(ClientE2ETest, ServerRestartEmptiesTheOnlineGroupAndTheClientLogsOnAgain) {
@@ -151,7 +150,7 @@ TEST_F(ClientE2ETest, ServerRestartEmptiesTheOnlineGroupAndTheClientLogsOnAgain)
     carol.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dm_->MainClient().Active(); }, 10000));
     ASSERT_TRUE(WaitRow("AIM", "carol", false, 100));
-    EXPECT_EQ(dm_->AUserTable.RecordCount(), 0u);
+    EXPECT_EQ(dm_->Tables.AUserTable.RecordCount(), 0u);
     EXPECT_TRUE(dm_->CheckConnectTimer.isActive());
 
     StartServer(port_);
@@ -195,10 +194,10 @@ TEST_F(ClientE2ETest, NewUserRegistersFromTheLogonWindowAndIsLoggedOn) {
 
     NewForm->NameEdit()->setText(QStringLiteral("newcomer"));
     QTest::mouseClick(NewForm->RegisterButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return dm_->LoggedIn && MainForm; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dm_->Own.LoggedIn && MainForm; }, 10000))
         << dialogs_.Texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(NewForm, nullptr);
-    EXPECT_EQ(dm_->OwnName, "newcomer");
+    EXPECT_EQ(dm_->Own.OwnName, "newcomer");
     ASSERT_TRUE(WaitRow("AIM", "newcomer", true));
 
     // The account is real: another client logs on with it and the first one is told.

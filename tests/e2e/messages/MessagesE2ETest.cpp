@@ -140,16 +140,16 @@ protected:
         services.programDir = dir_.path() + QLatin1Char('/');
         services.dialogs = &dialogs_;
         services.sound = &sound_;
-        services.trayIcon = false;
-        session_ = std::make_unique<ClientSession>(services, std::make_unique<NoHotkeys>());
+        session_ = std::make_unique<ClientSession>(services, std::make_unique<NoHotkeys>(),
+                                                   /*trayIcon=*/false);
         dm_ = &session_->Dm();
-        if (dm_->MacText.empty()) dm_->MacText = "0A1B2C3D4E5F";
+        if (dm_->Settings.MacText.empty()) dm_->Settings.MacText = "0A1B2C3D4E5F";
         ASSERT_TRUE(WaitUntil([&] { return dm_->Connected(); }));
         ASSERT_NE(FirstForm, nullptr);
         FirstForm->NameBox->setEditText(QStringLiteral("alice"));
         FirstForm->PassEdit->setText(QStringLiteral("alice123"));
         FirstForm->LoginButClick();
-        ASSERT_TRUE(WaitUntil([&] { return dm_->LoggedIn; }));
+        ASSERT_TRUE(WaitUntil([&] { return dm_->Own.LoggedIn; }));
 
         bob_ = std::make_unique<Bot>();
         ASSERT_TRUE(bob_->Connect(server_->ChatPort()));

@@ -69,9 +69,10 @@ TEST_F(ContactWindowsTest, GroupHeadersCountTablesAndRowsDrawByContactAndColour)
         BuildCommand("CLOffLine", {"emil", "id-emil"}));
     ContactTreeModel& model = dm->ContactTree();
     const QModelIndex online = model.GroupIndex(ContactTreeModel::Group::Online);
+    const ContactDelegate delegate(*dm);
     // The own user counts as well.
-    EXPECT_EQ(ContactDelegate::GroupText(online), "4  " + dm->LangText(74) + " ");
-    EXPECT_EQ(ContactDelegate::GroupText(model.GroupIndex(ContactTreeModel::Group::Offline)),
+    EXPECT_EQ(delegate.GroupText(online), "4  " + dm->LangText(74) + " ");
+    EXPECT_EQ(delegate.GroupText(model.GroupIndex(ContactTreeModel::Group::Offline)),
               "1  " + dm->LangText(99) + " ");
 
     const Theme& t = SkinLibrary::Instance().CurrentTheme();
@@ -92,7 +93,7 @@ TEST_F(ContactWindowsTest, GroupHeadersCountTablesAndRowsDrawByContactAndColour)
         ASSERT_TRUE(idx.isValid()) << c.nick.toStdString();
         EXPECT_EQ(ContactDelegate::NameBold(idx), c.bold) << c.nick.toStdString();
         EXPECT_EQ(ContactDelegate::NameColor(idx), c.color) << c.nick.toStdString();
-        EXPECT_TRUE(ContactDelegate::UserInTable(idx));
+        EXPECT_TRUE(delegate.UserInTable(idx));
     }
     // Painting the whole tree must not trip over any row.
     EXPECT_FALSE(MainForm->grab().isNull());
@@ -141,7 +142,7 @@ TEST_F(ContactWindowsTest, OnlineMenuOffersAddOrDeleteAndSendsForTheSelectedUser
     QWidget room;
     room.setObjectName("chat4242");
     room.show();
-    dm->ChatFormTable.AppendValues({"chat4242", "lobby", "0"});
+    dm->Tables.ChatFormTable.AppendValues({"chat4242", "lobby", "0"});
     ReleaseOn(RowRect("AIM", "bob"), Qt::LeftButton);
     EXPECT_TRUE(ActionNamed(menu, "Invite")->isVisible());
     ReleaseOn(RowRect("AIM", "alice"), Qt::LeftButton);
@@ -174,7 +175,7 @@ TEST_F(ContactWindowsTest, OfflineMenuAndOnlineActionInstallsASoundOnce) {
 
     ActionNamed(MainForm->OffPopup(), "Online Action")->trigger();
     EXPECT_EQ(dialogs.LastText(), "User emil already have action file ring.wav");
-    EXPECT_EQ(dm->ActionTable.RecordCount(), 1u);
+    EXPECT_EQ(dm->Tables.ActionTable.RecordCount(), 1u);
 }
 
 TEST_F(ContactWindowsTest, CloseButtonHidesThenAsksTwiceBeforeExit) {
@@ -278,7 +279,7 @@ TEST_F(ContactWindowsTest, TickerWalksTheInfoLinesAndStopsAfterTheLast) {
 
 TEST_F(ContactWindowsTest, FindBuildsTheFilterAndResultsFillTheGrid) {
     StartLoggedOn();
-    TAddForm* add = ShowAddForm();
+    TAddForm* add = ShowAddForm(*dm);
     ASSERT_EQ(add, AddForm);
 
     add->Find();
@@ -297,7 +298,7 @@ TEST_F(ContactWindowsTest, FindBuildsTheFilterAndResultsFillTheGrid) {
               (std::vector<std::string>{"Name = 'Bob' and Sex = 'M' and Age>='20'", ""}));
     EXPECT_FALSE(add->FindButton()->isEnabled());
 
-    dm->CountryTable.AppendValues({"840", "United States"});
+    dm->Tables.CountryTable.AppendValues({"840", "United States"});
     ServerSays(BuildCommand("RFind", {"OK", "bob", "840", "M", "21", "1", "lobby"}) +
                BuildCommand("RFind", {"OK", "zed", "no-such-code", "M", "25", "1", "den"}));
     EXPECT_TRUE(add->FindButton()->isEnabled());
@@ -322,7 +323,7 @@ TEST_F(ContactWindowsTest, FindBuildsTheFilterAndResultsFillTheGrid) {
 TEST_F(ContactWindowsTest, AddRefusesUsersAlreadyListedEvenOnlineNonContacts) {
     StartLoggedOn();
     ServerSays(OnLine("bob"));
-    TAddForm* add = ShowAddForm();
+    TAddForm* add = ShowAddForm(*dm);
     add->FindResult("bob", "", "M", "21", "1", "");
     add->FindResult("newguy", "", "M", "21", "1", "");
     add->Grid()->setCurrentIndex(add->Results()->index(0, 0));
@@ -343,7 +344,7 @@ TEST_F(ContactWindowsTest, RegistrationChecksAndSendsNewUser) {
     TakeSent();
     QWidget logon;
     logon.show();
-    TNewForm* form = ShowNewForm(&logon);
+    TNewForm* form = ShowNewForm(*dm, &logon);
     ASSERT_EQ(form, NewForm);
     EXPECT_FALSE(logon.isVisible());
 
@@ -372,8 +373,9 @@ TEST_F(ContactWindowsTest, RegistrationChecksAndSendsNewUser) {
     std::vector<Command> sent = TakeSent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].name, "NewUser");
-    EXPECT_EQ(Fields(sent[0], 7), (std::vector<std::string>{"abc", "12345", "", "Female", "33",
-                                                            dm->MacText, "abc@example.org"}));
+    EXPECT_EQ(Fields(sent[0], 7),
+              (std::vector<std::string>{"abc", "12345", "", "Female", "33", dm->Settings.MacText,
+                                        "abc@example.org"}));
 
     CloseNewForm();
     QApplication::processEvents();

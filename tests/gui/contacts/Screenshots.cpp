@@ -20,6 +20,7 @@
 #include "logon/New.h"
 #include "platform/GlobalHotkey.h"
 #include "protocol/Envelope.h"
+#include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
 #include "session/Startup.h"
 #include "support/MemoryConnection.h"
@@ -121,8 +122,7 @@ int main(int argc, char** argv) {
     services.connection = &conn;
     services.dialogs = &dialogs;
     services.sound = &sound;
-    services.trayIcon = false;
-    ClientSession session(services);
+    ClientSession session(services, nullptr, /*trayIcon=*/false);
     TDM& dm = session.Dm();
     const auto say = [&conn](const std::string& text) {
         const std::string frame = WrapEnvelope(text);
@@ -137,8 +137,21 @@ int main(int argc, char** argv) {
     }
 
     conn.FinishConnect();
-    say(BuildCommand("RLogin", {"OK", "alice", "secret1", "840", "3", "30", "0000", "0", "7001",
-                                "7002", "1", "0", "1001", "voice.host", "video.host"}));
+    say(cmd::Encode(cmd::RLogin{.result = "OK",
+                                .nickname = "alice",
+                                .password = "secret1",
+                                .country = "840",
+                                .type = "3",
+                                .age = "30",
+                                .restrictions = "0000",
+                                .color = "0",
+                                .voicePort = "7001",
+                                .videoPort = "7002",
+                                .paintAllowed = "1",
+                                .echoAllowed = "0",
+                                .userId = "1001",
+                                .voiceHost = "voice.host",
+                                .videoHost = "video.host"}));
     const auto online = [](const std::string& nick, const std::string& color, bool contact) {
         return BuildCommand(contact ? "CLOnLine" : "OnLine",
                             {nick, "840", "M", "30", "", "", "", "", color, "id-" + nick});
@@ -163,10 +176,10 @@ int main(int argc, char** argv) {
     };
     const LookShot looks[] = {
         {1, "winxp"}, {2, "macos"}, {3, "deepblue"}, {4, "blueglass"}, {5, "protein"}};
-    const Theme original = dm.CurrentTheme;
+    const Theme original = dm.Settings.CurrentTheme;
     for (const LookShot& l : looks) {
-        dm.CurrentTheme = original;
-        ApplyMainStyle(dm.CurrentTheme, l.code);
+        dm.Settings.CurrentTheme = original;
+        ApplyMainStyle(dm.Settings.CurrentTheme, l.code);
         dm.ApplyThemeEverywhere();
         MainForm->Tree()->setCurrentIndex(dm.ContactTree().UserIndex("AIM", "dmitri"));
         for (int i = 0; i < 60; ++i) MainForm->Ticker()->Step();
@@ -176,9 +189,9 @@ int main(int argc, char** argv) {
     }
 
     // The smaller windows in the default look.
-    dm.CurrentTheme = original;
+    dm.Settings.CurrentTheme = original;
     dm.ApplyThemeEverywhere();
-    TAddForm* add = ShowAddForm();
+    TAddForm* add = ShowAddForm(dm);
     add->NameEdit()->setText("");
     add->SexBox()->setCurrentText("Female");
     add->MinAgeEdit()->setText("20");
@@ -189,7 +202,7 @@ int main(int argc, char** argv) {
     ok &= Save(Shot(add), out + "/find-add.png");
     add->close();
 
-    TNewForm* reg = ShowNewForm(nullptr);
+    TNewForm* reg = ShowNewForm(dm, nullptr);
     reg->NameEdit()->setText("newcomer");
     reg->PassEdit()->setText("secret");
     reg->Pass2Edit()->setText("secret");

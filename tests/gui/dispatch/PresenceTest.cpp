@@ -6,12 +6,12 @@
 #include "contacts/ContactTreeModel.h"
 #include "dispatch/Dispatcher.h"
 #include "protocol/Envelope.h"
-#include "support/ClientFixture.h"
+#include "support/CoreFixture.h"
 
 namespace tarnix::test {
 namespace {
 
-class PresenceTest : public LoggedOnFixture {
+class PresenceTest : public LoggedOn<CoreFixture> {
 protected:
     static std::string OnLine(const std::string& nick, const std::string& color = "0") {
         return BuildCommand("OnLine",
@@ -23,15 +23,15 @@ protected:
     const ContactRow* Offline(const char* nick) {
         return dm->ContactTree().FindUser(QStringLiteral("PIM"), QString::fromLatin1(nick));
     }
-    bool InOnlineTable(const char* nick) { return dm->AUserTable.Find("Name", nick) >= 0; }
-    bool InOfflineTable(const char* nick) { return dm->PUserTable.Find("Name", nick) >= 0; }
+    bool InOnlineTable(const char* nick) { return dm->Tables.AUserTable.Find("Name", nick) >= 0; }
+    bool InOfflineTable(const char* nick) { return dm->Tables.PUserTable.Find("Name", nick) >= 0; }
 };
 
 TEST_F(PresenceTest, OfflineContactComingOnlineMovesGroupsWithTheRightMark) {
     ServerSays(BuildCommand("CLOffLine", {"bob", "id-bob"}));
     ASSERT_NE(Offline("bob"), nullptr);
     EXPECT_EQ(Offline("bob")->inContactList, QStringLiteral("1"));
-    EXPECT_EQ(dm->PUserTable.GetAt(0, "ID"), "id-bob");
+    EXPECT_EQ(dm->Tables.PUserTable.GetAt(0, "ID"), "id-bob");
 
     ServerSays(OnLine("bob", "32768"));
     EXPECT_EQ(Offline("bob"), nullptr);
@@ -39,12 +39,12 @@ TEST_F(PresenceTest, OfflineContactComingOnlineMovesGroupsWithTheRightMark) {
     ASSERT_NE(Online("bob"), nullptr);
     EXPECT_EQ(Online("bob")->inContactList, QStringLiteral("0"));
     EXPECT_EQ(Online("bob")->color, 32768u);
-    const int row = dm->AUserTable.Find("Name", "bob");
+    const int row = dm->Tables.AUserTable.Find("Name", "bob");
     ASSERT_GE(row, 0);
-    EXPECT_EQ(dm->AUserTable.GetAt(row, "ID"), "id-bob");
-    EXPECT_EQ(dm->AUserTable.GetAt(row, "Country"), "840");
-    EXPECT_EQ(dm->AUserTable.GetAt(row, "Sex"), "M");
-    EXPECT_EQ(dm->AUserTable.GetAt(row, "Age"), "30");
+    EXPECT_EQ(dm->Tables.AUserTable.GetAt(row, "ID"), "id-bob");
+    EXPECT_EQ(dm->Tables.AUserTable.GetAt(row, "Country"), "840");
+    EXPECT_EQ(dm->Tables.AUserTable.GetAt(row, "Sex"), "M");
+    EXPECT_EQ(dm->Tables.AUserTable.GetAt(row, "Age"), "30");
 
     ServerSays(BuildCommand("CLOnLine", {"bob"}));
     EXPECT_EQ(Online("bob")->inContactList, QStringLiteral("1"));
@@ -61,7 +61,8 @@ TEST_F(PresenceTest, OfflineContactComingOnlineMovesGroupsWithTheRightMark) {
 
 TEST_F(PresenceTest, CommandsThatChangeNothing) {
     const auto before = [&] {
-        return std::make_pair(dm->AUserTable.RecordCount(), dm->PUserTable.RecordCount());
+        return std::make_pair(dm->Tables.AUserTable.RecordCount(),
+                              dm->Tables.PUserTable.RecordCount());
     };
     const auto start = before();
     for (const std::string& text :
@@ -78,7 +79,7 @@ TEST_F(PresenceTest, CommandsThatChangeNothing) {
 TEST_F(PresenceTest, OfflineContactAlreadyKnownIsLeftAloneEvenWhenAlsoOnline) {
     ServerSays(BuildCommand("CLOffLine", {"erin", "id-erin"}));
     // Both tables hold erin (a state only a server race produces).
-    dm->AUserTable.AppendValues({"erin", "840", "", "F", "20", "id-erin"});
+    dm->Tables.AUserTable.AppendValues({"erin", "840", "", "F", "20", "id-erin"});
     ContactUser erin{QStringLiteral("erin"), QStringLiteral("id-erin"), {}, {}};
     dm->ContactTree().AddUserRow(QStringLiteral("AIM"), erin, QStringLiteral("0"), QString());
 
@@ -136,9 +137,10 @@ TEST_F(PresenceTest, GoingOfflineAndLeavingTheContactList) {
 TEST_F(PresenceTest, SoundActionPlaysForItsUserWhateverTheCase) {
     WriteFile(QStringLiteral("Data/Sound/bob.wav"), "RIFF");
     const std::string file = Path(QStringLiteral("Data/Sound/bob.wav")).toStdString();
-    dm->ActionTable.AppendValues({"BOB", file, "1"});
-    dm->ActionTable.AppendValues({"carol", file, "0"});
-    dm->ActionTable.AppendValues({"dave", Path(QStringLiteral("missing.wav")).toStdString(), "1"});
+    dm->Tables.ActionTable.AppendValues({"BOB", file, "1"});
+    dm->Tables.ActionTable.AppendValues({"carol", file, "0"});
+    dm->Tables.ActionTable.AppendValues(
+        {"dave", Path(QStringLiteral("missing.wav")).toStdString(), "1"});
     ServerSays(OnLine("bob"));
     ServerSays(OnLine("carol"));
     ServerSays(OnLine("dave"));
@@ -162,8 +164,8 @@ TEST_F(PresenceTest, TechMsgAndTickerLines) {
     ServerSays(BuildCommand("TechMsg", {"Server restarts at noon"}));
     EXPECT_EQ(dialogs.LastText(), QStringLiteral("Server restarts at noon"));
     ServerSays(BuildCommand("RGetBInfo", {"first"}) + BuildCommand("RGetBInfo", {"second"}));
-    ASSERT_EQ(dm->InfoTable.RecordCount(), 2u);
-    EXPECT_EQ(dm->InfoTable.GetAt(1, "Info"), "second");
+    ASSERT_EQ(dm->Tables.InfoTable.RecordCount(), 2u);
+    EXPECT_EQ(dm->Tables.InfoTable.GetAt(1, "Info"), "second");
 }
 
 TEST_F(PresenceTest, OwnDetailsChangeOnlyForASavedAccount) {
@@ -171,15 +173,25 @@ TEST_F(PresenceTest, OwnDetailsChangeOnlyForASavedAccount) {
     EXPECT_TRUE(dialogs.boxes.isEmpty());
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("Data/user.dat"))));
 
-    dm->AccountTable.AppendValues({"alice", "secret1", "840", "0", "30"});
-    dm->OwnName = "alice2";
+    dm->Tables.AccountTable.AppendValues({"alice", "secret1", "840", "0", "30"});
+    dm->Own.OwnName = "alice2";
     ServerSays(BuildCommand("RSetInfo", {"alice2", "276", "F", "31", "newpass", "alice"}));
     EXPECT_EQ(dialogs.LastText(), QStringLiteral("You Info Updated"));
-    EXPECT_EQ(dm->AccountTable.GetAt(0, "Name"), "alice2");
-    EXPECT_EQ(dm->AccountTable.GetAt(0, "Pass"), "newpass");
-    EXPECT_EQ(dm->OwnPassword, "newpass");
-    EXPECT_EQ(dm->OwnCountry, "276");
+    EXPECT_EQ(dm->Tables.AccountTable.GetAt(0, "Name"), "alice2");
+    EXPECT_EQ(dm->Tables.AccountTable.GetAt(0, "Pass"), "newpass");
+    EXPECT_EQ(dm->Own.OwnPassword, "newpass");
+    EXPECT_EQ(dm->Own.OwnCountry, "276");
     EXPECT_NE(ReadFile(QStringLiteral("Data/user.dat")).find("newpass"), std::string::npos);
+}
+
+TEST_F(PresenceTest, CommandsWithFewerFieldsThanTheirTypeNeedsAreDropped) {
+    // A bare logon reply and a details reply without the account to update.
+    ServerSays(BuildCommand("RLogin", {}));
+    dm->Tables.AccountTable.AppendValues({"alice", "secret1", "840", "0", "30"});
+    ServerSays(BuildCommand("RSetInfo", {"alice", "276", "F", "31", "newpass"}));
+    EXPECT_TRUE(dialogs.boxes.isEmpty());
+    EXPECT_EQ(dm->Tables.AccountTable.GetAt(0, "Pass"), "secret1");
+    EXPECT_EQ(dm->Own.OwnPassword, "secret1");
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "client/Windows.h"
 #include "contacts/ContactTreeModel.h"
+#include "contacts/Main.h"
 #include "logon/First.h"
 #include "support/ClientFixture.h"
 
@@ -49,7 +49,7 @@ TEST_F(LogonTest, NicknameAndPasswordLengthsAreChecked) {
             EXPECT_EQ(sent[0].name, "Login");
             EXPECT_EQ(sent[0].Field(1), c.nick);
             EXPECT_EQ(sent[0].Field(2), c.pass);
-            EXPECT_EQ(sent[0].Field(3), dm->MacText);
+            EXPECT_EQ(sent[0].Field(3), dm->Settings.MacText);
         } else {
             EXPECT_TRUE(sent.empty());
             ASSERT_EQ(dialogs.boxes.size(), 1);
@@ -81,7 +81,7 @@ TEST_F(LogonTest, TheTwentySeventhCharacterIsCutAtOnce) {
 TEST_F(LogonTest, SavedPasswordIsStoredAndPreselectedOnTheNextStart) {
     QTest::mouseClick(FirstForm->SaveBox, Qt::LeftButton, {},
                       QPoint(5, FirstForm->SaveBox->height() / 2));
-    ASSERT_TRUE(dm->SavePassword);
+    ASSERT_TRUE(dm->Settings.SavePassword);
     EXPECT_EQ(ReadFile(QStringLiteral("Data/opt.dat")), "\r\n1\r\n");
 
     LogOn("alice");
@@ -108,8 +108,8 @@ TEST_F(LogonTest, SavedPasswordIsStoredAndPreselectedOnTheNextStart) {
 }
 
 TEST_F(LogonTest, ChoosingASavedAccountFillsItsPassword) {
-    dm->AccountTable.AppendValues({"bob", "bobpass1", "840", "0", "20"});
-    dm->AccountTable.AppendValues({"carol", "carolpass", "840", "0", "20"});
+    dm->Tables.AccountTable.AppendValues({"bob", "bobpass1", "840", "0", "20"});
+    dm->Tables.AccountTable.AppendValues({"carol", "carolpass", "840", "0", "20"});
     FirstForm->NameBox->addItem(QStringLiteral("bob"));
     FirstForm->NameBox->addItem(QStringLiteral("carol"));
     FirstForm->NameBox->setCurrentIndex(1);
@@ -121,35 +121,35 @@ TEST_F(LogonTest, RefusedLogonShowsTextFourteenAndChangesNothing) {
     ServerSays(BuildCommand("RLogin", {"NO"}));
     ASSERT_EQ(dialogs.boxes.size(), 1);
     EXPECT_EQ(dialogs.LastText(), dm->LangText(14));
-    EXPECT_FALSE(dm->LoggedIn);
+    EXPECT_FALSE(dm->Own.LoggedIn);
     EXPECT_NE(FirstForm, nullptr);
     EXPECT_TRUE(FirstForm->LoginBut->isEnabled());
 }
 
 TEST_F(LogonTest, SuccessfulLogonFillsOwnStateAndOpensTheContactList) {
     LogOn("alice", "1001");
-    EXPECT_TRUE(dm->LoggedIn);
-    EXPECT_EQ(dm->OwnName, "alice");
-    EXPECT_EQ(dm->OwnPassword, "secret1");
-    EXPECT_EQ(dm->OwnCountry, "840");
-    EXPECT_EQ(dm->OwnType, "0");
-    EXPECT_EQ(dm->OwnId, "1001");
-    EXPECT_EQ(dm->VoiceHost, "voice.host");
-    EXPECT_EQ(dm->VoicePort, "7001");
-    EXPECT_EQ(dm->VideoHost, "video.host");
-    EXPECT_EQ(dm->VideoPort, "7002");
-    EXPECT_TRUE(dm->PaintAllowed);
-    EXPECT_FALSE(dm->EchoAllowed);
-    EXPECT_TRUE(dm->OwnRDot.noText);
-    EXPECT_FALSE(dm->OwnRDot.noVideo);
-    EXPECT_FALSE(dm->OwnRDot.noVoice);
-    EXPECT_TRUE(dm->OwnRDot.notAll);
+    EXPECT_TRUE(dm->Own.LoggedIn);
+    EXPECT_EQ(dm->Own.OwnName, "alice");
+    EXPECT_EQ(dm->Own.OwnPassword, "secret1");
+    EXPECT_EQ(dm->Own.OwnCountry, "840");
+    EXPECT_EQ(dm->Own.OwnType, "0");
+    EXPECT_EQ(dm->Own.OwnId, "1001");
+    EXPECT_EQ(dm->Servers.VoiceHost, "voice.host");
+    EXPECT_EQ(dm->Servers.VoicePort, "7001");
+    EXPECT_EQ(dm->Servers.VideoHost, "video.host");
+    EXPECT_EQ(dm->Servers.VideoPort, "7002");
+    EXPECT_TRUE(dm->Own.PaintAllowed);
+    EXPECT_FALSE(dm->Own.EchoAllowed);
+    EXPECT_TRUE(dm->Own.OwnRDot.noText);
+    EXPECT_FALSE(dm->Own.OwnRDot.noVideo);
+    EXPECT_FALSE(dm->Own.OwnRDot.noVoice);
+    EXPECT_TRUE(dm->Own.OwnRDot.notAll);
 
     // The three requests go out together in one transmission.
     ASSERT_EQ(conn->SentTexts().size(), 1u);
     EXPECT_EQ(SentNames(), (std::vector<std::string>{"GetAllOnLine", "GetCList", "GetBInfo"}));
     EXPECT_EQ(FirstForm, nullptr);
-    EXPECT_TRUE(ContactListExists());
+    EXPECT_NE(MainForm, nullptr);
     EXPECT_TRUE(dm->CheckConnectTimer.isActive());
 
     const ContactRow* own =
@@ -157,7 +157,7 @@ TEST_F(LogonTest, SuccessfulLogonFillsOwnStateAndOpensTheContactList) {
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->inContactList, QStringLiteral("1"));
     EXPECT_EQ(own->color, 255u);
-    EXPECT_EQ(dm->AUserTable.Find("Name", "alice"), 0);
+    EXPECT_EQ(dm->Tables.AUserTable.Find("Name", "alice"), 0);
     // Not saving passwords: no account file.
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("Data/user.dat"))));
 }
@@ -177,10 +177,10 @@ TEST_F(LogonTest, ShortRestrictionFieldLeavesOwnRestrictions) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
         LogOn("alice", c.field);
-        EXPECT_EQ(dm->OwnRDot.noText, c.expected.noText);
-        EXPECT_EQ(dm->OwnRDot.noVideo, c.expected.noVideo);
-        EXPECT_EQ(dm->OwnRDot.noVoice, c.expected.noVoice);
-        EXPECT_EQ(dm->OwnRDot.notAll, c.expected.notAll);
+        EXPECT_EQ(dm->Own.OwnRDot.noText, c.expected.noText);
+        EXPECT_EQ(dm->Own.OwnRDot.noVideo, c.expected.noVideo);
+        EXPECT_EQ(dm->Own.OwnRDot.noVoice, c.expected.noVoice);
+        EXPECT_EQ(dm->Own.OwnRDot.notAll, c.expected.notAll);
     }
 }
 

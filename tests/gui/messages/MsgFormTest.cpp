@@ -46,9 +46,9 @@ class MsgFormTest : public LoggedOnFixture {
 protected:
     // The window "Send Message" of the contact list opens.
     TMsgForm* OpenFromContactList(const QString& nick = QStringLiteral("bob")) {
-        EXPECT_TRUE(static_cast<bool>(MainHooks().openMessageWindow));
-        if (MainHooks().openMessageWindow)
-            MainHooks().openMessageWindow(nick, QStringLiteral("7"), true);
+        EXPECT_TRUE(static_cast<bool>(session->Hooks().openMessageWindow));
+        if (session->Hooks().openMessageWindow)
+            session->Hooks().openMessageWindow(nick, QStringLiteral("7"), true);
         return FindMsgFormByPeer(nick.toStdString());
     }
 
@@ -155,7 +155,8 @@ TEST_F(MsgFormTest, IncomingMessageOpensAFlashingSizeThreeWindowAndIsReceipted) 
     EXPECT_EQ(form->Composer()->SizeList()->currentText(), QStringLiteral("3"));
     EXPECT_EQ(form->PeerId, "12");
     EXPECT_TRUE(form->Flashing());
-    EXPECT_EQ(dm->MsgFormTable.GetAt(dm->MsgFormTable.Find("Name", "carol"), "Flash"), "1");
+    EXPECT_EQ(dm->Tables.MsgFormTable.GetAt(dm->Tables.MsgFormTable.Find("Name", "carol"), "Flash"),
+              "1");
     EXPECT_EQ(form->StatusText(), dm->LangText(30));
 
     const std::vector<Command> receipts = SentNamed("RRPrivMsg");
@@ -185,11 +186,11 @@ TEST_F(MsgFormTest, ContactListWindowStartsAtSizeTwoAndIsRaisedAgain) {
     EXPECT_EQ(form->SendMemo->font().pointSize(), 10);
     EXPECT_FALSE(form->Flashing());
     EXPECT_EQ(OpenFromContactList(), form);
-    EXPECT_EQ(dm->MsgFormTable.RecordCount(), 1u);
+    EXPECT_EQ(dm->Tables.MsgFormTable.RecordCount(), 1u);
 
     form->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(dm->MsgFormTable.RecordCount(), 0u);
+    EXPECT_EQ(dm->Tables.MsgFormTable.RecordCount(), 0u);
     EXPECT_EQ(FindMsgFormByPeer("bob"), nullptr);
 }
 

@@ -2,8 +2,8 @@
 #include <QSignalSpy>
 #include <QWidget>
 
-#include "client/Windows.h"
 #include "contacts/ContactTreeModel.h"
+#include "contacts/Main.h"
 #include "support/ClientFixture.h"
 
 namespace tarnix::test {
@@ -20,11 +20,11 @@ protected:
 
 TEST_F(SessionTest, LostConnectionEmptiesTheOnlineGroupAndLogsOnAgainByItself) {
     conn->Drop();
-    EXPECT_EQ(dm->AUserTable.RecordCount(), 0u);
+    EXPECT_EQ(dm->Tables.AUserTable.RecordCount(), 0u);
     EXPECT_EQ(dm->ContactTree().UserCount(ContactTreeModel::Group::Online), 0);
     EXPECT_TRUE(dm->CheckConnectTimer.isActive());
     EXPECT_EQ(dm->CheckConnectTimer.interval(), 10000);
-    EXPECT_TRUE(ContactListExists());
+    EXPECT_NE(MainForm, nullptr);
     EXPECT_TRUE(dialogs.boxes.isEmpty());
 
     const int before = conn->activateRequests;
@@ -38,14 +38,14 @@ TEST_F(SessionTest, LostConnectionEmptiesTheOnlineGroupAndLogsOnAgainByItself) {
     EXPECT_EQ(sent[0].name, "Login");
     EXPECT_EQ(sent[0].Field(1), "alice");
     EXPECT_EQ(sent[0].Field(2), "secret1");
-    EXPECT_EQ(sent[0].Field(3), dm->MacText);
+    EXPECT_EQ(sent[0].Field(3), dm->Settings.MacText);
 
     LogOn("alice");
     EXPECT_NE(dm->ContactTree().FindUser(QStringLiteral("AIM"), QStringLiteral("alice")), nullptr);
 }
 
 TEST_F(SessionTest, WithoutAdapterAddressTheReconnectStaysLoggedOff) {
-    dm->MacText.clear();
+    dm->Settings.MacText.clear();
     conn->Drop();
     conn->FinishConnect();
     EXPECT_TRUE(TakeSent().empty());
@@ -77,7 +77,7 @@ TEST_F(SessionTest, CloseUserClosesTheRoomWindowThenExitsAfterTheBox) {
     room->setObjectName(QStringLiteral("chat4242"));
     room->setAttribute(Qt::WA_DeleteOnClose);
     room->show();
-    dm->ChatFormTable.AppendValues({"chat4242", "Lobby", "0"});
+    dm->Tables.ChatFormTable.AppendValues({"chat4242", "Lobby", "0"});
 
     bool roomClosedBeforeBox = false;
     bool exitStartedBeforeAck = true;

@@ -11,6 +11,7 @@
 
 #include "logon/First.h"
 #include "session/Res.h"
+#include "session/TrayIcon.h"
 #include "support/ClientFixture.h"
 
 namespace tarnix::test {
@@ -29,8 +30,8 @@ TEST_F(StartupTest, FirstStartInEmptyFolderCreatesFoldersAndDefaultsAndAsksForAd
     EXPECT_EQ(ReadFile(QStringLiteral("Data/opt.dat")), "\r\n1\r\n");
     EXPECT_EQ(ReadFile(QStringLiteral("Data/msg.html")).rfind("<HTML><BODY bgcolor=\"#", 0), 0u);
     // The first run keeps both options off although the file now says "save".
-    EXPECT_FALSE(dm->SavePassword);
-    EXPECT_EQ(dm->SavedAccountIndex, 0);
+    EXPECT_FALSE(dm->Settings.SavePassword);
+    EXPECT_EQ(dm->Settings.SavedAccountIndex, 0);
 
     ASSERT_EQ(dialogs.boxes.size(), 1);
     EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("Please Create file \"addr.dat\""));
@@ -105,7 +106,7 @@ TEST_F(StartupTest, HotkeyFileRegistersTheMicrophoneHotkey) {
             WriteFile(QStringLiteral("Data/hotkey.dat"), c.file);
         Start();
         ASSERT_EQ(hotkeys.size(), c.registered ? 1u : 0u);
-        EXPECT_EQ(dm->HotkeyRegistered, c.registered);
+        EXPECT_EQ(dm->Settings.HotkeyRegistered, c.registered);
         if (c.registered) {
             EXPECT_EQ(hotkeys[0].id, TResForm::MicHotkeyId);
             EXPECT_EQ(hotkeys[0].key, c.key);
@@ -134,7 +135,7 @@ TEST_F(StartupTest, ExitEndsAboutASecondLaterAndEmptiesTemp) {
 TEST_F(StartupTest, TrayMenuHidesShowsAndExitsOnlyAfterYes) {
     PrepareFolder();
     Start();
-    QMenu* menu = dm->TrayMenu();
+    QMenu* menu = session->Tray().Menu();
     ASSERT_NE(menu, nullptr);
     auto action = [&](const char* name) { return menu->findChild<QAction*>(QLatin1String(name)); };
     ASSERT_TRUE(action("Show1") && action("Hide1") && action("Close1"));

@@ -19,13 +19,18 @@ const QString kLooksDir = QStringLiteral(TARNIX_TEST_LOOKS_DIR);
 class ThemedWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { SkinLibrary::Instance().SetLooksFolder(kLooksDir); }
-    static void UseTheme(int lookCode, WinColor border = RgbColor(140, 203, 255)) {
-        Theme t;
-        t.titleStyle = t.mainMenuStyle = t.popupMenuStyle = t.buttonsStyle =
+    void TearDown() override { SkinLibrary::Instance().UseTheme(nullptr); }
+    void UseTheme(int lookCode, WinColor border = RgbColor(140, 203, 255)) {
+        theme_ = Theme{};
+        theme_.titleStyle = theme_.mainMenuStyle = theme_.popupMenuStyle = theme_.buttonsStyle =
             static_cast<std::uint8_t>(lookCode);
-        t.borderColor = border;
-        ApplyThemeToOpenWindows(t, "DejaVu Sans");
+        theme_.borderColor = border;
+        SkinLibrary::Instance().UseTheme(&theme_);
+        ApplyThemeToOpenWindows("DejaVu Sans");
     }
+
+private:
+    Theme theme_;
 };
 
 class CountingWindow : public ThemedWindow {

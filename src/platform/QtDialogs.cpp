@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/Dialogs.h"
+#include "platform/QtDialogs.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

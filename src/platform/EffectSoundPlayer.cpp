@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/SoundPlayer.h"
+#include "platform/EffectSoundPlayer.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>

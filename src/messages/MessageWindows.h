@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+// The message windows behind the handlers' MessagesUi: each call finds the TMsgForm of a
+// component name and uses its public operations. UI thread only.
+#pragma once
+
+#include "dispatch/MessagesUi.h"
+
+namespace tarnix {
+
+class MessageWindows final : public MessagesUi {
+public:
+    bool Exists(const QString& window) const override;
+    QString OpenForIncoming(const std::string& peer, const std::string& peerId) override;
+    void ShowPeerOnline(const QString& window, const QString& caption) override;
+    void AddLine(const QString& window, std::string_view name, std::string_view html) override;
+    void SetStatus(const QString& window, const QString& text, WinColor color) override;
+    bool IsLookedAt(const QString& window) const override;
+    void StartFlash(const QString& window) override;
+    void FileAnswer(const QString& window, bool accepted, const QString& address,
+                    quint16 port) override;
+};
+
+}  // namespace tarnix

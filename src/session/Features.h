@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+// The client's features in one list: the commands each one handles and the contact-list
+// menu entries it serves. The session installs them once at start-up.
+#pragma once
+
+namespace tarnix {
+
+class Dispatcher;
+struct MainFormHooks;
+
+void InstallFeatures(Dispatcher& dispatcher, MainFormHooks& hooks);
+
+}  // namespace tarnix

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+#include "session/Session.h"
+
+#include "platform/ServerConnection.h"
+
+namespace tarnix {
+namespace {
+
+// Stands in for every feature that has no windows in this session.
+class NoWindows final : public LogonUi, public ContactsUi, public FindUi, public MessagesUi {
+public:
+    void CloseRegistrationWindow() override {}
+    void CloseLogonWindow() override {}
+    void CloseWindowNamed(const QString&) override {}
+
+    void ShowContactList(const QString&, bool) override {}
+    bool ContactListExists() const override { return false; }
+    bool TickerRunning() const override { return false; }
+    void StartTicker(const QString&) override {}
+
+    void FindResult(const QString&, const QString&, const QString&, const QString&, const QString&,
+                    const QString&) override {}
+    void FindNone() override {}
+
+    bool Exists(const QString&) const override { return false; }
+    QString OpenForIncoming(const std::string&, const std::string&) override { return {}; }
+    void ShowPeerOnline(const QString&, const QString&) override {}
+    void AddLine(const QString&, std::string_view, std::string_view) override {}
+    void SetStatus(const QString&, const QString&, WinColor) override {}
+    bool IsLookedAt(const QString&) const override { return false; }
+    void StartFlash(const QString&) override {}
+    void FileAnswer(const QString&, bool, const QString&, quint16) override {}
+};
+
+NoWindows& None() {
+    static NoWindows none;
+    return none;
+}
+
+}  // namespace
+
+Session::Session(TDMServices services) : dm_(std::make_unique<TDM>(std::move(services))) {
+    SetUi({});
+    QObject::connect(&dm_->MainClient(), &ServerConnection::Read, dm_.get(),
+                     [this](const std::string& body) { MainClientRead(body); });
+}
+
+Session::~Session() = default;
+
+void Session::SetUi(const ClientUi& ui) {
+    ui_.logon = ui.logon ? ui.logon : &None();
+    ui_.contacts = ui.contacts ? ui.contacts : &None();
+    ui_.find = ui.find ? ui.find : &None();
+    ui_.messages = ui.messages ? ui.messages : &None();
+}
+
+void Session::MainClientRead(const std::string& body) {
+    dispatcher_.DispatchFrameBody(*this, body);
+}
+
+}  // namespace tarnix

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+// The client core started in its own temporary program directory, with the in-memory server
+// connection, scripted boxes and a recording sound player; no windows. ClientFixture builds
+// the whole client on the same ground.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "client/Data.h"
+#include "support/MemoryConnection.h"
+#include "support/ScriptedDialogs.h"
+#include "support/RecordingSoundPlayer.h"
+#include "protocol/pub.h"
+
+namespace tarnix {
+class Session;
+}
+
+namespace tarnix::test {
+
+class CoreFixture : public ::testing::Test {
+protected:
+    CoreFixture();
+    ~CoreFixture() override;
+    void SetUp() override;
+    void TearDown() override;
+
+    QString Path(const QString& relative) const { return dir.path() + QLatin1Char('/') + relative; }
+    void WriteFile(const QString& relative, const std::string& bytes) const;
+    std::string ReadFile(const QString& relative) const;
+    // addr.dat pointing at a loopback server, and the English language table.
+    void PrepareFolder(quint16 serverPort = 6000);
+
+    void Start();
+    void Stop();
+    // Server side of the in-memory connection.
+    void ServerSays(const std::string& commandText);
+    // Connects and answers the logon with OK for nick.
+    void LogOn(const std::string& nick = "alice", const std::string& restrictions = "0000");
+    std::vector<std::string> SentNames() const { return conn->SentCommandNames(); }
+    // Commands sent since the last call, with their fields.
+    std::vector<Command> TakeSent();
+
+    QTemporaryDir dir;
+    std::unique_ptr<MemoryConnection> conn;
+    ScriptedDialogs dialogs;
+    RecordingSoundPlayer sound;
+    TDM* dm = nullptr;
+
+private:
+    // The core alone: a session without windows, with the handler families that need none.
+    virtual TDM& StartClient(const TDMServices& services);
+    virtual void StopClient();
+
+    std::unique_ptr<Session> core_;
+    std::size_t taken_ = 0;
+};
+
+// A running client logged on as alice, with the logon's own requests already taken.
+template <class Fixture>
+class LoggedOn : public Fixture {
+protected:
+    void SetUp() override {
+        Fixture::SetUp();
+        this->PrepareFolder();
+        this->Start();
+        this->LogOn("alice");
+        this->TakeSent();
+    }
+};
+
+}  // namespace tarnix::test

@@ -1,0 +1,11 @@
+// SPDX-License-Identifier: MIT
+// main() of the client-core tests: one QCoreApplication around the tests, no widgets.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
