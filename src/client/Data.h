@@ -207,7 +207,7 @@ private:
 };
 
 // The one global reference to the data module; set by the constructor, cleared by the
-// destructor.
+// destructor. Windows are handed the data module instead; the message window still reads it.
 extern TDM* DM;
 
 }  // namespace tarnix

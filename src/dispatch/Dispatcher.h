@@ -25,7 +25,6 @@ public:
     //   void OnRLogin(Session&, const cmd::RLogin&);   d.Register<&OnRLogin>();
     template <auto Handler>
     void Register();
-    bool Handles(std::string_view name) const { return Find(name) != nullptr; }
 
     // Handles one frame body: bodies of more than 3 bytes are unwrapped first. Commands are
     // handled strictly in order; unknown names are ignored.
