@@ -55,14 +55,15 @@ void MemberModel::EndBatch() {
     }
 }
 
-int MemberModel::InsertionRow(const MemberRow& member) const {
+int MemberModel::InsertionRow(const MemberRow& member) {
     const int end = static_cast<int>(rows_.size());
     if (member.hasMic) return 0;
     if (!member.owner) return end;
-    for (int i = 0; i < end; ++i) {
-        if (IsOrdinaryMember(rows_[static_cast<std::size_t>(i)]->member)) return i;
+    while (ordinaryFrom_ < end &&
+           !IsOrdinaryMember(rows_[static_cast<std::size_t>(ordinaryFrom_)]->member)) {
+        ++ordinaryFrom_;
     }
-    return end;
+    return ordinaryFrom_;
 }
 
 void MemberModel::InsertRow(Node* node, int row) {
@@ -71,6 +72,9 @@ void MemberModel::InsertRow(Node* node, int row) {
     rows_.insert(rows_.begin() + row, node);
     node->pos = row;
     if (staleFrom_ >= row) staleFrom_ = row == static_cast<int>(rows_.size()) - 1 ? row + 1 : row;
+    if (row <= ordinaryFrom_) {
+        ordinaryFrom_ = IsOrdinaryMember(node->member) ? row : ordinaryFrom_ + 1;
+    }
     if (own) endInsertRows();
 }
 
@@ -81,6 +85,7 @@ void MemberModel::MoveRow(Node* node, int from, int to) {
     rows_.erase(rows_.begin() + from);
     rows_.insert(rows_.begin() + to, node);
     staleFrom_ = std::min(staleFrom_, std::min(from, to));
+    ordinaryFrom_ = std::min(ordinaryFrom_, std::min(from, to));
     node->pos = to;
     if (own) endMoveRows();
 }
@@ -97,12 +102,18 @@ void MemberModel::TakeMic(Node* node) {
     if (holder_ && holder_ != node) {
         holder_->member.hasMic = false;
         holder_->member.speaking = false;
+        MayBeOrdinary(holder_);
         RowChanged(holder_);
     }
     holder_ = node;
     node->member.hasMic = true;
     MoveRow(node, PosOf(node), 0);
     RowChanged(node);
+}
+
+void MemberModel::MayBeOrdinary(const Node* node) {
+    const int row = PosOf(node);
+    if (row >= 0) ordinaryFrom_ = std::min(ordinaryFrom_, row);
 }
 
 MemberModel::Added MemberModel::AddMember(MemberRow member) {
@@ -133,6 +144,7 @@ bool MemberModel::RemoveMember(std::string_view nickname) {
         if (own) beginRemoveRows({}, row, row);
         rows_.erase(rows_.begin() + row);
         staleFrom_ = std::min(staleFrom_, row);
+        if (row < ordinaryFrom_) --ordinaryFrom_;
         if (holder_ == node) holder_ = nullptr;
         known_.erase(it);
         if (own) endRemoveRows();
@@ -150,6 +162,7 @@ void MemberModel::Clear() {
     known_.clear();
     staleFrom_ = 0;
     holder_ = nullptr;
+    ordinaryFrom_ = 0;
     if (own) endResetModel();
 }
 
@@ -194,6 +207,7 @@ bool MemberModel::SetMic(std::string_view nickname, bool held) {
     node->member.hasMic = false;
     node->member.speaking = false;
     if (holder_ == node) holder_ = nullptr;
+    MayBeOrdinary(node);
     RowChanged(node);
     return true;
 }
@@ -202,6 +216,7 @@ bool MemberModel::SetHandRaised(std::string_view nickname, bool raised) {
     Node* node = NodeOf(nickname);
     if (!node) return false;
     node->member.handRaised = raised;
+    if (!raised) MayBeOrdinary(node);
     RowChanged(node);
     return true;
 }

@@ -97,10 +97,12 @@ private:
 
     Node* NodeOf(std::string_view nickname) const;
     int PosOf(const Node* node) const;
-    int InsertionRow(const MemberRow& member) const;
+    int InsertionRow(const MemberRow& member);
     void InsertRow(Node* node, int row);
     void MoveRow(Node* node, int from, int to);
     void TakeMic(Node* node);
+    // A flag of the node went off, so it may be ordinary now.
+    void MayBeOrdinary(const Node* node);
     // Announces a change of the node's row unless a batch's reset will cover it.
     void RowChanged(const Node* node);
     // Inside a batch: the first change opens the reset. Returns true when the change must be
@@ -112,6 +114,9 @@ private:
     mutable std::vector<Node*> rows_;
     mutable int staleFrom_ = 0;  // rows from here on may carry an outdated pos
     Node* holder_ = nullptr;     // listed member holding the microphone, in row 0
+    // No ordinary member is listed above this row, so an arriving owner's place is looked for
+    // from here: a burst of owners does not walk the head of the list again and again.
+    int ordinaryFrom_ = 0;
     int batchDepth_ = 0;
     bool batchReset_ = false;
 };

@@ -93,6 +93,18 @@ TEST_F(MemberModelTest, OwnerArrivesBeforeTheFirstOrdinaryMember) {
     EXPECT_EQ(Rows(), (QStringList{"mic", "h1", "h2", "adm", "own", "o1", "o2"}));
     EXPECT_EQ(model.RowOf("o1"), 5);
 
+    // Once the owners above have left, the next owner heads the list.
+    ASSERT_TRUE(model.RemoveMember("mic"));
+    ASSERT_TRUE(model.RemoveMember("h1"));
+    ASSERT_TRUE(model.RemoveMember("adm"));
+    Add({Owner("own2")});
+    EXPECT_EQ(Rows(), (QStringList{"h2", "own", "own2", "o1", "o2"}));
+    ASSERT_TRUE(model.RemoveMember("h2"));
+    ASSERT_TRUE(model.RemoveMember("own"));
+    ASSERT_TRUE(model.RemoveMember("own2"));
+    Add({Owner("own3")});
+    EXPECT_EQ(Rows(), (QStringList{"own3", "o1", "o2"}));
+
     // Everybody else is appended, owners included once nobody ordinary is listed.
     MemberModel noOrdinary;
     ViewMirror other(noOrdinary);
@@ -228,22 +240,34 @@ TEST_F(MemberModelTest, BurstInABatchIsOneReset) {
     EXPECT_TRUE(Rows().isEmpty());
 }
 
+// Where an owner arriving now is listed.
+int FirstOrdinaryRow(const MemberModel& model) {
+    for (int r = 0; r < model.ListedCount(); ++r) {
+        if (IsOrdinaryMember(*model.RowAt(r))) return r;
+    }
+    return model.ListedCount();
+}
+
 // Many mixed changes: after each one the index by nickname and what a view was told must
-// agree with the rows as they are.
+// agree with the rows as they are, and owners keep arriving before the first ordinary member.
 TEST_F(MemberModelTest, LookupsAndViewsFollowEveryChange) {
     std::mt19937 random(7);
     std::vector<std::string> names;
-    for (int step = 0; step < 600; ++step) {
-        const int op = static_cast<int>(random() % 6);
+    for (int step = 0; step < 800; ++step) {
+        const int op = static_cast<int>(random() % 7);
         const std::string some = names.empty() ? "" : names[random() % names.size()];
         if (op <= 1 || names.empty()) {
             const std::string nick = "n" + std::to_string(step);
-            MemberRow m = random() % 4 == 0 ? Owner(nick) : Plain(nick);
+            MemberRow m = random() % 3 == 0 ? Owner(nick) : Plain(nick);
             m.hasMic = random() % 10 == 0;
             m.handRaised = random() % 5 == 0;
             m.invisible = random() % 10 == 0;
+            const int ownerRow = FirstOrdinaryRow(model);
             model.AddMember(m);
             names.push_back(nick);
+            if (m.owner && !m.hasMic && !m.invisible) {
+                ASSERT_EQ(model.RowOf(nick), ownerRow) << "step " << step;
+            }
         } else if (op == 2) {
             model.RemoveMember(some);
             std::erase(names, some);
@@ -251,6 +275,8 @@ TEST_F(MemberModelTest, LookupsAndViewsFollowEveryChange) {
             model.MoveMember(some, static_cast<int>(random() % (model.ListedCount() + 1)));
         } else if (op == 4) {
             model.SetMic(some, random() % 2 == 0);
+        } else if (op == 5) {
+            model.SetHandRaised(some, random() % 2 == 0);
         } else {
             model.BeginBatch();
             model.MoveMember(some, 0);
