@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Message text from other users through every text conversion.
+// Message and room text from other users through every text conversion.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,6 +8,8 @@
 #include "FuzzCheck.h"
 #include "messages/MessageFormat.h"
 #include "messages/TextConvert.h"
+#include "rooms/RoomDirectory.h"
+#include "rooms/RoomText.h"
 
 using namespace tarnix;
 
@@ -22,7 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(LinkImages(text).size() >= text.size());
     (void)SmileysToImages(text, source);
     (void)PrivateMessageHtml(text, OutgoingStyle{});
-    (void)PrepareRoomText(text);
+    if (const auto prepared = PrepareRoomText(text)) {
+        FUZZ_CHECK(HasRoomTextHeader(RoomTextHtml(*prepared, "#000000", "a", {}), "a"));
+    }
+    (void)HasRoomTextHeader(text, "a");
+    if (const auto style = ParseChatColorFile(text)) {
+        FUZZ_CHECK(ParseChatColorFile(ChatColorFileBytes(*style)) == style);
+    }
+    (void)IsValidRoomName(text);
     (void)ViewLine("a", text, "b", 1, 2, source);
     (void)ParseFileLink(text);
     (void)ParseCodePageFile(text);

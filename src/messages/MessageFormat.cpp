@@ -56,31 +56,6 @@ std::string PrivateMessageHtml(std::string_view typed, const OutgoingStyle& styl
     return FormatOutgoing(text, style);
 }
 
-std::string PrepareRoomText(std::string_view typed) {
-    std::string stripped = StripAngles(typed);
-    if (stripped.size() > MaxMessageChars) stripped.resize(MaxMessageChars);
-    std::string text;
-    text.reserve(stripped.size() + 16);
-    for (char c : stripped) {
-        if (c == '\x1A') {
-            text.push_back(' ');
-        } else if (c == '>') {
-            text.append("&gt ");
-        } else if (c == '<') {
-            text.append("&lt ");
-        } else {
-            text.push_back(c);
-        }
-    }
-    if (ContainsNoCase(text, ".gif") || ContainsNoCase(text, ".jpg")) {
-        text = LinkImages(text);
-    } else {
-        text = LinkMailto(LinkFtp(LinkHttp(text)));
-    }
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
-    return text;
-}
-
 std::string ViewLine(std::string_view name, std::string_view html, std::string_view ownName,
                      int hour, int minute, const SmileySource& smileys) {
     std::string line = "<font size=\"3\" color=\"#";

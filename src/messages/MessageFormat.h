@@ -40,11 +40,6 @@ bool IsSendableText(std::string_view text);
 // is left to send (the window then keeps the text in the input).
 std::string PrivateMessageHtml(std::string_view typed, const OutgoingStyle& style);
 
-// Typed text of a room window up to (not including) the room's own font markup: StripAngles,
-// the first 51200 characters, 0x1A to blank, ">" to "&gt " and "<" to "&lt ", then images
-// when the text names a .gif or .jpg, links otherwise, then trailing line breaks removed.
-std::string PrepareRoomText(std::string_view typed);
-
 // One line of the conversation view: navy header for the own name, maroon for everyone
 // else (peers and "Notification"), the time as hh:mm, then the html with its smileys.
 std::string ViewLine(std::string_view name, std::string_view html, std::string_view ownName,

@@ -15,7 +15,7 @@
 // A name that carries different fields in the two directions has two structs: the plain
 // name is the shape the client sends, the suffix ToClient marks the one tarnixd sends
 // (KeepAliveToClient, PrivMsgToClient, PrivFileToClient, RPrivFileToClient). The command
-// `p` is KeepAlive.
+// `p` is KeepAlive. The room commands are in RoomCommands.h.
 #pragma once
 
 #include <array>
@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "protocol/commands/Codec.h"
+#include "protocol/commands/RoomCommands.h"
 
 namespace tarnix::cmd {
 
@@ -429,13 +430,16 @@ struct Hist {
     }
 };
 
-// Every command above, for tests and fuzzing that go over all of them.
+// Every command above and in RoomCommands.h, for tests and fuzzing that go over all of them.
 using AllCommands =
     TypeList<Login, NewUser, KeepAlive, GetAllOnLine, GetCList, GetBInfo, AddCList, DelCList,
              GetInfo, GetPhoto, SetInfo, SetPhoto, Find, PrivMsg, PrivFile, RPrivFile, RRPrivMsg,
              GetHList, GetHist, DelHist, RLogin, RNewUser, AlreadyLogin, CloseUser,
              KeepAliveToClient, TechMsg, OnLine, CLOnLine, OffLine, CLOffLine, RDelCList, RGetBInfo,
              PrivMsgToClient, RPrivMsg, PrivFileToClient, RPrivFileToClient, RFind, RGetInfo,
-             RGetPhoto, RSetInfo, HList, Hist>;
+             RGetPhoto, RSetInfo, HList, Hist, GetGroups, GetRooms, NewRoom, JoinRoom, ExitRoom,
+             GetChatUsers, SetHand, DelMic, ChatMsg, Invite, SysMsg, SetUColor, SetVoiceType,
+             RGetGroups, RGetRooms, RNewRoom, RJoinRNO, RJoinRoom, ChatOnLine, ChatOffLine,
+             MoveRoom, SetHandToClient, DelMicToClient>;
 
 }  // namespace tarnix::cmd

@@ -53,26 +53,6 @@ TEST(PrivateMessageHtmlTest, CleansCutsAndLinks) {
     EXPECT_TRUE(html.ends_with(tail)) << html.substr(html.size() - 60);
 }
 
-TEST(PrepareRoomTextTest, EscapesThenLinksOrImages) {
-    const struct {
-        std::string text;
-        std::string expected;
-    } cases[] = {
-        {"a\x1A"
-         "b",
-         "a b"},
-        {"x" + std::string(101, '>') + std::string(102, '<'), "x&gt &lt &lt "},
-        {"see http://x/a.GIF now", "see <img src=\"http://x/a.GIF\"> now"},
-        {"see http://x/a.png now", "see <a href=\"http://x/a.png\">http://x/a.png</a> now"},
-        {"hi\r\n\r\n\r\n", "hi"},
-        {"hi\r\n there", "hi\r\n there"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(PrepareRoomText(c.text), c.expected);
-    }
-}
-
 TEST(ViewLineTest, HeaderColourTimeAndSmileys) {
     const SmileySource smileys{"", "w.h", {}};
     EXPECT_EQ(ViewLine("Ann", "hi", "Ann", 9, 5, smileys),
