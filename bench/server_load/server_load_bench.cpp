@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <asio/co_spawn.hpp>
 #include <asio/connect.hpp>
 #include <asio/detached.hpp>
@@ -27,8 +28,6 @@
 #include <asio/steady_timer.hpp>
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
-
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -98,7 +97,8 @@ public:
         if (body.size() <= 26) return std::string(body);
         char header[2];
         for (int i = 0; i < 2; ++i)
-            header[i] = static_cast<char>((static_cast<unsigned char>(body[i]) - c.headerAddend) & 0xFF);
+            header[i] =
+                static_cast<char>((static_cast<unsigned char>(body[i]) - c.headerAddend) & 0xFF);
         const int k = SafeStrToInt(std::string_view(header, 2));
         std::string d(24, '\0');
         for (int i = 0; i < 24; ++i)
@@ -107,7 +107,8 @@ public:
         const std::string keyText = d.substr(0, 16);
         const int length = SafeStrToInt(std::string_view(d).substr(16, 8));
         auto it = ciphers_.find(keyText);
-        if (it == ciphers_.end()) it = ciphers_.emplace(keyText, EnvelopeKey::FromText(keyText)).first;
+        if (it == ciphers_.end())
+            it = ciphers_.emplace(keyText, EnvelopeKey::FromText(keyText)).first;
         return it->second.cipher.DecryptString(body.substr(26, static_cast<std::size_t>(length)));
     }
     std::size_t Size() const { return ciphers_.size(); }
@@ -171,9 +172,9 @@ struct Load {
         if (bot.toSend <= 0) return;
         --bot.toSend;
         ++bot.inflight;
-        const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                             Clock::now().time_since_epoch())
-                             .count();
+        const auto now =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+                .count();
         Write(bot, BuildCommand("PrivMsg", {bot.peer->nick, bot.nick,
                                             "<font size=\"2\">t=" + std::to_string(now) + "</font>",
                                             "msg1", ""}));
@@ -208,9 +209,9 @@ struct Load {
         const auto at = text.find("t=");
         if (at == std::string::npos) return;
         const long long sent = std::atoll(text.c_str() + at + 2);
-        const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                  Clock::now().time_since_epoch())
-                                  .count();
+        const long long now =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+                .count();
         if (measureLatency) latencyUs.push_back(static_cast<std::uint32_t>((now - sent) / 1000));
         ++relayReceived;
     }
@@ -269,9 +270,10 @@ void BM_ServerLoad(benchmark::State& state) {
 
     for (auto _ : state) {
         testbot::TarnixdProcess::Options options;
-        options.config = "[server]\nkeepalive_interval_ms = 3600000\nlog_level = warning\n"
-                         "max_queue_bytes = 268435456\n[security]\npbkdf2_iterations = " +
-                         std::to_string(iterations) + "\n";
+        options.config =
+            "[server]\nkeepalive_interval_ms = 3600000\nlog_level = warning\n"
+            "max_queue_bytes = 268435456\n[security]\npbkdf2_iterations = " +
+            std::to_string(iterations) + "\n";
         testbot::TarnixdProcess server(options);
         if (!server.Start()) {
             state.SkipWithError(server.Error().c_str());
@@ -381,8 +383,8 @@ void BM_ServerLoad(benchmark::State& state) {
                 });
             };
             arm();
-            load.RunUntil(
-                [&] { return load.relayReceived - receivedBefore >= latencyMessages; }, deadline);
+            load.RunUntil([&] { return load.relayReceived - receivedBefore >= latencyMessages; },
+                          deadline);
             tick.cancel();
         }
         std::sort(load.latencyUs.begin(), load.latencyUs.end());
@@ -397,8 +399,7 @@ void BM_ServerLoad(benchmark::State& state) {
         state.counters["pbkdf2_iterations"] = iterations;
         state.counters["logons_per_s"] = sessions / logonSeconds;
         state.counters["logon_presence_s"] = presenceSeconds;
-        state.counters["rss_kb_per_session"] =
-            static_cast<double>(rssAfter - rssBefore) / sessions;
+        state.counters["rss_kb_per_session"] = static_cast<double>(rssAfter - rssBefore) / sessions;
         state.counters["relayed"] = static_cast<double>(total);
         state.counters["relay_msgs_per_s"] = total / relaySeconds;
         state.counters["latency_rate"] = rate;

@@ -6,7 +6,6 @@
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/io_context.hpp>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -77,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static World world;
     if (size == 0) return 0;
     std::vector<std::string> bodies;
-    if (data[0] & 1) bodies.push_back(WrapEnvelope(BuildCommand("Login", {"alice", "alice123", ""})));
+    if (data[0] & 1)
+        bodies.push_back(WrapEnvelope(BuildCommand("Login", {"alice", "alice123", ""})));
     std::size_t pos = 1;
     while (pos + 2 <= size) {
         const std::size_t length = data[pos];

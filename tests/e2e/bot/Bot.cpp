@@ -16,7 +16,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::chrono::milliseconds Left(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return left.count() < 0 ? std::chrono::milliseconds(0) : left;
 }
 }  // namespace
@@ -149,9 +150,8 @@ bool Bot::WaitClosed(std::chrono::milliseconds timeout) {
     return closed_;
 }
 
-bool Bot::Register(const std::string& nick, const std::string& password,
-                   const std::string& country, const std::string& gender,
-                   const std::string& age, const std::string& email) {
+bool Bot::Register(const std::string& nick, const std::string& password, const std::string& country,
+                   const std::string& gender, const std::string& age, const std::string& email) {
     Send("NewUser", {nick, password, country, gender, age, "00-1A-2B-3C-4D-5E", email});
     auto reply = WaitFor("RNewUser");
     return reply && reply->Field(1) == "OK";
