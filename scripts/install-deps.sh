@@ -11,7 +11,7 @@ PACKAGES=(
   libssl-dev libspeex-dev libspeexdsp-dev libturbojpeg0-dev libjpeg62-turbo-dev libgif-dev
   libsqlite3-dev libasio-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-format
   xvfb xauth imagemagick
   fonts-dejavu-core
 )

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "transfer/FileTransfer.h"
 #include "messages/MessageFormat.h"
 #include "messages/TextConvert.h"
+#include "transfer/FileTransfer.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <QTextDocument>
 #include <QTimer>
 
-#include "transfer/FileTransfer.h"
 #include "messages/HtmlView.h"
 #include "messages/MessageFormat.h"
+#include "transfer/FileTransfer.h"
 #include "transfer/SFileClient.h"
 #include "transfer/SFileServer.h"
 

@@ -66,8 +66,9 @@ std::string SystemLanguageName(std::string_view localeDisplayName, const fs::pat
 std::string KeyName(int code) {
     if (code >= 48 && code <= 57) return std::string(1, static_cast<char>(code));
     if (code >= 65 && code <= 90) return std::string(1, static_cast<char>(code));
-    if (code >= 96 && code <= 105) return "NUMPAD" + std::to_string(code - 96);
-    if (code >= 112 && code <= 123) return "F" + std::to_string(code - 111);
+    // append(): GCC 12 at -O3 sees a false overlap (-Wrestrict) in "literal" + std::string.
+    if (code >= 96 && code <= 105) return std::string("NUMPAD").append(std::to_string(code - 96));
+    if (code >= 112 && code <= 123) return std::string("F").append(std::to_string(code - 111));
     switch (code) {
         case 3:
             return "CANCEL";

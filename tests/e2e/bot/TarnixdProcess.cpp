@@ -83,11 +83,11 @@ bool TarnixdProcess::Start(std::chrono::milliseconds timeout) {
     const std::filesystem::path binary =
         options_.binary.empty() ? DefaultBinary() : options_.binary;
 
-    std::vector<std::string> args = {binary.string(), "--bind",      "127.0.0.1",
-                                     "--chat-port",   "0",           "--voice-port",
-                                     "0",             "--video-port", "0",
-                                     "--http-port",   "0",           "--db",
-                                     DbPath().string(), "--config",  config.string()};
+    // Port 0 everywhere: the system picks free ones.
+    std::vector<std::string> args = {binary.string(), "--bind", "127.0.0.1"};
+    for (const char* port : {"--chat-port", "--voice-port", "--video-port", "--http-port"})
+        args.insert(args.end(), {port, "0"});
+    args.insert(args.end(), {"--db", DbPath().string(), "--config", config.string()});
     args.insert(args.end(), options_.extraArgs.begin(), options_.extraArgs.end());
 
     int out[2];
