@@ -20,10 +20,12 @@ QString Latin(std::string_view text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::string UpperAscii(std::string text) {
-    for (char& c : text)
+// What the offer line of a clicked link contains: the link's target as the line writes it.
+std::string OfferLineMark(const std::string& target) {
+    std::string mark = EscapeHtml(target);
+    for (char& c : mark)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
+    return mark;
 }
 
 }  // namespace
@@ -88,14 +90,14 @@ void FileTransferController::Accept(const std::string& target, const QString& sa
         DM->SendCommand(BuildCommand(
             "RPrivFile", {"OK", link.sender, address, std::to_string(server_->ListeningPort())}));
     }
-    emit LinesObsolete(UpperAscii(target));
+    emit LinesObsolete(OfferLineMark(target));
     emit ProgressChanged(0, 0);
 }
 
 void FileTransferController::Refuse(const std::string& target, const std::string& peer) {
     if (!DM) return;
     if (ParseFileLink(target).hasSender) DM->SendCommand(BuildCommand("RPrivFile", {"NO", peer}));
-    emit LinesObsolete(UpperAscii(target));
+    emit LinesObsolete(OfferLineMark(target));
     Stop();
     emit ProgressHidden();
 }
