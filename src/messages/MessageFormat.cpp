@@ -21,6 +21,18 @@ bool ContainsNoCase(std::string_view text, std::string_view keyword) {
     return false;
 }
 
+// Keeps the first MaxMessageChars bytes; a character reference ("&#353;") the cut splits
+// goes whole, as half of one would show as text.
+void CutToMessageLength(std::string& text) {
+    if (text.size() <= MaxMessageChars) return;
+    text.resize(MaxMessageChars);
+    const std::size_t start = text.rfind("&#");
+    if (start == std::string::npos || text.size() - start > 12) return;
+    for (std::size_t i = start + 2; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return;
+    text.resize(start);
+}
+
 void AppendTwoDigits(std::string& out, int value) {
     if (value >= 0 && value < 10) out.push_back('0');
     out.append(std::to_string(value));
@@ -71,14 +83,14 @@ bool IsSendableText(std::string_view text) {
 std::string PrivateMessageHtml(std::string_view typed, const OutgoingStyle& style) {
     std::string text = StripAngles(typed);
     if (text.empty()) return {};
-    if (text.size() > MaxMessageChars) text.resize(MaxMessageChars);
+    CutToMessageLength(text);
     text = LinkMailto(LinkFtp(LinkHttp(text)));
     return FormatOutgoing(text, style);
 }
 
 std::string PrepareRoomText(std::string_view typed) {
     std::string stripped = StripAngles(typed);
-    if (stripped.size() > MaxMessageChars) stripped.resize(MaxMessageChars);
+    CutToMessageLength(stripped);
     std::string text;
     text.reserve(stripped.size() + 16);
     for (char c : stripped) {

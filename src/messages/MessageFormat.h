@@ -36,7 +36,8 @@ std::string FormatOutgoing(std::string_view text, const OutgoingStyle& style);
 bool IsSendableText(std::string_view text);
 
 // Typed text of a private message window up to the HTML it sends: StripAngles, the first
-// 51200 characters, the http, ftp and mailto links, the window's markup. Empty when nothing
+// 51200 bytes (without a character reference the cut would split), the http, ftp and
+// mailto links, the window's markup. Empty when nothing
 // is left to send (the window then keeps the text in the input).
 std::string PrivateMessageHtml(std::string_view typed, const OutgoingStyle& style);
 

@@ -9,6 +9,7 @@
 #include "client/ComClient.h"
 #include "client/Data.h"
 #include "messages/MessageFormat.h"
+#include "messages/WireText.h"
 #include "protocol/pub.h"
 #include "transfer/SFileClient.h"
 #include "transfer/SFileServer.h"
@@ -52,8 +53,12 @@ void FileTransferController::Stop() {
 
 void FileTransferController::Offer(const QString& path, const std::string& peer) {
     if (!DM) return;
+    // Letters the code page cannot carry in a field become "_", in the offer, the notice and
+    // the File frame alike.
+    const std::string name =
+        DM->FromDisplay(SendableFileName(QFileInfo(path).fileName(), DM->Font.charset));
     client_->FileName = path;
-    const std::string name = DM->FromDisplay(QFileInfo(path).fileName());
+    client_->SentName = name;
     const QChar separator =
         QLocale().decimalPoint().isEmpty() ? QLatin1Char('.') : QLocale().decimalPoint().at(0);
     const std::string size = SizeText(static_cast<std::uint64_t>(QFileInfo(path).size()),
