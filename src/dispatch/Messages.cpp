@@ -102,7 +102,8 @@ void OnRPrivFile(TDM& dm, const Command& c) {
     FlashUnlessActive(dm, *form);
     // A port out of range becomes 0, which no connection reaches: the transfer aborts.
     const std::int32_t port = SafeStrToInt(c.Field(4));
-    form->FileAnswer(accepted, QString::fromStdString(c.Field(3)),
+    // Field 5 names the offered file; a server that does not pass it on leaves it empty.
+    form->FileAnswer(accepted, c.Field(5), QString::fromStdString(c.Field(3)),
                      static_cast<quint16>(port > 0 && port <= 65535 ? port : 0));
 }
 
