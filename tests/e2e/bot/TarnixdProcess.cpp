@@ -178,9 +178,20 @@ int TarnixdProcess::Stop(std::chrono::milliseconds timeout) {
     }
     pid_ = -1;
     if (stdoutFd_ >= 0) close(stdoutFd_), stdoutFd_ = -1;
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return -1;
+    int code = -1;
+    if (WIFEXITED(status)) code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) code = 128 + WTERMSIG(status);
+    // Why a server ended badly is only in its log, which goes with the temporary folder: show
+    // it with the test's output, from the first sanitizer report if there is one.
+    if (code != 0) {
+        const std::string log = LogText();
+        std::size_t from = std::min(log.find("ERROR: "), log.find("runtime error: "));
+        if (from == std::string::npos) from = log.size() > 16384 ? log.size() - 16384 : 0;
+        from = log.rfind('\n', from) == std::string::npos ? 0 : log.rfind('\n', from) + 1;
+        std::fprintf(stderr, "tarnixd ended with %d; its log:\n%s\n", code,
+                     log.substr(from, 65536).c_str());
+    }
+    return code;
 }
 
 std::string TarnixdProcess::LogText() const {
