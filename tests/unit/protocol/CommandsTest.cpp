@@ -22,13 +22,6 @@ constexpr std::size_t SizeOf(TypeList<Cs...>) {
     return sizeof...(Cs);
 }
 
-template <class C>
-bool SameFields(const C& a, const C& b) {
-    for (auto member : C::Fields())
-        if (a.*member != b.*member) return false;
-    return true;
-}
-
 // Command text with the name and the first n fields of value, each closed by a separator.
 template <class C>
 std::string FirstFields(const C& value, int n) {
@@ -48,7 +41,7 @@ void DecodesBothWays(const std::string& text, bool ok, C& out) {
     C viaCommand = out;
     EXPECT_EQ(Decode(command, viaCommand), ok) << "from a split command";
     if (ok) {
-        EXPECT_TRUE(SameFields(viaText, viaCommand));
+        EXPECT_TRUE(FieldsEqual(viaText, viaCommand));
     }
     out = viaText;
 }
@@ -72,7 +65,7 @@ Row Case(const C& value, std::string bytes) {
 
                 C decoded;
                 DecodesBothWays(bytes, true, decoded);
-                EXPECT_TRUE(SameFields(decoded, value));
+                EXPECT_TRUE(FieldsEqual(decoded, value));
 
                 if (C::MinFields > 0) {
                     C shortOne;
