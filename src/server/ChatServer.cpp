@@ -9,6 +9,7 @@
 #include "server/Log.h"
 #include "server/PasswordHash.h"
 #include "server/handlers/CommandRules.h"
+#include "server/handlers/Handlers.h"
 
 namespace tarnix::server {
 
@@ -20,7 +21,9 @@ ChatServer::ChatServer(asio::any_io_executor executor, Store& store, const Serve
       hashPool_(hashPool),
       keys_(config.keyPoolSize, config.keyPoolRefreshEvery, config.envelope),
       flushTimer_(executor),
-      keepAlive_(std::make_shared<const std::string>(KeepAliveFrame())) {}
+      keepAlive_(std::make_shared<const std::string>(KeepAliveFrame())) {
+    rooms_.Load(store_.RoomGroups(), store_.PermanentRooms());
+}
 
 ChatServer::~ChatServer() { store_.FlushHistory(); }
 
@@ -50,6 +53,7 @@ void ChatServer::Detach(const ClientPtr& client) {
     client->loggedOn = false;
     auto it = byName_.find(client->folded);
     if (it == byName_.end() || it->second != client) return;  // replaced by a newer logon
+    LeaveRooms(*this, *client);
     byName_.erase(it);
     byId_.erase(client->account.id);
     BroadcastOffline(client->account);
@@ -173,6 +177,7 @@ bool ChatServer::GoOnline(const ClientPtr& client, const Account& account) {
     if (auto it = byName_.find(folded); it != byName_.end()) {
         // A second logon of the same nickname: the older session learns why and ends.
         ClientPtr old = it->second;
+        LeaveRooms(*this, *old);
         Send(*old, cmd::Encode(cmd::AlreadyLogin{}));
         old->loggedOn = false;
         old->conn->CloseAfterFlush();

@@ -24,6 +24,7 @@
 #include "server/Config.h"
 #include "server/Connection.h"
 #include "server/KeyPool.h"
+#include "server/rooms/RoomRegistry.h"
 #include "server/store/Store.h"
 
 namespace tarnix::server {
@@ -90,6 +91,7 @@ public:
     // ---- What the command handlers use ----
 
     Store& Data() { return store_; }
+    RoomRegistry& Rooms() { return rooms_; }
     const ServerConfig& Config() const { return config_; }
 
     // One transmission to one client.
@@ -135,6 +137,7 @@ private:
     asio::any_io_executor executor_;
     Store& store_;
     const ServerConfig& config_;
+    RoomRegistry rooms_;
     asio::thread_pool* hashPool_;
     KeyPool keys_;
     asio::steady_timer flushTimer_;

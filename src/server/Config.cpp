@@ -119,6 +119,10 @@ std::string ApplyIni(std::string_view text, ServerConfig& c) {
     num("limits", "photo_max_bytes", c.photoMaxBytes, 0, 4 << 20);
     num("limits", "history_max_lines", c.historyMaxLines, 1, 1000000);
     num("limits", "history_flush_ms", c.historyFlushMs, 0, 60000);
+    num("limits", "max_rooms_per_session", c.maxRoomsPerSession, 1, 1000);
+    num("limits", "chat_max_bytes", c.chatMaxBytes, 1, 9999999);
+    num("limits", "chat_burst_lines", c.chatLines.burst, 1, 1000000);
+    num("limits", "chat_lines_per_minute", c.chatLines.perMinute, 0, 100000000);
     num("security", "pbkdf2_iterations", c.pbkdf2Iterations, 1, 100000000);
     num("security", "hash_threads", c.hashThreads, 0, 64);
     flag("defaults", "paint_allowed", c.paintAllowedDefault);

@@ -26,6 +26,12 @@ private:
     std::map<std::string, std::string> values_;
 };
 
+// A limit of room lines per session: a burst, refilled at a steady rate.
+struct LineBudget {
+    int burst = 10;
+    int perMinute = 120;
+};
+
 struct ServerConfig {
     // Command line
     std::string bindAddress = "127.0.0.1";
@@ -66,6 +72,11 @@ struct ServerConfig {
     std::size_t photoMaxBytes = 64 * 1024;
     int historyMaxLines = 1000;
     int historyFlushMs = 50;
+    std::size_t maxRoomsPerSession = 4;
+    // Room lines: the largest HTML field a ChatMsg may carry, and how many lines one session
+    // may send (a burst, then so many per minute); the rest are dropped.
+    std::size_t chatMaxBytes = 128 * 1024;
+    LineBudget chatLines;
 
     // [security]
     int pbkdf2Iterations = 120000;

@@ -59,4 +59,19 @@ void OnGetHList(ChatServer& server, Client& client, const cmd::GetHList& request
 void OnGetHist(ChatServer& server, Client& client, const cmd::GetHist& request);
 void OnDelHist(ChatServer& server, Client& client, const cmd::DelHist& request);
 
+// Rooms.cpp: the room directory, entering and leaving rooms, members, room lines,
+// invitations and the administrators' line.
+void OnGetGroups(ChatServer& server, Client& client, const cmd::GetGroups& request);
+void OnGetRooms(ChatServer& server, Client& client, const cmd::GetRooms& request);
+asio::awaitable<void> OnNewRoom(ChatServer& server, ClientPtr client, cmd::NewRoom request);
+asio::awaitable<void> OnJoinRoom(ChatServer& server, ClientPtr client, cmd::JoinRoom request);
+void OnExitRoom(ChatServer& server, Client& client, const cmd::ExitRoom& request);
+void OnGetChatUsers(ChatServer& server, Client& client, const cmd::GetChatUsers& request);
+void OnChatMsg(ChatServer& server, Client& client, const cmd::ChatMsg& request);
+void OnInvite(ChatServer& server, Client& client, const cmd::Invite& request);
+void OnSysMsg(ChatServer& server, Client& client, const cmd::SysMsg& request);
+// The session ends or is replaced by a newer logon: it leaves every room it is in, and the
+// others there are told.
+void LeaveRooms(ChatServer& server, Client& client);
+
 }  // namespace tarnix::server

@@ -66,6 +66,11 @@ public:
     // InfoLines.cpp
     std::vector<std::string> InfoLines() override;
 
+    // Rooms.cpp
+    std::vector<std::string> RoomGroups() override;
+    std::vector<StoredRoom> PermanentRooms() override;
+    std::optional<std::int64_t> CreatePermanentRoom(const StoredRoom& room) override;
+
 private:
     struct PendingHistoryRow {
         std::int64_t senderId, recipientId;
