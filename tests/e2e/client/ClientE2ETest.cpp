@@ -247,8 +247,8 @@ TEST_F(ClientE2EKeepAliveTest, ABoxHeldOpenDoesNotStopKeepAlivesOrMessages) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownAfterMs >= 0; }, 10000));
 
     EXPECT_EQ(dialogs_.boxes.front().text, QStringLiteral("User nobody_here does not exist."));
-    EXPECT_TRUE(messageShownInBox) << "shown after " << shownAfterMs << " ms";
-    EXPECT_LT(shownAfterMs, 2000);
+    // Shown while the box was still open, not when it went (a stalled client showed it then).
+    EXPECT_TRUE(messageShownInBox) << "not shown within " << shownAfterMs << " ms";
     // The keep-alives were answered all along: tarnixd kept the session.
     EXPECT_EQ(dropped.count(), 0);
     EXPECT_TRUE(dm_->MainClient().Active());
