@@ -28,6 +28,7 @@
 #include "platform/Dialogs.h"
 #include "platform/GlobalHotkey.h"
 #include "platform/ServerConnection.h"
+#include "platform/SystemTray.h"
 #include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
 #include "session/Res.h"
@@ -396,16 +397,31 @@ void TMainForm::SavePosition() const {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // The desktop's close (a key, the task bar) goes the way of the title's close button;
+    // otherwise the program would stay logged on with no window to come back to.
+    if (event->spontaneous()) {
+        event->ignore();
+        CloseRequested();
+        return;
+    }
     SavePosition();
     ThemedWindow::closeEvent(event);
 }
 
 void TMainForm::MinimizeRequested() {
-    // The contact list lives on in the tray icon.
-    hide();
+    // The contact list lives on in the tray icon; without a tray, hidden would be lost.
+    if (SystemTrayAvailable())
+        hide();
+    else
+        showMinimized();
 }
 
 void TMainForm::CloseRequested() {
+    if (!SystemTrayAvailable()) {
+        // Nowhere to hide to: closing is exiting, after the question.
+        AskExit();
+        return;
+    }
     hide();
     if (dm_.Dlg().Confirm(QStringLiteral("Close program?"))) AskExit();
 }

@@ -33,7 +33,7 @@ void Dispatcher::DispatchCommandText(Session& session, std::string_view text) co
 
 void Dispatcher::DispatchFrameBody(Session& session, std::string_view body) const {
     if (body.size() > 3) {
-        DispatchCommandText(session, UnwrapEnvelope(body));
+        DispatchCommandText(session, UnwrapEnvelope(body, session.Dm().Settings.Envelope));
     } else {
         DispatchCommandText(session, body);
     }

@@ -72,7 +72,7 @@ FontFile DefaultFontFile(std::string systemLanguage) {
     f.languageName = std::move(systemLanguage);
     f.charset = 1;
     f.skinFontValue = 1;
-    f.fontName = "Tahoma";
+    f.name = "Tahoma";
     f.labelSize = 8;
     f.buttonSize = 8;
     f.editSize = 8;
@@ -87,7 +87,7 @@ std::optional<FontFile> ReadFontFile(const fs::path& programDir) {
     f.languageName = LineAt(*lines, 0);
     f.charset = CharsetFromText(LineAt(*lines, 1));
     f.skinFontValue = SafeStrToInt(LineAt(*lines, 1));
-    f.fontName = LineAt(*lines, 2);
+    f.name = LineAt(*lines, 2);
     int* sizes[] = {&f.labelSize, &f.buttonSize, &f.editSize, &f.titleSize};
     for (std::size_t i = 0; i < 4; ++i) {
         if (i + 3 < lines->size()) *sizes[i] = SafeStrToInt((*lines)[i + 3]);
@@ -98,7 +98,7 @@ std::optional<FontFile> ReadFontFile(const fs::path& programDir) {
 bool WriteFontFile(const fs::path& programDir, const FontFile& f) {
     return WriteTextLines(
         programDir / kFontFile,
-        {f.languageName, std::to_string(f.charset), f.fontName, std::to_string(f.labelSize),
+        {f.languageName, std::to_string(f.charset), f.name, std::to_string(f.labelSize),
          std::to_string(f.buttonSize), std::to_string(f.editSize), std::to_string(f.titleSize)});
 }
 

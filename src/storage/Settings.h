@@ -34,13 +34,13 @@ OptSettings LoadOptSettings(const std::filesystem::path& programDir);
 // False when nothing was written.
 bool SetSettingsLine(const std::filesystem::path& programDir, int index, std::string_view text);
 
-// The seven lines of Data/font.dat.
+// The seven lines of Data/font.dat: the language and the font settings of every window.
 struct FontFile {
     std::string languageName;
     int charset = 1;        // line 2 as a decimal number, 1 when it is not one
     int skinFontValue = 0;  // line 2 through SafeStrToInt, as the skinned controls take it
-    std::string fontName;
-    int labelSize = 0;  // a size whose line is missing stays 0
+    std::string name;       // the font name
+    int labelSize = 0;      // a size whose line is missing stays 0
     int buttonSize = 0;
     int editSize = 0;
     int titleSize = 0;

@@ -46,10 +46,10 @@ TEST_F(LogonTest, NicknameAndPasswordLengthsAreChecked) {
         if (c.langText == 0) {
             EXPECT_TRUE(dialogs.boxes.isEmpty());
             ASSERT_EQ(sent.size(), 1u);
-            EXPECT_EQ(sent[0].name, "Login");
-            EXPECT_EQ(sent[0].Field(1), c.nick);
-            EXPECT_EQ(sent[0].Field(2), c.pass);
-            EXPECT_EQ(sent[0].Field(3), dm->Settings.MacText);
+            const auto login = As<cmd::Login>(sent[0]);
+            EXPECT_EQ(login.nickname, c.nick);
+            EXPECT_EQ(login.password, c.pass);
+            EXPECT_EQ(login.mac, dm->Settings.MacText);
         } else {
             EXPECT_TRUE(sent.empty());
             ASSERT_EQ(dialogs.boxes.size(), 1);

@@ -67,7 +67,7 @@ TEST_F(SettingsTest, FontFileDefaultsQuirksAndRoundTrip) {
     f = LoadFontSettings(Dir(), "german");
     EXPECT_EQ(f.languageName, "english");
     EXPECT_EQ(f.charset, 204);
-    EXPECT_EQ(f.fontName, "Arial");
+    EXPECT_EQ(f.name, "Arial");
     EXPECT_EQ(f.labelSize + f.buttonSize + f.editSize + f.titleSize, 0);
 
     f.labelSize = 9;
