@@ -33,14 +33,18 @@ Session::Session(asio::ip::tcp::socket socket, ChatServer& server, const ServerC
 }
 
 void Session::Start() {
-    client_ = server_.Attach(shared_from_this());
     auto self = shared_from_this();
-    asio::co_spawn(socket_.get_executor(), [self]() { return self->ReadLoop(); }, asio::detached);
+    // The client record points at this session; the session holds its client only in the
+    // read loop's frame, so no cycle outlives the loop or a stopped event loop.
+    ClientPtr client = server_.Attach(self);
+    asio::co_spawn(
+        socket_.get_executor(), [self, client]() { return self->ReadLoop(client); },
+        asio::detached);
     asio::co_spawn(socket_.get_executor(), [self]() { return self->WriteLoop(); },
                    asio::detached);
 }
 
-asio::awaitable<void> Session::ReadLoop() {
+asio::awaitable<void> Session::ReadLoop(ClientPtr client) {
     FrameReassembler frames(config_.maxFrameBytes);
     std::vector<std::string> bodies;
     std::array<char, 16384> buffer;
@@ -49,13 +53,13 @@ asio::awaitable<void> Session::ReadLoop() {
         const std::size_t n = co_await socket_.async_read_some(
             asio::buffer(buffer), asio::redirect_error(asio::use_awaitable, ec));
         if (ec) break;
-        client_->lastHeard = std::chrono::steady_clock::now();
+        client->lastHeard = std::chrono::steady_clock::now();
         bodies.clear();
         const FrameReassembler::Status status =
             frames.Feed(std::string_view(buffer.data(), n), bodies);
         for (std::string& body : bodies) {
-            if (closing_ || !client_->open) break;
-            co_await server_.HandleBody(client_, std::move(body));
+            if (closing_ || !client->open) break;
+            co_await server_.HandleBody(client, std::move(body));
         }
         if (status != FrameReassembler::Status::Ok) {
             Log(LogLevel::Info, std::string("dropping session from ") + remote_ +
@@ -65,10 +69,8 @@ asio::awaitable<void> Session::ReadLoop() {
             break;
         }
     }
-    server_.Detach(client_);
+    server_.Detach(client);
     if (!closeAfterFlush_) Close();
-    // Break the session <-> client reference cycle.
-    client_->conn.reset();
 }
 
 asio::awaitable<void> Session::WriteLoop() {

@@ -38,14 +38,13 @@ private:
         std::function<void()> onWritten;
     };
 
-    asio::awaitable<void> ReadLoop();
+    asio::awaitable<void> ReadLoop(ClientPtr client);
     asio::awaitable<void> WriteLoop();
 
     asio::ip::tcp::socket socket_;
     asio::steady_timer wake_;
     ChatServer& server_;
     const ServerConfig& config_;
-    ClientPtr client_;
     std::deque<Item> queue_;
     std::size_t queuedBytes_ = 0;
     bool closing_ = false;
