@@ -78,7 +78,10 @@ bool ChatServer::AcceptsFrom(const std::string& address) const {
 ClientPtr ChatServer::Attach(std::shared_ptr<Connection> conn) {
     auto client = std::make_shared<Client>();
     client->conn = std::move(conn);
-    client->workCredit = config_.sessionWorkBurstMs * 1000.0;
+    // A new session starts with about one heavy command's worth and earns the rest over
+    // time, so connecting again and again buys no extra work.
+    client->work.credit = std::min(config_.sessionWorkBurstMs * 1000.0,
+                                   std::max(2.0 * config_.heavyCommandCostUs, 1000.0));
     ++perAddress_[client->conn->RemoteAddress()];
     clients_.insert(client);
     return client;
@@ -112,6 +115,11 @@ asio::awaitable<void> ChatServer::HandleBody(ClientPtr client, std::string body)
     std::string().swap(body);
     Clock::time_point before = Clock::now();
     Charge(*client, before - turnStart, false, before);
+    // Unwrapping alone can be the work (a frame of empty envelopes): it is paid for too.
+    if (CreditOf(*client).credit < 0) {
+        co_await WaitForCredit(client);
+        turnStart = before = Clock::now();
+    }
     const auto turnBudget = std::chrono::microseconds(config_.turnBudgetUs);
     const auto& rules = CommandRules();
     CommandReader reader;
@@ -138,7 +146,7 @@ asio::awaitable<void> ChatServer::HandleBody(ClientPtr client, std::string body)
         }
         const Clock::time_point after = Clock::now();
         Charge(*client, after - before, rule && IsHeavy(reader.Name()), after);
-        if (client->workCredit < 0) {
+        if (CreditOf(*client).credit < 0) {
             co_await WaitForCredit(client);
             turnStart = Clock::now();
         } else if (after - turnStart >= turnBudget) {
@@ -149,22 +157,44 @@ asio::awaitable<void> ChatServer::HandleBody(ClientPtr client, std::string body)
     }
 }
 
+WorkCredit& ChatServer::CreditOf(Client& client) {
+    if (client.loggedOn) return client.work;
+    // Sessions that are not logged on share their address's credit: many connections, or
+    // connecting again and again, buy no more work than one.
+    auto [it, made] = preLogon_.try_emplace(client.conn->RemoteAddress());
+    if (made) {
+        if (preLogon_.size() > 100000) {
+            // Addresses that were quiet long enough to refill are as good as new.
+            const double burst = config_.sessionWorkBurstMs * 1000.0;
+            const double rate = config_.sessionWorkMsPerSecond / 1000.0;
+            const Clock::time_point now = Clock::now();
+            for (auto p = preLogon_.begin(); p != preLogon_.end();)
+                p = p != it && p->second.credit + rate * Micros(now - p->second.at) >= burst
+                        ? preLogon_.erase(p)
+                        : std::next(p);
+        }
+        it->second.credit = client.work.credit;
+    }
+    return it->second;
+}
+
 void ChatServer::Charge(Client& client, Clock::duration used, bool heavy, Clock::time_point now) {
     const double rate = config_.sessionWorkMsPerSecond / 1000.0;  // work per unit of time
     const double burst = config_.sessionWorkBurstMs * 1000.0;
-    client.workCredit = std::min(burst, client.workCredit + rate * Micros(now - client.creditAt));
-    client.creditAt = now;
+    WorkCredit& work = CreditOf(client);
+    work.credit = std::min(burst, work.credit + rate * Micros(now - work.at));
+    work.at = now;
     double cost = Micros(used);
     if (heavy) cost = std::max(cost, static_cast<double>(config_.heavyCommandCostUs));
-    client.workCredit -= cost;
+    work.credit -= cost;
 }
 
 asio::awaitable<void> ChatServer::WaitForCredit(ClientPtr client) {
     const double rate = config_.sessionWorkMsPerSecond / 1000.0;
     asio::steady_timer timer(executor_);
-    while (client->workCredit < 0 && Alive(*client)) {
+    while (CreditOf(*client).credit < 0 && Alive(*client)) {
         const auto wait = std::chrono::microseconds(
-            static_cast<long long>(std::min(-client->workCredit / rate, 50000.0)) + 1);
+            static_cast<long long>(std::min(-CreditOf(*client).credit / rate, 50000.0)) + 1);
         timer.expires_after(wait);
         std::error_code ec;
         co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ec));

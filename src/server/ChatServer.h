@@ -30,6 +30,13 @@
 
 namespace tarnix::server {
 
+// Event-thread time (microseconds) still to be used; it refills at the configured rate, and
+// whoever is in debt waits while the others go on.
+struct WorkCredit {
+    double credit = 0;
+    std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();
+};
+
 struct Client {
     std::shared_ptr<Connection> conn;
     bool open = true;
@@ -47,10 +54,9 @@ struct Client {
     // The last nickname change this client made (old folded, new nickname), so the photo
     // that follows in the same transmission still finds its account.
     std::string renamedFrom, renamedTo;
-    // Event-thread time (microseconds) this session may still use; it refills at the
-    // configured rate, and a session in debt waits while the others go on.
-    double workCredit = 0;
-    std::chrono::steady_clock::time_point creditAt = std::chrono::steady_clock::now();
+    // Once logged on, the session's own share of the event thread; before, it shares
+    // one with every other session from its address that is not logged on.
+    WorkCredit work;
 };
 using ClientPtr = std::shared_ptr<Client>;
 
@@ -163,6 +169,7 @@ private:
     // Counts work a session did; heavy commands cost at least the configured minimum.
     void Charge(Client& client, std::chrono::steady_clock::duration used, bool heavy,
                 std::chrono::steady_clock::time_point now);
+    WorkCredit& CreditOf(Client& client);
     asio::awaitable<void> WaitForCredit(ClientPtr client);
     asio::awaitable<void> HashTurn(const ClientPtr& client, std::function<void()> work);
 
@@ -178,6 +185,7 @@ private:
     std::unordered_map<std::int64_t, ClientPtr> byId_;
     std::unordered_map<std::string, int> perAddress_;  // connections per remote address
     std::size_t queuedTotal_ = 0;
+    std::unordered_map<std::string, WorkCredit> preLogon_;  // per address
     asio::steady_timer trimTimer_;
     bool trimArmed_ = false;
     HashQueue hashes_;
