@@ -276,7 +276,11 @@ void BM_ServerLoad(benchmark::State& state) {
         testbot::TarnixdProcess::Options options;
         options.config =
             "[server]\nkeepalive_interval_ms = 3600000\nlog_level = warning\n"
-            "max_queue_bytes = 268435456\n[security]\npbkdf2_iterations = " +
+            "max_queue_bytes = 268435456\nmax_total_queue_bytes = 4294967296\n"
+            // Every bot comes from loopback, and one connection registers them all.
+            "max_connections = 100000\nmax_connections_per_address = 100000\n"
+            "[limits]\nsession_work_ms_per_second = 1000\nheavy_command_cost_us = 0\n"
+            "[security]\npbkdf2_iterations = " +
             std::to_string(iterations) + "\n";
         testbot::TarnixdProcess server(options);
         if (!server.Start()) {

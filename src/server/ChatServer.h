@@ -23,11 +23,20 @@
 #include "protocol/commands/Commands.h"
 #include "server/Config.h"
 #include "server/Connection.h"
+#include "server/HashQueue.h"
 #include "server/KeyPool.h"
 #include "server/rooms/RoomRegistry.h"
+#include "server/LogonGuard.h"
 #include "server/store/Store.h"
 
 namespace tarnix::server {
+
+// Event-thread time (microseconds) still to be used; it refills at the configured rate, and
+// whoever is in debt waits while the others go on.
+struct WorkCredit {
+    double credit = 0;
+    std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();
+};
 
 struct Client {
     std::shared_ptr<Connection> conn;
@@ -46,6 +55,9 @@ struct Client {
     // The last nickname change this client made (old folded, new nickname), so the photo
     // that follows in the same transmission still finds its account.
     std::string renamedFrom, renamedTo;
+    // Once logged on, the session's own share of the event thread; before, it shares
+    // one with every other session from its address that is not logged on.
+    WorkCredit work;
 };
 using ClientPtr = std::shared_ptr<Client>;
 
@@ -65,12 +77,23 @@ public:
 
     // ---- What the sessions and the process use ----
 
+    // Whether one more connection from this address stays within the connection limits.
+    bool AcceptsFrom(const std::string& address) const;
     ClientPtr Attach(std::shared_ptr<Connection> conn);
     // The connection is gone: the user goes offline. Safe to call more than once.
     void Detach(const ClientPtr& client);
     // One reassembled frame body from the client: decode, split, check each command
-    // against CommandRules and hand it to its handler, in order.
+    // against CommandRules and hand it to its handler, in order. The work is done in turns
+    // of at most the turn budget, between which the other sessions run; a session that has
+    // used up its share of the event thread waits (alone) until it has earned it back. A
+    // closed session's remaining commands are dropped.
     asio::awaitable<void> HandleBody(ClientPtr client, std::string body);
+    // A session's write queue grew or shrank. Past the total limit the sessions with the
+    // largest queues (those that read least) are closed until the rest fit.
+    void QueueChanged(std::ptrdiff_t delta);
+    std::size_t QueuedTotal() const { return queuedTotal_; }
+    // A session that held much memory ended: free memory goes back to the system soon.
+    void ReleaseMemorySoon();
 
     // Sends the keep-alive to every client and closes those silent for three intervals.
     void KeepAliveTick();
@@ -127,12 +150,30 @@ public:
     // A message went from one user to another: counted and kept in the history.
     void RecordMessage(const Account& from, const Account& to, std::string_view html);
 
-    // Password work, on the hash pool when there is one.
-    asio::awaitable<bool> VerifyOff(std::string password, std::string record);
-    asio::awaitable<std::string> HashOff(std::string password);
+    // Password work, on the hash pool when there is one, in turns per client address.
+    asio::awaitable<bool> VerifyOff(ClientPtr client, std::string password, std::string record);
+    asio::awaitable<std::string> HashOff(ClientPtr client, std::string password);
+    // A password record no password matches, checked for unknown nicknames so that they
+    // take as long as a wrong password.
+    const std::string& DummyRecord() const { return dummyRecord_; }
+    LogonGuard& Logons() { return logons_; }
+    // Waits, while the client's connection stays open.
+    asio::awaitable<void> Pause(ClientPtr client, std::chrono::milliseconds time);
+    // False once the connection has closed: its remaining work is not done.
+    static bool Alive(const Client& client) { return client.open && !client.conn->Closed(); }
+
+    // Whether a nickname folds (case, accents) like that of an account other than except.
+    bool NicknameTaken(std::string_view nickname, std::string_view except = {}) const;
+    void NicknameChanged(std::string_view from, std::string_view to);
 
 private:
     void ScheduleFlush();
+    // Counts work a session did; heavy commands cost at least the configured minimum.
+    void Charge(Client& client, std::chrono::steady_clock::duration used, bool heavy,
+                std::chrono::steady_clock::time_point now);
+    WorkCredit& CreditOf(Client& client);
+    asio::awaitable<void> WaitForCredit(ClientPtr client);
+    asio::awaitable<void> HashTurn(const ClientPtr& client, std::function<void()> work);
 
     asio::any_io_executor executor_;
     Store& store_;
@@ -145,6 +186,15 @@ private:
     std::unordered_set<ClientPtr> clients_;
     std::unordered_map<std::string, ClientPtr> byName_;  // folded nickname -> online client
     std::unordered_map<std::int64_t, ClientPtr> byId_;
+    std::unordered_map<std::string, int> perAddress_;  // connections per remote address
+    std::size_t queuedTotal_ = 0;
+    std::unordered_map<std::string, WorkCredit> preLogon_;  // per address
+    asio::steady_timer trimTimer_;
+    bool trimArmed_ = false;
+    HashQueue hashes_;
+    LogonGuard logons_;
+    std::string dummyRecord_;
+    std::unordered_map<std::string, int> folds_;  // FoldNickname of every account
     ServerStats stats_;
     FramePtr keepAlive_;
 };

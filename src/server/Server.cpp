@@ -39,8 +39,14 @@ std::string Bind(asio::ip::tcp::acceptor& acceptor, const asio::ip::address& add
 }  // namespace
 
 Server::Server(asio::io_context& io, ServerConfig& config, Store& store)
-    : io_(io), config_(config), store_(store), chatAcceptor_(io), voiceAcceptor_(io),
-      videoAcceptor_(io), httpAcceptor_(io), keepAlive_(io) {}
+    : io_(io),
+      config_(config),
+      store_(store),
+      chatAcceptor_(io),
+      voiceAcceptor_(io),
+      videoAcceptor_(io),
+      httpAcceptor_(io),
+      keepAlive_(io) {}
 
 Server::~Server() = default;
 
@@ -61,7 +67,8 @@ std::string Server::Start() {
     if (config_.videoAnnouncePort == 0) config_.videoAnnouncePort = videoPort_;
 
     if (config_.hashThreads > 0)
-        hashPool_ = std::make_unique<asio::thread_pool>(static_cast<std::size_t>(config_.hashThreads));
+        hashPool_ =
+            std::make_unique<asio::thread_pool>(static_cast<std::size_t>(config_.hashThreads));
     chat_ = std::make_unique<ChatServer>(io_.get_executor(), store_, config_, hashPool_.get());
 
     asio::co_spawn(io_, AcceptChat(), asio::detached);
@@ -71,7 +78,13 @@ std::string Server::Start() {
     asio::co_spawn(io_, AcceptAndClose(videoAcceptor_), asio::detached);
 #ifdef TARNIX_HAVE_HTTP
     std::filesystem::path www = config_.wwwRoot;
-    http_ = std::make_unique<HttpHost>(io_, std::move(httpAcceptor_), www);
+    HttpHostLimits limits;
+    limits.maxConnections = static_cast<std::size_t>(config_.httpMaxConnections);
+    limits.maxConnectionsPerAddress =
+        static_cast<std::size_t>(config_.httpMaxConnectionsPerAddress);
+    limits.headTimeout = std::chrono::milliseconds(config_.httpHeadTimeoutMs);
+    limits.idleTimeout = std::chrono::milliseconds(config_.httpIdleTimeoutMs);
+    http_ = std::make_unique<HttpHost>(io_, std::move(httpAcceptor_), www, limits);
     http_->Start();
 #endif
     ArmKeepAlive();
@@ -99,6 +112,15 @@ asio::awaitable<void> Server::AcceptChat() {
             Log(LogLevel::Warning, "accept failed: " + ec.message());
             backoff.expires_after(std::chrono::milliseconds(100));
             co_await backoff.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+            continue;
+        }
+        const auto remote = socket.remote_endpoint(ec);
+        if (ec) continue;
+        const std::string address = remote.address().to_string();
+        if (!chat_->AcceptsFrom(address)) {
+            LogPeer(LogLevel::Warning, address,
+                    "refusing a connection from " + address + ": too many connections");
+            socket.close(ec);
             continue;
         }
         std::make_shared<Session>(std::move(socket), *chat_, config_)->Start();

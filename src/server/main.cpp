@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // tarnixd: prints one line with the bound ports, then serves until SIGINT or SIGTERM.
 #include <sys/resource.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include <asio/io_context.hpp>
 #include <asio/signal_set.hpp>
-
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -39,6 +41,10 @@ int main(int argc, char** argv) {
     using namespace tarnix::server;
     ServerConfig config;
     const std::string error = ParseCommandLine(argc, argv, config);
+    if (error == kHelpRequested) {
+        std::cout << UsageText();
+        return 0;
+    }
     if (!error.empty()) {
         std::cerr << "tarnixd: " << error << "\n";
         return 2;
@@ -46,6 +52,11 @@ int main(int argc, char** argv) {
     SetLogLevel(config.logLevel);
     if (config.wwwRoot.empty()) config.wwwRoot = ProgramFolder(argv[0]) / "www";
     RaiseFileLimit();
+#if defined(__GLIBC__)
+    // Large buffers (big frames, write batches) get pages of their own, which go back to
+    // the system when freed, instead of a threshold that grows after each one.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
 
     SqliteStore store(config.dbPath.string());
     if (!store.Open()) {

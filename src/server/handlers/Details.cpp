@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "server/Nicknames.h"
 #include "server/handlers/Handlers.h"
 
 namespace tarnix::server {
@@ -62,7 +63,9 @@ asio::awaitable<void> OnSetInfo(ChatServer& server, ClientPtr client, cmd::SetIn
             server.Drop(*client, "rename by a non-administrator");
             co_return;
         }
-        if (!ValidNickname(nick)) co_return refuse("The nickname " + nick + " is not allowed.");
+        if (!ValidNewNickname(nick)) co_return refuse("The nickname " + nick + " is not allowed.");
+        if (server.NicknameTaken(nick, target->nickname))
+            co_return refuse("The nickname " + nick + " is already taken.");
         if (!self && server.OnlineById(target->id))
             co_return refuse("A user who is online cannot be renamed.");
     }
@@ -78,11 +81,11 @@ asio::awaitable<void> OnSetInfo(ChatServer& server, ClientPtr client, cmd::SetIn
     if (!password.empty()) {
         const std::int64_t targetId = target->id;
         client->busy = true;
-        const bool same = co_await server.VerifyOff(password, target->passwordHash);
+        const bool same = co_await server.VerifyOff(client, password, target->passwordHash);
         bool adminOwn = false;
         if (!same && !self)
-            adminOwn = co_await server.VerifyOff(password, client->account.passwordHash);
-        if (!same && !adminOwn) newHash = co_await server.HashOff(password);
+            adminOwn = co_await server.VerifyOff(client, password, client->account.passwordHash);
+        if (!same && !adminOwn) newHash = co_await server.HashOff(client, password);
         client->busy = false;
         if (!client->open) co_return;
         target = store.FindById(targetId);
@@ -93,6 +96,7 @@ asio::awaitable<void> OnSetInfo(ChatServer& server, ClientPtr client, cmd::SetIn
     if (!store.UpdateDetails(target->id, nick, request.country, sex, age))
         co_return refuse("The nickname " + nick + " is already taken.");
     if (!newHash.empty()) store.UpdatePassword(target->id, newHash);
+    if (rename) server.NicknameChanged(target->nickname, nick);
 
     if (Client* online = server.OnlineById(target->id)) {
         online->account.country = request.country;

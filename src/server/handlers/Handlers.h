@@ -16,8 +16,6 @@ namespace tarnix::server {
 // Account fields as registration and the details window may set them.
 constexpr std::size_t kMaxCountryLength = 8;
 constexpr std::size_t kMaxEmailLength = 128;
-// 3 to 26 bytes, no control characters and none of the bytes the command text uses.
-bool ValidNickname(std::string_view nickname);
 // "M", "F" or empty, from the gender text the client sends.
 std::string SexFromGender(std::string_view gender);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "server/Log.h"
+#include "server/Nicknames.h"
 #include "server/handlers/Handlers.h"
 
 namespace tarnix::server {
@@ -66,15 +67,6 @@ void CompleteLogon(ChatServer& server, const ClientPtr& client, const Account& a
 
 }  // namespace
 
-bool ValidNickname(std::string_view nick) {
-    if (nick.size() < 3 || nick.size() > 26) return false;
-    for (char ch : nick) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c == 0x7F || c == 0x9A || c == 0x9C || c == 0xAE || c == 0xA9) return false;
-    }
-    return true;
-}
-
 std::string SexFromGender(std::string_view gender) {
     if (!gender.empty() && (gender[0] == 'M' || gender[0] == 'm')) return "M";
     if (!gender.empty() && (gender[0] == 'F' || gender[0] == 'f')) return "F";
@@ -88,25 +80,33 @@ asio::awaitable<void> OnLogin(ChatServer& server, ClientPtr client, cmd::Login r
     }
     Store& store = server.Data();
     const std::string refused = cmd::Encode(cmd::RLogin{.result = "NO"});
-    std::optional<Account> account = store.FindByName(request.nickname);
-    if (!account || store.IsBlacklisted("nick", account->nickname) ||
-        store.IsBlacklisted("ip", client->conn->RemoteAddress()) ||
-        store.IsBlacklisted("mac", request.mac)) {
-        server.Send(*client, refused);
-        co_return;
-    }
+    const std::string address = client->conn->RemoteAddress();
+    const std::string key = AsciiLower(request.nickname);
     client->busy = true;
-    const bool ok = co_await server.VerifyOff(request.password, account->passwordHash);
+    // Earlier failures on this account or from this address make the attempt wait first.
+    const auto wait = server.Logons().Attempt(key, address, std::chrono::steady_clock::now());
+    if (wait.count() > 0) co_await server.Pause(client, wait);
+    std::optional<Account> account;
+    if (ChatServer::Alive(*client)) account = store.FindByName(request.nickname);
+    const bool barred = !account || store.IsBlacklisted("nick", account->nickname) ||
+                        store.IsBlacklisted("ip", address) ||
+                        store.IsBlacklisted("mac", request.mac);
+    // Unknown and barred nicknames are hashed too, so the answer takes as long as for a
+    // wrong password and tells nobody which nicknames exist.
+    const bool ok = co_await server.VerifyOff(
+        client, request.password, account ? account->passwordHash : server.DummyRecord());
     client->busy = false;
-    if (!client->open) co_return;
+    if (!ChatServer::Alive(*client)) co_return;
     // The account may have changed while the hash ran.
-    account = store.FindById(account->id);
-    if (!ok || !account) {
-        Log(LogLevel::Info,
-            "refused logon for " + request.nickname + " from " + client->conn->RemoteAddress());
+    if (account) account = store.FindById(account->id);
+    if (!ok || barred || !account) {
+        server.Logons().Failed(key, address, std::chrono::steady_clock::now());
+        LogPeer(LogLevel::Info, address,
+                "refused logon for " + request.nickname + " from " + address);
         server.Send(*client, refused);
         co_return;
     }
+    server.Logons().Succeeded(key);
     CompleteLogon(server, client, *account, request.password);
 }
 
@@ -118,7 +118,7 @@ asio::awaitable<void> OnNewUser(ChatServer& server, ClientPtr client, cmd::NewUs
     Store& store = server.Data();
     const std::string& nick = request.nickname;
     const std::string refused = cmd::Encode(cmd::RNewUser{"NO", nick, ""});
-    if (!ValidNickname(nick) || request.password.size() < 5 ||
+    if (!ValidNewNickname(nick) || server.NicknameTaken(nick) || request.password.size() < 5 ||
         request.country.size() > kMaxCountryLength || request.email.size() > kMaxEmailLength ||
         store.IsBlacklisted("nick", nick) ||
         store.IsBlacklisted("ip", client->conn->RemoteAddress()) ||
@@ -127,9 +127,9 @@ asio::awaitable<void> OnNewUser(ChatServer& server, ClientPtr client, cmd::NewUs
         co_return;
     }
     client->busy = true;
-    const std::string hash = co_await server.HashOff(request.password);
+    const std::string hash = co_await server.HashOff(client, request.password);
     client->busy = false;
-    if (!client->open) co_return;
+    if (!ChatServer::Alive(*client)) co_return;
     const ServerConfig& config = server.Config();
     Account a;
     a.nickname = nick;
@@ -140,11 +140,13 @@ asio::awaitable<void> OnNewUser(ChatServer& server, ClientPtr client, cmd::NewUs
     a.email = request.email;
     a.paintAllowed = config.paintAllowedDefault;
     a.echoAllowed = config.echoAllowedDefault;
-    if (hash.empty() || !store.CreateAccount(a)) {
+    if (hash.empty() || server.NicknameTaken(nick) || !store.CreateAccount(a)) {
         server.Send(*client, refused);
         co_return;
     }
-    Log(LogLevel::Info, "registered " + nick + " from " + client->conn->RemoteAddress());
+    server.NicknameChanged({}, nick);
+    LogPeer(LogLevel::Info, client->conn->RemoteAddress(),
+            "registered " + nick + " from " + client->conn->RemoteAddress());
     // The client logs on with nickname and password: echo what it just sent.
     server.Send(*client, cmd::Encode(cmd::RNewUser{"OK", nick, request.password}));
 }
