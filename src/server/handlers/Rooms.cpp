@@ -124,8 +124,8 @@ asio::awaitable<void> OnNewRoom(ChatServer& server, ClientPtr client, cmd::NewRo
     room.ownerId = self.id;
     room.permanent = request.permanent == "1" && Moderates(self);
     client->busy = true;
-    if (!request.password.empty()) room.passwordHash = co_await server.HashOff(request.password);
-    if (!request.adminCode.empty()) room.adminCodeHash = co_await server.HashOff(request.adminCode);
+    if (!request.password.empty()) room.passwordHash = co_await server.HashOff(client, request.password);
+    if (!request.adminCode.empty()) room.adminCodeHash = co_await server.HashOff(client, request.adminCode);
     client->busy = false;
     if (!client->open || !client->loggedOn) co_return;
     if (std::string no = refusal(); !no.empty()) {
@@ -173,10 +173,10 @@ asio::awaitable<void> OnJoinRoom(ChatServer& server, ClientPtr client, cmd::Join
     bool owner = room->ownerId == self.id;
     client->busy = true;
     if (!owner && !adminCodeHash.empty() && !request.adminCode.empty())
-        owner = co_await server.VerifyOff(request.adminCode, adminCodeHash);
+        owner = co_await server.VerifyOff(client, request.adminCode, adminCodeHash);
     bool admitted = owner || Moderates(self) || passwordHash.empty();
     if (!admitted && !request.password.empty())
-        admitted = co_await server.VerifyOff(request.password, passwordHash);
+        admitted = co_await server.VerifyOff(client, request.password, passwordHash);
     client->busy = false;
     if (!client->open || !client->loggedOn) co_return;
     room = rooms.Find(request.room);

@@ -140,7 +140,9 @@ TEST_F(RoomsE2ETest, MembersLeaveByEveryRoadAndTheEmptyTemporaryRoomGoes) {
     EXPECT_TRUE(
         alice->WaitFor<cmd::ChatOffLine>([](const auto& m) { return m.nickname == "carol"; }));
     // The last member leaves: the temporary room is gone, the permanent one stays.
+    // Sessions take turns, so carol asks once alice's own next answer shows the exit done.
     alice->Send(cmd::ExitRoom{"alice", "Sports", "Bench"});
+    EXPECT_EQ(RoomNames(*alice, "Sports"), std::vector<std::string>{"Football"});
     EXPECT_EQ(RoomNames(*carolAgain, "Sports"), std::vector<std::string>{"Football"});
 }
 
@@ -210,9 +212,10 @@ TEST_F(RoomsE2ETest, ForgedMutedAndOutsideLinesAreDropped) {
     std::vector<std::string> lines;
     int markers = 0;
     alice->WaitFor([&](const Command& c) {
-        if (cmd::ChatMsg m; cmd::Decode(c, m)) lines.push_back(m.sender + ": " + m.html);
-        if (c.name == "Invite" || c.name == "PrivMsg" ||
-            (c.name == "ChatMsg" && c.Field(3).ends_with("real")))
+        cmd::ChatMsg m;
+        const bool line = cmd::Decode(c, m);
+        if (line) lines.push_back(m.sender + ": " + m.html);
+        if (c.name == "Invite" || c.name == "PrivMsg" || (line && m.html.ends_with("real")))
             ++markers;
         return markers == 3;
     });
@@ -224,7 +227,7 @@ TEST_F(RoomsE2ETest, ForgedMutedAndOutsideLinesAreDropped) {
     outsider.reset();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (const char* nick : {"bob", "carol", "O'Brien"}) {
-        const std::string logged = std::string("session ") + nick + " had 1 dropped commands";
+        const std::string logged = std::string("session ") + nick + " from 127.0.0.1 had 1 dropped commands";
         while (server_->LogText().find(logged) == std::string::npos &&
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
