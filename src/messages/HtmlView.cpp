@@ -166,7 +166,10 @@ void HtmlView::SetImage(const QString& src, const QImage& image) {
 }
 
 QVariant HtmlView::loadResource(int type, const QUrl& name) {
-    if (type != QTextDocument::ImageResource) return QTextBrowser::loadResource(type, name);
+    // Style sheets (<link>, @import) and anything else would be read from local paths as a
+    // peer names them: a device grows memory without bound, a pipe hangs the program. The
+    // answer is empty, not null: on a null one the document reads the file itself.
+    if (type != QTextDocument::ImageResource) return QByteArray();
     const QString src = name.toString();
     QImage image = images_.value(src);
     if (image.isNull() && !unanswered_.contains(src)) {

@@ -3,7 +3,8 @@
 // shows one text block per conversation line. Appending a line lays out only that block
 // and dropping the oldest removes only the first, so a view of 1000 lines costs the same
 // per line as an empty one. Image requests of the HTML go to a handler (the picture
-// queue), which may answer at once or later through SetImage. UI thread only.
+// queue), which may answer at once or later through SetImage. Lines come from other users,
+// so the view loads nothing but those pictures: no style sheet, no local file. UI thread only.
 #pragma once
 
 #include <QHash>
@@ -49,12 +50,17 @@ protected:
     QVariant loadResource(int type, const QUrl& name) override;
 
 private:
+    // Where a line's HTML is parsed before it joins the view: it loads no resource at all.
+    class Scratch final : public QTextDocument {
+    protected:
+        QVariant loadResource(int, const QUrl&) override { return {}; }
+    };
+
     void InsertLine(QTextCursor& cursor, const QString& html, bool first);
     QTextDocumentFragment LineFragment(const QString& html);
 
     ImageHandler imageHandler_;
-    // Where a line's HTML is parsed before it joins the view.
-    QTextDocument scratch_;
+    Scratch scratch_;
     // Answers already given, so a relayout does not ask the handler again.
     QHash<QString, QImage> images_;
     QSet<QString> unanswered_;

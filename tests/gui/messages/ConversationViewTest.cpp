@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The conversation view on its own, as a room window would hold it: its line limit, the
-// menu's clearing, the code page and an owner's own answers to image requests.
+// menu's clearing, the code page, an owner's own answers to image requests and lines that
+// name local files.
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFragment>
 
 #include "messages/ConversationView.h"
 #include "messages/HtmlView.h"
@@ -93,6 +96,41 @@ TEST_F(ConversationViewTest, AnOwnersImageAnswerComesBeforeThePictureQueue) {
     view.Html()->document()->size();
     EXPECT_TRUE(asked.contains(QStringLiteral("http://localhost/cat.gif")));
     EXPECT_EQ(view.Images()->Pending(), 1u);
+}
+
+TEST_F(ConversationViewTest, ALineReadsNoStyleSheetFromTheDisk) {
+    // Were the sheet read, every span of class x would turn green.
+    QFile sheet(dir.path() + QStringLiteral("/evil.css"));
+    ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+    sheet.write("span.x { color: #00ff00 }\n");
+    sheet.close();
+    const std::string path = sheet.fileName().toStdString();
+    ConversationView view(Options());
+    view.show();
+    for (const std::string& line : {
+             std::string("<style>@import url(\"evil.css\");</style><span class=\"x\">a</span>"),
+             "<style>@import \"" + path + "\";</style><span class=\"x\">b</span>",
+             "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + path +
+                 "\">"
+                 "<span class=\"x\">c</span>",
+             // A picture takes the line through the view's scratch document.
+             "<style>@import \"file://" + path +
+                 "\";</style><img src=\"http://localhost/p.gif\">"
+                 "<span class=\"x\">d</span>",
+         })
+        view.AddLine(line);
+    view.Html()->document()->size();
+    int spans = 0;
+    for (QTextBlock block = view.Html()->document()->begin(); block.isValid();
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            ++spans;
+            EXPECT_NE(it.fragment().charFormat().foreground().color().name(),
+                      QStringLiteral("#00ff00"))
+                << it.fragment().text().toStdString();
+        }
+    }
+    EXPECT_GE(spans, 3);
 }
 
 }  // namespace
