@@ -24,15 +24,14 @@ class HtmlView : public QTextBrowser {
     Q_OBJECT
 
 public:
-    // Answers an image request (src as written in the HTML): an image now, or a null
-    // image when the answer comes later through SetImage, or never.
+    // Answers an image request (src as written in the HTML; the view has no base folder, so
+    // a plain name such as "x.gif" arrives as it is): an image now, or a null image when the
+    // answer comes later through SetImage, or never.
     using ImageHandler = std::function<QImage(const QString& src)>;
 
     explicit HtmlView(QWidget* parent = nullptr);
 
     void SetImageHandler(ImageHandler handler) { imageHandler_ = std::move(handler); }
-    // Folder that relative references of the HTML resolve against.
-    void SetBaseFolder(const QString& folder);
 
     // Appends one line as its own block and scrolls to the end.
     void AppendLine(const QString& html);

@@ -4,7 +4,9 @@
 // name local files.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -13,6 +15,7 @@
 #include "messages/ConversationView.h"
 #include "messages/HtmlView.h"
 #include "messages/ImageQueue.h"
+#include "support/WaitUntil.h"
 
 namespace tarnix::test {
 namespace {
@@ -96,6 +99,30 @@ TEST_F(ConversationViewTest, AnOwnersImageAnswerComesBeforeThePictureQueue) {
     view.Html()->document()->size();
     EXPECT_TRUE(asked.contains(QStringLiteral("http://localhost/cat.gif")));
     EXPECT_EQ(view.Images()->Pending(), 1u);
+}
+
+TEST_F(ConversationViewTest, APlainPictureNameGetsThePlaceholder) {
+    // A picture of that name in the program folder and in the cache, and the placeholder.
+    const auto save = [&](const QString& relative, QSize size) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QDir().mkpath(QFileInfo(dir.path() + QLatin1Char('/') + relative).path());
+        ASSERT_TRUE(image.save(dir.path() + QLatin1Char('/') + relative, "PNG"));
+    };
+    save(QStringLiteral("x.gif"), QSize(3, 3));
+    save(QStringLiteral("WebPages/Images/x.gif"), QSize(4, 4));
+    save(QStringLiteral("WebPages/Images/none.gif"), QSize(5, 5));
+    ConversationView view(Options());
+    view.show();
+    view.AddLine("<img src=\"x.gif\">");
+    view.Html()->document()->size();
+    ASSERT_TRUE(WaitUntil([&] { return view.Images()->Pending() == 0; }));
+    EXPECT_EQ(view.Html()
+                  ->document()
+                  ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("x.gif")))
+                  .value<QImage>()
+                  .size(),
+              QSize(5, 5));
 }
 
 TEST_F(ConversationViewTest, ALineReadsNoStyleSheetFromTheDisk) {
