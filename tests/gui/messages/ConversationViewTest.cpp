@@ -7,10 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTimer>
 
 #include "messages/ConversationView.h"
 #include "messages/HtmlView.h"
@@ -19,6 +22,40 @@
 
 namespace tarnix::test {
 namespace {
+
+// A web host that answers with an endless picture, a little at a time, until the client
+// goes away; it counts what it wrote.
+class EndlessPictureHost : public QObject {
+public:
+    EndlessPictureHost() {
+        server_.listen(QHostAddress::LocalHost);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            socket_ = server_.nextPendingConnection();
+            connect(socket_, &QTcpSocket::readyRead, this, [this] {
+                socket_->readAll();
+                if (tick_.isActive()) return;
+                socket_->write("HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\n\r\n");
+                tick_.start(5);
+            });
+        });
+        connect(&tick_, &QTimer::timeout, this, [this] {
+            if (socket_->state() != QAbstractSocket::ConnectedState || written >= Limit) {
+                tick_.stop();
+                socket_->disconnectFromHost();
+                return;
+            }
+            written += socket_->write(QByteArray(16 * 1024, 'x'));
+        });
+    }
+    quint16 Port() const { return server_.serverPort(); }
+    static constexpr qint64 Limit = 8 * 1024 * 1024;
+    qint64 written = 0;
+
+private:
+    QTcpServer server_;
+    QTcpSocket* socket_ = nullptr;
+    QTimer tick_;
+};
 
 class ConversationViewTest : public ::testing::Test {
 protected:
@@ -123,6 +160,18 @@ TEST_F(ConversationViewTest, APlainPictureNameGetsThePlaceholder) {
                   .value<QImage>()
                   .size(),
               QSize(5, 5));
+}
+
+TEST_F(ConversationViewTest, APictureDownloadStopsAsSoonAsItPassesTheCap) {
+    EndlessPictureHost host;
+    ConversationView view(Options());
+    view.Images()->SetMaxPictureBytes(64 * 1024);
+    view.show();
+    view.AddLine("<img src=\"http://127.0.0.1:" + std::to_string(host.Port()) + "/big.gif\">");
+    view.Html()->document()->size();
+    ASSERT_TRUE(WaitUntil([&] { return view.Images()->Pending() == 0; }, 20000));
+    EXPECT_LT(host.written, 2 * 1024 * 1024);
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/WebPages/Images/big.gif")));
 }
 
 TEST_F(ConversationViewTest, ALineReadsNoStyleSheetFromTheDisk) {
