@@ -59,7 +59,10 @@ std::string PrivateMessageHtml(std::string_view typed, const OutgoingStyle& styl
 std::string ViewLine(std::string_view name, std::string_view html, std::string_view ownName,
                      int hour, int minute, const SmileySource& smileys) {
     std::string line = "<font size=\"3\" color=\"#";
-    line.append(name == ownName ? "000080" : "800000").append("\"><b>").append(name).append(" (");
+    line.append(name == ownName ? "000080" : "800000")
+        .append("\"><b>")
+        .append(EscapeHtml(name))
+        .append(" (");
     AppendTwoDigits(line, hour);
     line.push_back(':');
     AppendTwoDigits(line, minute);
@@ -126,18 +129,21 @@ int ParseCodePageFile(std::string_view content) {
 std::string CodePageFileText(int number) { return std::to_string(number) + "\r\n"; }
 
 std::string FileAttemptText(std::string_view fileName, std::string_view sizeText) {
-    std::string text = "Attempt to transfer file ";
-    text.append(fileName).append(" (").append(sizeText).append(")");
-    return text;
+    return "Attempt to transfer file " +
+           EscapeHtml(std::string(fileName) + " (" + std::string(sizeText) + ")");
 }
 
 std::string FileOfferHtml(std::string_view sender, std::string_view fileName,
                           std::string_view sizeText) {
+    const std::string name = EscapeHtml(fileName);
+    const std::string from = EscapeHtml(sender);
     std::string html = "Incoming file transfer. File ";
-    html.append(fileName).append(" (").append(sizeText).append(").<br> You can ");
-    html.append("<a href=\"SAVEFILE#").append(sender).append("@").append(fileName);
+    // Escaped with its brackets, so that no ";)" forms at the closing one.
+    html.append(EscapeHtml(std::string(fileName) + " (" + std::string(sizeText) + ")"));
+    html.append(".<br> You can ");
+    html.append("<a href=\"SAVEFILE#").append(from).append("@").append(name);
     html.append("\">Save as...</a> or ");
-    html.append("<a href=\"CANCELFILE#").append(sender).append("\">Cancel</a>");
+    html.append("<a href=\"CANCELFILE#").append(from).append("\">Cancel</a>");
     return html;
 }
 

@@ -41,7 +41,8 @@ bool IsSendableText(std::string_view text);
 std::string PrivateMessageHtml(std::string_view typed, const OutgoingStyle& style);
 
 // One line of the conversation view: navy header for the own name, maroon for everyone
-// else (peers and "Notification"), the time as hh:mm, then the html with its smileys.
+// else (peers and "Notification"), the time as hh:mm, then the html with its smileys. The
+// name is text: markup in it shows as written.
 std::string ViewLine(std::string_view name, std::string_view html, std::string_view ownName,
                      int hour, int minute, const SmileySource& smileys);
 
@@ -118,7 +119,8 @@ inline constexpr std::string_view TransferAbortedText = "File transfer aborted."
 
 // "Attempt to transfer file NAME (SIZE)": the sender's own notice of an offer.
 std::string FileAttemptText(std::string_view fileName, std::string_view sizeText);
-// The receiver's offer line with its "Save as..." and "Cancel" links.
+// The receiver's offer line with its "Save as..." and "Cancel" links. Sender, file name and
+// size come from another user and stand in it as text (EscapeHtml), also in the links.
 std::string FileOfferHtml(std::string_view sender, std::string_view fileName,
                           std::string_view sizeText);
 

@@ -156,6 +156,8 @@ void TMsgForm::BuildControls() {
     auto* bottom = new QHBoxLayout;
     StatusLabel = new QLabel(Body());
     StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+    // Status texts may carry names from other users: shown as written, never as markup.
+    StatusLabel->setTextFormat(Qt::PlainText);
     Progress = new QProgressBar(Body());
     Progress->setTextVisible(false);
     Progress->setFixedHeight(12);

@@ -21,10 +21,12 @@ QString Latin(std::string_view text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::string UpperAscii(std::string text) {
-    for (char& c : text)
+// What the offer line of a clicked link contains: the link's target as the line writes it.
+std::string OfferLineMark(const std::string& target) {
+    std::string mark = EscapeHtml(target);
+    for (char& c : mark)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
+    return mark;
 }
 
 }  // namespace
@@ -90,7 +92,7 @@ void FileTransferController::Accept(const std::string& target, const QString& sa
         DM->SendCommand(cmd::Encode(cmd::RPrivFile{
             .result = "OK", .peer = link.sender, .address = address, .port = port}));
     }
-    emit LinesObsolete(UpperAscii(target));
+    emit LinesObsolete(OfferLineMark(target));
     emit ProgressChanged(0, 0);
 }
 
@@ -98,7 +100,7 @@ void FileTransferController::Refuse(const std::string& target, const std::string
     if (!DM) return;
     if (ParseFileLink(target).hasSender)
         DM->SendCommand(cmd::Encode(cmd::RPrivFile{.result = "NO", .peer = peer}));
-    emit LinesObsolete(UpperAscii(target));
+    emit LinesObsolete(OfferLineMark(target));
     Stop();
     emit ProgressHidden();
 }

@@ -11,6 +11,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
 
 #include "messages/HtmlView.h"
 #include "messages/Msg.h"
@@ -132,6 +135,31 @@ TEST_F(FileTransferWindowTest, AcceptedOfferIsSavedUnderTheChosenNameByteForByte
     EXPECT_FALSE(HasLineWith(*form, "CANCELFILE#"));
     EXPECT_FALSE(form->Progress->isVisible());
     EXPECT_FALSE(form->FileServer->Listening());
+}
+
+TEST_F(FileTransferWindowTest, AnOfferNamesItsFileAsTextAndItsLinkStillWorks) {
+    const std::string name = "a\"><img src=\"http://localhost/p.gif\">&amp;.txt";
+    TMsgForm* form = Offer(name, "<1B>");
+    ASSERT_NE(form, nullptr);
+    const QTextDocument* doc = form->ChMemo->document();
+    EXPECT_TRUE(doc->toPlainText().contains(QStringLiteral("Incoming file transfer. File ") +
+                                            QString::fromStdString(name) +
+                                            QStringLiteral(" (<1B>).")));
+    QString save;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            EXPECT_FALSE(it.fragment().charFormat().isImageFormat());
+            if (it.fragment().charFormat().anchorHref().startsWith(QLatin1String("SAVEFILE")))
+                save = it.fragment().charFormat().anchorHref();
+        }
+    }
+    EXPECT_EQ(save, QStringLiteral("SAVEFILE#bob@") + QString::fromStdString(name));
+
+    // The link of the line as shown takes the offer and withdraws its line.
+    dialogs.fileAnswers << Path(QStringLiteral("Received Files/a.txt"));
+    emit form->ChMemo->anchorClicked(QUrl(save));
+    ASSERT_EQ(SentNamed("RPrivFile").size(), 1u);
+    EXPECT_FALSE(HasLineWith(*form, "SAVEFILE#"));
 }
 
 TEST_F(FileTransferWindowTest, ZeroByteFileCompletes) {

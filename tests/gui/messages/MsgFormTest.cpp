@@ -214,6 +214,24 @@ TEST_F(MsgFormTest, OwnHeaderIsNavyEveryOtherMaroon) {
     EXPECT_EQ(HeaderColor(form, 2), QColor(128, 0, 0));
 }
 
+TEST_F(MsgFormTest, ANicknameIsShownAsWrittenNeverAsMarkup) {
+    const std::string nick = "<u>x</u><img src=n.gif>";
+    ServerSays(BuildCommand("PrivMsg", {nick, "<i>hi</i>", "msg1", "9"}));
+    TMsgForm* form = FindMsgFormByPeer(nick);
+    ASSERT_NE(form, nullptr);
+    const QTextBlock line = form->ChMemo->document()->firstBlock();
+    EXPECT_TRUE(line.text().startsWith(QString::fromStdString(nick) + QStringLiteral(" (")))
+        << line.text().toStdString();
+    // The header is plain bold text; only the message itself is HTML.
+    for (auto it = line.begin(); !it.atEnd(); ++it) {
+        EXPECT_FALSE(it.fragment().charFormat().isImageFormat());
+        if (it.fragment().text() == QStringLiteral("hi")) {
+            EXPECT_TRUE(it.fragment().charFormat().fontItalic());
+        }
+    }
+    EXPECT_TRUE(line.text().endsWith(QStringLiteral(": hi")));
+}
+
 TEST_F(MsgFormTest, TheThousandAndFirstLineDropsTheOldest) {
     TMsgForm* form = OpenFromContactList();
     ASSERT_NE(form, nullptr);

@@ -62,6 +62,10 @@ TEST(ViewLineTest, HeaderColourTimeAndSmileys) {
               "<img src=\"http://w.h/smiles/Smile1.gif\"><br> ");
     EXPECT_EQ(ViewLine("Notification", "x", "Ann", 0, 0, smileys),
               "<font size=\"3\" color=\"#800000\"><b>Notification (00:00)</b></font>: x<br> ");
+    // A name is text: its markup shows as written, the message itself stays HTML.
+    EXPECT_EQ(ViewLine("<img src=x>&\"", "<i>y</i>", "Ann", 1, 2, smileys),
+              "<font size=\"3\" color=\"#800000\"><b>&lt;img src=x&gt;&amp;&quot; (01:02)</b>"
+              "</font>: <i>y</i><br> ");
 }
 
 TEST(PlanImageRequestTest, CacheQueueOrPlaceholder) {
@@ -151,6 +155,15 @@ TEST(FileOfferTest, OfferTextsAndLinks) {
 
     EXPECT_FALSE(ParseFileLink("SAVEFILE@x").hasSender);
     EXPECT_EQ(ParseFileLink("http://x").kind, FileLink::Kind::None);
+}
+
+TEST(FileOfferTest, NamesFromThePeerAreText) {
+    EXPECT_EQ(FileAttemptText("<a>.zip", "1B"), "Attempt to transfer file &lt;a&gt;.zip (1B)");
+    EXPECT_EQ(FileOfferHtml("b\"o<b>", "x\"><img src=y>&.txt", "<2B>"),
+              "Incoming file transfer. File x&quot;&gt;&lt;img src=y&gt;&amp;.txt (&lt;2B&gt;&#41;."
+              "<br> You can "
+              "<a href=\"SAVEFILE#b&quot;o&lt;b&gt;@x&quot;&gt;&lt;img src=y&gt;&amp;.txt\">"
+              "Save as...</a> or <a href=\"CANCELFILE#b&quot;o&lt;b&gt;\">Cancel</a>");
 }
 
 TEST(FileOfferTest, ProposedSaveNameIsTheBaseNameOnly) {
