@@ -178,6 +178,18 @@ TEST_F(MsgFormTest, IncomingMessageOpensAFlashingSizeThreeWindowAndIsReceipted) 
     EXPECT_TRUE(sound.played[1].endsWith(QStringLiteral("Call.wav")));
 }
 
+TEST_F(MsgFormTest, InputFontTakesTheFourthLineOfTheFontSettingsUntilASizeIsPicked) {
+    dm->Settings.Font.labelSize = 11;
+    ServerSays(BuildCommand("PrivMsg", {"carol", "hello", "msg99", "12"}));
+    TMsgForm* form = FindMsgFormByPeer("carol");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->HtmlSize, 3);
+    EXPECT_EQ(form->SendMemo->font().pointSize(), 11);
+    emit form->Composer()->SizeList()->activated(4);
+    EXPECT_EQ(form->HtmlSize, 5);
+    EXPECT_EQ(form->SendMemo->font().pointSize(), 16);
+}
+
 TEST_F(MsgFormTest, ContactListWindowStartsAtSizeTwoAndIsRaisedAgain) {
     TMsgForm* form = OpenFromContactList();
     ASSERT_NE(form, nullptr);
