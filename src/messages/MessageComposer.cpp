@@ -18,6 +18,7 @@
 #include "messages/CodePageChoice.h"
 #include "messages/LocalPictures.h"
 #include "messages/TextColor.h"
+#include "messages/WireText.h"
 
 namespace tarnix {
 
@@ -186,7 +187,7 @@ void MessageComposer::LoadCharset() { codePage_->Load(); }
 std::string MessageComposer::TypedText() const {
     QString typed = input_->toPlainText();
     typed.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return codePage_->Encode(typed);
+    return EncodeHtmlField(typed, codePage_->Number());
 }
 
 void MessageComposer::Submit() { emit Submitted(TypedText(), style_); }

@@ -79,7 +79,8 @@ public:
     void SetCharset(int number);
     // Takes the code page kept in the code-page file.
     void LoadCharset();
-    // The typed text as wire bytes: the input's code page, line breaks as "\r\n".
+    // The typed text as bytes of an HTML field: the input's code page, characters it cannot
+    // carry as references (EncodeHtmlField), line breaks as "\r\n".
     std::string TypedText() const;
 
     // Hands the typed text and the style to the owner through Submitted.

@@ -13,6 +13,16 @@ void AppendTwoDigits(std::string& out, int value) {
 
 }  // namespace
 
+void CutToMessageLength(std::string& text) {
+    if (text.size() <= MaxMessageChars) return;
+    text.resize(MaxMessageChars);
+    const std::size_t start = text.rfind("&#");
+    if (start == std::string::npos || text.size() - start > 12) return;
+    for (std::size_t i = start + 2; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return;
+    text.resize(start);
+}
+
 std::string HexColor(std::uint32_t windowsColor) {
     const char rgb[3] = {static_cast<char>(windowsColor & 0xFFu),
                          static_cast<char>((windowsColor >> 8) & 0xFFu),
@@ -51,7 +61,7 @@ bool IsSendableText(std::string_view text) {
 std::string PrivateMessageHtml(std::string_view typed, const OutgoingStyle& style) {
     std::string text = StripAngles(typed);
     if (text.empty()) return {};
-    if (text.size() > MaxMessageChars) text.resize(MaxMessageChars);
+    CutToMessageLength(text);
     text = LinkMailto(LinkFtp(LinkHttp(text)));
     return FormatOutgoing(text, style);
 }

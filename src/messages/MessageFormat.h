@@ -17,6 +17,10 @@ namespace tarnix {
 
 inline constexpr std::size_t MaxMessageChars = 51200;
 
+// Keeps the first MaxMessageChars bytes of typed text; a character reference ("&#353;")
+// that the cut would split goes whole, as half of one would show as text.
+void CutToMessageLength(std::string& text);
+
 // Six upper-case hex digits red, green, blue of a Windows colour value (0x00BBGGRR).
 std::string HexColor(std::uint32_t windowsColor);
 
@@ -36,7 +40,8 @@ std::string FormatOutgoing(std::string_view text, const OutgoingStyle& style);
 bool IsSendableText(std::string_view text);
 
 // Typed text of a private message window up to the HTML it sends: StripAngles, the first
-// 51200 characters, the http, ftp and mailto links, the window's markup. Empty when nothing
+// 51200 bytes (without a character reference the cut would split), the http, ftp and
+// mailto links, the window's markup. Empty when nothing
 // is left to send (the window then keeps the text in the input).
 std::string PrivateMessageHtml(std::string_view typed, const OutgoingStyle& style);
 

@@ -8,6 +8,7 @@
 
 #include "client/Data.h"
 #include "messages/MessageFormat.h"
+#include "messages/WireText.h"
 #include "platform/ServerConnection.h"
 #include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
@@ -53,8 +54,12 @@ void FileTransferController::Stop() {
 
 void FileTransferController::Offer(const QString& path, const std::string& peer) {
     if (!DM) return;
+    // Letters the code page cannot carry in a field become "_", in the offer, the notice and
+    // the File frame alike.
+    const std::string name =
+        DM->FromDisplay(SendableFileName(QFileInfo(path).fileName(), DM->Settings.Font.charset));
     client_->FileName = path;
-    const std::string name = DM->FromDisplay(QFileInfo(path).fileName());
+    client_->SentName = name;
     const QChar separator =
         QLocale().decimalPoint().isEmpty() ? QLatin1Char('.') : QLocale().decimalPoint().at(0);
     const std::string size = SizeText(static_cast<std::uint64_t>(QFileInfo(path).size()),

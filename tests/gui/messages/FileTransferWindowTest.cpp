@@ -45,6 +45,28 @@ bool HasLineWith(const TMsgForm& form, std::string_view text) {
     return false;
 }
 
+// A peer's receiving end on the transfer codec: takes one connection and keeps what came.
+class PeerReceiver : public QObject {
+public:
+    PeerReceiver() {
+        server_.listen(QHostAddress::LocalHost);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* socket = server_.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                const QByteArray bytes = socket->readAll();
+                const auto step = receiver.Feed(std::string_view(bytes.constData(), bytes.size()));
+                if (!step.reply.empty())
+                    socket->write(step.reply.data(), static_cast<qint64>(step.reply.size()));
+            });
+        });
+    }
+    quint16 Port() const { return server_.serverPort(); }
+    TransferReceiver receiver;
+
+private:
+    QTcpServer server_;
+};
+
 class FileTransferWindowTest : public ClientFixture {
 protected:
     void SetUp() override {
@@ -262,6 +284,33 @@ TEST_F(FileTransferWindowTest, OwnOfferIsAnnouncedAndSentOnceAccepted) {
     ServerSays(BuildCommand("RPrivFile", {"bob", "NO", "", ""}));
     EXPECT_TRUE(HasLineWith(*form, "File transfer canseled by user."));
     EXPECT_EQ(form->StatusText(), QStringLiteral("File transfer canseled by user."));
+}
+
+TEST_F(FileTransferWindowTest, AnOfferedNameLosesTheLettersAFieldCannotCarry) {
+    dm->Settings.Font.charset = 0;
+    ServerSays(BuildCommand("PrivMsg", {"bob", "hi", "msg1", "7"}));
+    TMsgForm* form = FindMsgFormByPeer("bob");
+    ASSERT_NE(form, nullptr);
+    form->FileClient->HeaderPauseMs = form->FileClient->AckPauseMs = 0;
+    // ž is one byte of the page, © is 0xA9 and š is 0x9A.
+    const QString file = QString::fromUtf8("out/\xC5\xBE\xC2\xA9\xC5\xA1.txt");
+    WriteFile(file, "abc");
+    dialogs.fileAnswers << Path(file);
+    TakeSent();
+    form->FileButClick();
+    const std::vector<Command> offers = SentNamed("PrivFile");
+    ASSERT_EQ(offers.size(), 1u);
+    EXPECT_EQ(offers[0].Field(3), "\x9E__.txt");
+    EXPECT_TRUE(HasLineWith(*form, "Attempt to transfer file \x9E__.txt (3B)"));
+
+    // The File frame carries the name of the offer.
+    PeerReceiver receiver;
+    ServerSays(
+        BuildCommand("RPrivFile", {"bob", "OK", "127.0.0.1", std::to_string(receiver.Port())}));
+    ASSERT_TRUE(
+        WaitUntil([&] { return receiver.receiver.CurrentMode() == TransferReceiver::Mode::Done; }));
+    EXPECT_EQ(receiver.receiver.FileName(), "\x9E__.txt");
+    EXPECT_EQ(receiver.receiver.Data(), "abc");
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ TEST_F(MsgFormTest, LongMessageIsCutBeforeLinksAreMade) {
                                     " <a href=\"http://xy\">http://xy</a></font></b>");
 }
 
-TEST_F(MsgFormTest, MarkBytesNeverReachTheWire) {
+TEST_F(MsgFormTest, LettersThatAreMarkBytesTravelAsReferencesAndArriveWhole) {
     TMsgForm* form = OpenFromContactList();
     ASSERT_NE(form, nullptr);
     // In the default code page these are the bytes 0xAE and 0xA9.
@@ -136,12 +136,32 @@ TEST_F(MsgFormTest, MarkBytesNeverReachTheWire) {
     text += QString(998, QChar(0xAE)) + QString(998, QChar(0xA9));
     form->SendMemo->setPlainText(text);
     form->SendButClick();
-    const std::vector<std::string> texts = conn->SentTexts();
-    ASSERT_FALSE(texts.empty());
-    const std::string& wire = texts.back();
-    EXPECT_NE(wire.find("abc"), std::string::npos);
-    EXPECT_EQ(wire.find('\xAE'), std::string::npos);
-    EXPECT_EQ(wire.find('\xA9'), std::string::npos);
+    std::vector<Command> sent = SentNamed("PrivMsg");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].Field(3).find("a&#174;b&#169;c&#174;&#174;"), std::string::npos);
+
+    // Czech in the Central European page, with Russian and the signs it cannot hold.
+    form->Composer()->SetCharset(238);
+    form->View()->SetCharset(238);
+    const QString czech = QString::fromUtf8(
+        "P\xC5\x99\xC3\xAD li\xC5\xA1 \xC5\xBEluv \xC5\x9B \xD0\xB6\xD1\x89 \xC2\xA9 \xC2\xAE :)");
+    form->SendMemo->setPlainText(czech);
+    form->SendButClick();
+    sent = SentNamed("PrivMsg");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Field(4), form->ComponentName().toStdString());
+    EXPECT_EQ(sent[0].Field(3),
+              "<b><font size=\"2\" color=\"#000000\">P\xF8\xED li&#353; \x9Eluv &#347; "
+              "&#1078;&#1097; &#169; &#174; :)</font></b>");
+    // Nothing on the wire can cut the command or lose a letter.
+    for (const std::string& wire : conn->SentTexts()) {
+        EXPECT_EQ(wire.find('\xAE'), std::string::npos);
+        EXPECT_EQ(wire.find('\xA9'), std::string::npos);
+    }
+    // The own line shows what was typed, the smiley as a picture.
+    EXPECT_TRUE(form->ChMemo->document()->lastBlock().text().endsWith(
+        QStringLiteral(": ") + czech.chopped(2) + QChar(QChar::ObjectReplacementCharacter)))
+        << form->ChMemo->document()->lastBlock().text().toStdString();
 }
 
 TEST_F(MsgFormTest, IncomingMessageOpensAFlashingSizeThreeWindowAndIsReceipted) {
@@ -321,6 +341,7 @@ TEST_F(MsgFormTest, CodePageFilesSetTheBoxesAndAreWritten) {
     EXPECT_TRUE(form->ChMemo->document()->lastBlock().text().contains(
         QString::fromUtf8("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82")));
     form->Composer()->SetCharset(238);
+    form->View()->SetCharset(238);
     EXPECT_EQ(ReadFile(QStringLiteral("Data/SendCharset.dat")), "238\r\n");
 }
 

@@ -51,6 +51,14 @@ TEST(PrivateMessageHtmlTest, CleansCutsAndLinks) {
     const std::string html = PrivateMessageHtml(longText, OutgoingStyle{false, false, 3, 0});
     const std::string tail = "a <a href=\"http://ex\">http://ex</a></font>";
     EXPECT_TRUE(html.ends_with(tail)) << html.substr(html.size() - 60);
+
+    // A character reference the cut would split goes whole; one that fits stays.
+    const OutgoingStyle plain{false, false, 3, 0};
+    const std::string head = "<font size=\"3\" color=\"#000000\">";
+    const std::string split = std::string(MaxMessageChars - 3, 'a');
+    EXPECT_TRUE(PrivateMessageHtml(split + "&#353;", plain) == head + split + "</font>");
+    const std::string fits = std::string(MaxMessageChars - 6, 'a') + "&#353;";
+    EXPECT_TRUE(PrivateMessageHtml(fits + "&#353;", plain) == head + fits + "</font>");
 }
 
 TEST(ViewLineTest, HeaderColourTimeAndSmileys) {
