@@ -153,7 +153,9 @@ std::string FileOfferHtml(std::string_view sender, std::string_view fileName,
     html.append(".<br> You can ");
     html.append("<a href=\"SAVEFILE#").append(from).append("@").append(name);
     html.append("\">Save as...</a> or ");
-    html.append("<a href=\"CANCELFILE#").append(from).append("\">Cancel</a>");
+    // Both links name the file: several offers of one peer are answered one by one.
+    html.append("<a href=\"CANCELFILE#").append(from).append("@").append(name);
+    html.append("\">Cancel</a>");
     return html;
 }
 
@@ -168,7 +170,6 @@ FileLink ParseFileLink(std::string_view target) {
     }
     const std::size_t hash = target.find('#');
     link.hasSender = hash != std::string_view::npos;
-    if (link.kind != FileLink::Kind::Save) return link;
     const std::size_t at = target.find('@');
     if (at != std::string_view::npos) link.fileName = std::string(target.substr(at + 1));
     if (link.hasSender) {

@@ -134,8 +134,8 @@ struct FileLink {
     enum class Kind { None, Save, Cancel };
     Kind kind = Kind::None;
     bool hasSender = false;  // the target carries "#"
-    std::string sender;      // between "#" and the first "@" (Save only)
-    std::string fileName;    // after the first "@" (Save only)
+    std::string sender;      // between "#" and the first "@"
+    std::string fileName;    // after the first "@"; empty in links of older lines
 };
 FileLink ParseFileLink(std::string_view target);
 

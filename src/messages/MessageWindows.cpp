@@ -36,9 +36,10 @@ void MessageWindows::StartFlash(const QString& window) {
     if (TMsgForm* form = FindMsgForm(window)) form->StartFlash();
 }
 
-void MessageWindows::FileAnswer(const QString& window, bool accepted, const QString& address,
+void MessageWindows::FileAnswer(const QString& window, bool accepted,
+                                const std::string& fileName, const QString& address,
                                 quint16 port) {
-    if (TMsgForm* form = FindMsgForm(window)) form->FileAnswer(accepted, address, port);
+    if (TMsgForm* form = FindMsgForm(window)) form->FileAnswer(accepted, fileName, address, port);
 }
 
 }  // namespace tarnix

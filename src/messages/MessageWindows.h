@@ -16,7 +16,8 @@ public:
     void SetStatus(const QString& window, const QString& text, WinColor color) override;
     bool IsLookedAt(const QString& window) const override;
     void StartFlash(const QString& window) override;
-    void FileAnswer(const QString& window, bool accepted, const QString& address,
+    void FileAnswer(const QString& window, bool accepted, const std::string& fileName,
+                    const QString& address,
                     quint16 port) override;
 };
 

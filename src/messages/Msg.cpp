@@ -175,8 +175,6 @@ void TMsgForm::BuildControls() {
 }
 
 void TMsgForm::ConnectTransfer() {
-    FileClient = transfer_->Client();
-    FileServer = transfer_->Server();
     connect(transfer_, &FileTransferController::Notice, this,
             [this](const std::string& text) { AddLine(NotificationName, text); });
     connect(transfer_, &FileTransferController::LinesObsolete, this,
@@ -412,8 +410,9 @@ void TMsgForm::FileButClick() {
     transfer_->Offer(path, PeerName);
 }
 
-void TMsgForm::FileAnswer(bool accepted, const QString& address, quint16 port) {
-    transfer_->Answer(accepted, address, port);
+void TMsgForm::FileAnswer(bool accepted, const std::string& fileName, const QString& address,
+                          quint16 port) {
+    transfer_->Answer(accepted, fileName, address, port);
 }
 
 void TMsgForm::onProgress(qint64 done, qint64 total) {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // TMsgForm, the conversation window with one other user: the conversation view ChMemo,
 // the composer with the input SendMemo, the status line, the file-transfer buttons and
-// progress bar, and flashing while unread. The view, the composer and the file transfer
-// (FileClient sends, FileServer receives) are parts of their own; the window wires them.
+// progress bar, and flashing while unread. The view, the composer and the file transfers
+// are parts of their own; the window wires them.
 // One window per peer, registered in TDM's MsgFormTable under its component name.
 // UI thread only.
 #pragma once
@@ -29,8 +29,6 @@ class ConversationView;
 class FileTransferController;
 class HtmlView;
 class MessageComposer;
-class TSFileClient;
-class TSFileServer;
 
 class TMsgForm : public ThemedWindow {
     Q_OBJECT
@@ -87,8 +85,10 @@ public:
     void FileButClick();
     // A click on a link of the view, target as written in the HTML.
     void LinkClicked(const std::string& target);
-    // The peer's answer to an own file offer (RPrivFile), as the dispatcher hands it on.
-    void FileAnswer(bool accepted, const QString& address, quint16 port);
+    // The peer's answer to the own offer of fileName (RPrivFile), as the dispatcher hands
+    // it on; an empty name answers the most recent offer.
+    void FileAnswer(bool accepted, const std::string& fileName, const QString& address,
+                    quint16 port);
 
     HtmlView* ChMemo = nullptr;
     QPlainTextEdit* SendMemo = nullptr;
@@ -97,8 +97,6 @@ public:
     QPushButton* FileBut = nullptr;
     QPushButton* SendBut = nullptr;
     QPushButton* CloseBut = nullptr;
-    TSFileClient* FileClient = nullptr;
-    TSFileServer* FileServer = nullptr;
 
     static QIcon NormalIcon();
     static QIcon OfflineIcon();

@@ -26,6 +26,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/WaitUntil.h"
 #include "transfer/FileTransfer.h"
+#include "transfer/FileTransferController.h"
 #include "transfer/SFileClient.h"
 
 namespace tarnix::test {
@@ -254,9 +255,9 @@ TEST_F(MessagesE2ETest, AMegabyteGoesToThePeerAndComesBackByteForByte) {
     EXPECT_EQ(offer->Field(2), "big.bin");
     EXPECT_EQ(offer->Field(3), "1024.00kB");
     FilePeerReceiver receiver;
-    QSignalSpy sentPackets(form->FileClient, &TSFileClient::PacketSend);
+    QSignalSpy sentPackets(form->Transfer(), &FileTransferController::ProgressChanged);
     int highestBar = 0;
-    QObject::connect(form->FileClient, &TSFileClient::PacketSend, form,
+    QObject::connect(form->Transfer(), &FileTransferController::ProgressChanged, form,
                      [&] { highestBar = std::max(highestBar, form->Progress->value()); });
     bob_->Send("RPrivFile", {"OK", "alice", "127.0.0.1", std::to_string(receiver.Port())});
     ASSERT_TRUE(

@@ -149,7 +149,7 @@ TEST(FileOfferTest, OfferTextsAndLinks) {
     EXPECT_EQ(FileOfferHtml("bob", "a.zip", "2B"),
               "Incoming file transfer. File a.zip (2B).<br> You can "
               "<a href=\"SAVEFILE#bob@a.zip\">Save as...</a> or "
-              "<a href=\"CANCELFILE#bob\">Cancel</a>");
+              "<a href=\"CANCELFILE#bob@a.zip\">Cancel</a>");
 
     const FileLink save = ParseFileLink("savefile#bob@my@file.txt");
     EXPECT_EQ(save.kind, FileLink::Kind::Save);
@@ -157,9 +157,12 @@ TEST(FileOfferTest, OfferTextsAndLinks) {
     EXPECT_EQ(save.sender, "bob");
     EXPECT_EQ(save.fileName, "my@file.txt");
 
-    const FileLink cancel = ParseFileLink("CANCELFILE#bob");
+    const FileLink cancel = ParseFileLink("CANCELFILE#bob@a.zip");
     EXPECT_EQ(cancel.kind, FileLink::Kind::Cancel);
     EXPECT_TRUE(cancel.hasSender);
+    EXPECT_EQ(cancel.sender, "bob");
+    EXPECT_EQ(cancel.fileName, "a.zip");
+    EXPECT_EQ(ParseFileLink("CANCELFILE#bob").sender, "bob");
 
     EXPECT_FALSE(ParseFileLink("SAVEFILE@x").hasSender);
     EXPECT_EQ(ParseFileLink("http://x").kind, FileLink::Kind::None);
@@ -171,7 +174,8 @@ TEST(FileOfferTest, NamesFromThePeerAreText) {
               "Incoming file transfer. File x&quot;&gt;&lt;img src=y&gt;&amp;.txt (&lt;2B&gt;&#41;."
               "<br> You can "
               "<a href=\"SAVEFILE#b&quot;o&lt;b&gt;@x&quot;&gt;&lt;img src=y&gt;&amp;.txt\">"
-              "Save as...</a> or <a href=\"CANCELFILE#b&quot;o&lt;b&gt;\">Cancel</a>");
+              "Save as...</a> or <a href=\"CANCELFILE#b&quot;o&lt;b&gt;@x&quot;&gt;&lt;img "
+              "src=y&gt;&amp;.txt\">Cancel</a>");
 }
 
 TEST(FileOfferTest, ProposedSaveNameIsTheBaseNameOnly) {
