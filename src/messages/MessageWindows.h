@@ -7,8 +7,12 @@
 
 namespace tarnix {
 
+class TDM;
+
 class MessageWindows final : public MessagesUi {
 public:
+    explicit MessageWindows(TDM& dm) : dm_(dm) {}
+
     bool Exists(const QString& window) const override;
     QString OpenForIncoming(const std::string& peer, const std::string& peerId) override;
     void ShowPeerOnline(const QString& window, const QString& caption) override;
@@ -17,8 +21,10 @@ public:
     bool IsLookedAt(const QString& window) const override;
     void StartFlash(const QString& window) override;
     void FileAnswer(const QString& window, bool accepted, const std::string& fileName,
-                    const QString& address,
-                    quint16 port) override;
+                    const QString& address, quint16 port) override;
+
+private:
+    TDM& dm_;
 };
 
 }  // namespace tarnix

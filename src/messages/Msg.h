@@ -26,6 +26,7 @@ class QPushButton;
 namespace tarnix {
 
 class ConversationView;
+class TDM;
 class FileTransferController;
 class HtmlView;
 class MessageComposer;
@@ -33,13 +34,15 @@ class MessageComposer;
 class TMsgForm : public ThemedWindow {
     Q_OBJECT
 
-    // The three parts come first: the references to their state below are bound to them.
+    // The data module and the three parts come first: the references to their state below
+    // are bound to them.
+    TDM& dm_;
     ConversationView* view_;
     MessageComposer* composer_;
     FileTransferController* transfer_;
 
 public:
-    explicit TMsgForm(QWidget* parent = nullptr);
+    explicit TMsgForm(TDM& dm, QWidget* parent = nullptr);
     ~TMsgForm() override;
 
     // "msg" followed by the window handle in decimal; the window's objectName.
@@ -128,18 +131,18 @@ private:
     bool shownOnce_ = false;
     bool showActivationPending_ = false;
 
-    friend TMsgForm* CreateMsgFormForIncoming(const std::string&, const std::string&);
+    friend TMsgForm* CreateMsgFormForIncoming(TDM&, const std::string&, const std::string&);
 };
 
 // The window of a component name, or null.
 TMsgForm* FindMsgForm(const QString& componentName);
 // The window registered in MsgFormTable for a peer nickname, or null.
-TMsgForm* FindMsgFormByPeer(std::string_view nickname);
+TMsgForm* FindMsgFormByPeer(const TDM& dm, std::string_view nickname);
 // A new window for a peer as an incoming item opens it: named, set up, shown, registered
 // with Flash "1". The caller adds the line.
-TMsgForm* CreateMsgFormForIncoming(const std::string& peer, const std::string& peerId);
+TMsgForm* CreateMsgFormForIncoming(TDM& dm, const std::string& peer, const std::string& peerId);
 // "Send Message" of the contact list: raises the peer's window or opens a new one beside
 // the contact list.
-void OpenMessageWindow(const QString& nickname, const QString& userId, bool online);
+void OpenMessageWindow(TDM& dm, const QString& nickname, const QString& userId, bool online);
 
 }  // namespace tarnix

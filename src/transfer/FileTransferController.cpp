@@ -35,7 +35,8 @@ std::string OfferLineMark(const std::string& target) {
 
 }  // namespace
 
-FileTransferController::FileTransferController(QObject* parent) : QObject(parent) {}
+FileTransferController::FileTransferController(TDM& dm, QObject* parent)
+    : QObject(parent), dm_(dm) {}
 
 FileTransferController::~FileTransferController() { Stop(); }
 
@@ -58,11 +59,10 @@ std::vector<std::string> FileTransferController::OpenOffers() const {
 }
 
 void FileTransferController::Offer(const QString& path, const std::string& peer) {
-    if (!DM) return;
     // Letters the code page cannot carry in a field become "_", in the offer, the notice and
     // the File frame alike.
     const std::string name =
-        DM->FromDisplay(SendableFileName(QFileInfo(path).fileName(), DM->Settings.Font.charset));
+        dm_.FromDisplay(SendableFileName(QFileInfo(path).fileName(), dm_.Settings.Font.charset));
     const QChar separator =
         QLocale().decimalPoint().isEmpty() ? QLatin1Char('.') : QLocale().decimalPoint().at(0);
     const std::string size = SizeText(static_cast<std::uint64_t>(QFileInfo(path).size()),
@@ -71,9 +71,9 @@ void FileTransferController::Offer(const QString& path, const std::string& peer)
     // tell the two apart.
     std::erase_if(offers_, [&](const OwnOffer& o) { return o.name == name; });
     offers_.push_back({name, path});
-    if (DM->Connected())
-        DM->SendCommand(cmd::Encode(cmd::PrivFile{
-            .peer = peer, .sender = DM->Own.OwnName, .fileName = name, .size = size}));
+    if (dm_.Connected())
+        dm_.SendCommand(cmd::Encode(cmd::PrivFile{
+            .peer = peer, .sender = dm_.Own.OwnName, .fileName = name, .size = size}));
     emit Notice(FileAttemptText(name, size));
 }
 
@@ -119,7 +119,6 @@ void FileTransferController::Send(const OwnOffer& offer, const QString& address,
 }
 
 void FileTransferController::Accept(const std::string& target, const QString& savePath) {
-    if (!DM) return;
     const FileLink link = ParseFileLink(target);
     auto* server = new TSFileServer(this);
     // The File frame carries the base name only. Offers from older lines carry no name;
@@ -133,13 +132,13 @@ void FileTransferController::Accept(const std::string& target, const QString& sa
     receiving_.push_back({server, savePath});
     // Every accepted offer, of any window, waits on a port of its own; no free one is
     // reported as an aborted transfer.
-    if (!server->ListenFrom(DM->Servers.FilePort, FilePortRange)) return;
+    if (!server->ListenFrom(dm_.Servers.FilePort, FilePortRange)) return;
     if (link.hasSender) {
         // The peer connects to the address this client reaches the server from.
-        std::string address = DM->MainClient().LocalAddress().toStdString();
+        std::string address = dm_.MainClient().LocalAddress().toStdString();
         if (address.empty()) address = "127.0.0.1";
         const std::string port = std::to_string(server->ListeningPort());
-        DM->SendCommand(cmd::Encode(cmd::RPrivFile{.result = "OK",
+        dm_.SendCommand(cmd::Encode(cmd::RPrivFile{.result = "OK",
                                                    .peer = link.sender,
                                                    .address = address,
                                                    .port = port,
@@ -150,11 +149,10 @@ void FileTransferController::Accept(const std::string& target, const QString& sa
 }
 
 void FileTransferController::Refuse(const std::string& target, const std::string& peer) {
-    if (!DM) return;
     const FileLink link = ParseFileLink(target);
     if (link.hasSender)
-        DM->SendCommand(cmd::Encode(
-            cmd::RPrivFile{.result = "NO", .peer = peer, .fileName = link.fileName}));
+        dm_.SendCommand(
+            cmd::Encode(cmd::RPrivFile{.result = "NO", .peer = peer, .fileName = link.fileName}));
     emit LinesObsolete(OfferLineMark(target));
     emit ProgressHidden();
 }

@@ -15,6 +15,7 @@
 
 namespace tarnix {
 
+class TDM;
 class TSFileClient;
 class TSFileServer;
 
@@ -22,7 +23,7 @@ class FileTransferController : public QObject {
     Q_OBJECT
 
 public:
-    explicit FileTransferController(QObject* parent = nullptr);
+    explicit FileTransferController(TDM& dm, QObject* parent = nullptr);
     ~FileTransferController() override;
 
     // Pauses of each sending end (see TSFileClient).
@@ -84,6 +85,7 @@ private:
     // Withdraws every pending offer line and adds the closing notice.
     void Finish(std::string_view notice);
 
+    TDM& dm_;
     std::vector<OwnOffer> offers_;
     std::vector<TSFileClient*> sending_;
     std::vector<Receiving> receiving_;

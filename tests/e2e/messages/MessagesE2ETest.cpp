@@ -185,8 +185,9 @@ protected:
 
     // alice's window for bob, opened from the contact list.
     TMsgForm* OpenBob() {
-        OpenMessageWindow(QStringLiteral("bob"), QString::fromStdString(bob_->UserId()), true);
-        return FindMsgFormByPeer("bob");
+        OpenMessageWindow(*dm_, QStringLiteral("bob"), QString::fromStdString(bob_->UserId()),
+                          true);
+        return FindMsgFormByPeer(*dm_, "bob");
     }
 
     std::unique_ptr<TarnixdProcess> server_;
@@ -222,7 +223,7 @@ TEST_F(MessagesE2ETest, MessageFromTheWindowReachesThePeerWithItsHtmlAndStatusFo
 TEST_F(MessagesE2ETest, PeersMessageOpensAFlashingWindowWithSoundAndIsReceiptedAtOnce) {
     bob_->Send("PrivMsg", {"alice", "bob", "<b>hi there</b> |05", "msgBob", bob_->UserId()});
     TMsgForm* form = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (form = FindMsgFormByPeer("bob")) != nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return (form = FindMsgFormByPeer(*dm_, "bob")) != nullptr; }));
     const auto receipt = BobGets("RRPrivMsg");
     ASSERT_TRUE(receipt.has_value());
     EXPECT_EQ(receipt->Field(1), "alice");
@@ -301,7 +302,7 @@ TEST_F(MessagesE2ETest, RefusedOfferIsReportedToTheSender) {
 TEST_F(MessagesE2ETest, CutTransferSaysAbortedAndLeavesNoFile) {
     bob_->Send("PrivFile", {"alice", "bob", "cut.bin", "1024.00kB"});
     TMsgForm* form = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (form = FindMsgFormByPeer("bob")) != nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return (form = FindMsgFormByPeer(*dm_, "bob")) != nullptr; }));
     dialogs_.fileAnswers << Path(QStringLiteral("Received Files/cut.bin"));
     form->LinkClicked("SAVEFILE#bob@cut.bin");
     const auto answer = BobGets("RPrivFile");

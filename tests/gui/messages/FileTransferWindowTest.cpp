@@ -87,7 +87,7 @@ protected:
     TMsgForm* Offer(const std::string& fileName, const std::string& sizeText = "97.66kB",
                     const std::string& from = "bob") {
         ServerSays(BuildCommand("PrivFile", {from, fileName, sizeText, "7"}));
-        TMsgForm* form = FindMsgFormByPeer(from);
+        TMsgForm* form = FindMsgFormByPeer(*dm, from);
         if (form) form->Transfer()->HeaderPauseMs = form->Transfer()->AckPauseMs = 0;
         return form;
     }
@@ -95,7 +95,7 @@ protected:
     // The window of a peer, as a message from it opens it.
     TMsgForm* WindowOf(const std::string& peer) {
         ServerSays(BuildCommand("PrivMsg", {peer, "hi", "msg1", "7"}));
-        TMsgForm* form = FindMsgFormByPeer(peer);
+        TMsgForm* form = FindMsgFormByPeer(*dm, peer);
         if (form) form->Transfer()->HeaderPauseMs = form->Transfer()->AckPauseMs = 0;
         return form;
     }
@@ -296,7 +296,7 @@ TEST_F(FileTransferWindowTest, AnAcceptedOfferTakesOnlyTheFileItNamed) {
 
 TEST_F(FileTransferWindowTest, OwnOfferIsAnnouncedAndSentOnceAccepted) {
     ServerSays(BuildCommand("PrivMsg", {"bob", "hi", "msg1", "7"}));
-    TMsgForm* form = FindMsgFormByPeer("bob");
+    TMsgForm* form = FindMsgFormByPeer(*dm, "bob");
     ASSERT_NE(form, nullptr);
     form->Transfer()->HeaderPauseMs = form->Transfer()->AckPauseMs = 0;
     const std::string data = Pattern(1025);
@@ -332,7 +332,7 @@ TEST_F(FileTransferWindowTest, OwnOfferIsAnnouncedAndSentOnceAccepted) {
 TEST_F(FileTransferWindowTest, AnOfferedNameLosesTheLettersAFieldCannotCarry) {
     dm->Settings.Font.charset = 0;
     ServerSays(BuildCommand("PrivMsg", {"bob", "hi", "msg1", "7"}));
-    TMsgForm* form = FindMsgFormByPeer("bob");
+    TMsgForm* form = FindMsgFormByPeer(*dm, "bob");
     ASSERT_NE(form, nullptr);
     form->Transfer()->HeaderPauseMs = form->Transfer()->AckPauseMs = 0;
     // ž is one byte of the page, © is 0xA9 and š is 0x9A.

@@ -49,7 +49,7 @@ protected:
         EXPECT_TRUE(static_cast<bool>(session->Hooks().openMessageWindow));
         if (session->Hooks().openMessageWindow)
             session->Hooks().openMessageWindow(nick, QStringLiteral("7"), true);
-        return FindMsgFormByPeer(nick.toStdString());
+        return FindMsgFormByPeer(*dm, nick.toStdString());
     }
 
     std::vector<Command> SentNamed(const std::string& name) {
@@ -168,7 +168,7 @@ TEST_F(MsgFormTest, IncomingMessageOpensAFlashingSizeThreeWindowAndIsReceipted) 
     WriteFile(QStringLiteral("Data/Sound/Msg.wav"), "RIFF");
     WriteFile(QStringLiteral("Data/Sound/Call.wav"), "RIFF");
     ServerSays(BuildCommand("PrivMsg", {"carol", "hello :)", "msg99", "12"}));
-    TMsgForm* form = FindMsgFormByPeer("carol");
+    TMsgForm* form = FindMsgFormByPeer(*dm, "carol");
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->HtmlSize, 3);
@@ -192,7 +192,7 @@ TEST_F(MsgFormTest, IncomingMessageOpensAFlashingSizeThreeWindowAndIsReceipted) 
 
     // A second message goes to the same window; a buzz in any case rings instead.
     ServerSays(BuildCommand("PrivMsg", {"carol", "wake up /bUzZ", "msg99", "12"}));
-    EXPECT_EQ(FindMsgFormByPeer("carol"), form);
+    EXPECT_EQ(FindMsgFormByPeer(*dm, "carol"), form);
     EXPECT_EQ(form->ViewLines.Size(), 2u);
     ASSERT_EQ(sound.played.size(), 2u);
     EXPECT_TRUE(sound.played[1].endsWith(QStringLiteral("Call.wav")));
@@ -201,7 +201,7 @@ TEST_F(MsgFormTest, IncomingMessageOpensAFlashingSizeThreeWindowAndIsReceipted) 
 TEST_F(MsgFormTest, InputFontTakesTheFourthLineOfTheFontSettingsUntilASizeIsPicked) {
     dm->Settings.Font.labelSize = 11;
     ServerSays(BuildCommand("PrivMsg", {"carol", "hello", "msg99", "12"}));
-    TMsgForm* form = FindMsgFormByPeer("carol");
+    TMsgForm* form = FindMsgFormByPeer(*dm, "carol");
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->HtmlSize, 3);
     EXPECT_EQ(form->SendMemo->font().pointSize(), 11);
@@ -223,7 +223,7 @@ TEST_F(MsgFormTest, ContactListWindowStartsAtSizeTwoAndIsRaisedAgain) {
     form->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(dm->Tables.MsgFormTable.RecordCount(), 0u);
-    EXPECT_EQ(FindMsgFormByPeer("bob"), nullptr);
+    EXPECT_EQ(FindMsgFormByPeer(*dm, "bob"), nullptr);
 }
 
 TEST_F(MsgFormTest, OwnHeaderIsNavyEveryOtherMaroon) {
@@ -249,7 +249,7 @@ TEST_F(MsgFormTest, OwnHeaderIsNavyEveryOtherMaroon) {
 TEST_F(MsgFormTest, ANicknameIsShownAsWrittenNeverAsMarkup) {
     const std::string nick = "<u>x</u><img src=n.gif>";
     ServerSays(BuildCommand("PrivMsg", {nick, "<i>hi</i>", "msg1", "9"}));
-    TMsgForm* form = FindMsgFormByPeer(nick);
+    TMsgForm* form = FindMsgFormByPeer(*dm, nick);
     ASSERT_NE(form, nullptr);
     const QTextBlock line = form->ChMemo->document()->firstBlock();
     EXPECT_TRUE(line.text().startsWith(QString::fromStdString(nick) + QStringLiteral(" (")))
@@ -332,7 +332,7 @@ TEST_F(MsgFormTest, CodePageFilesSetTheBoxesAndAreWritten) {
     WriteFile(QStringLiteral("Data/ChatCharset.dat"), "204\r\n");
     WriteFile(QStringLiteral("Data/SendCharset.dat"), "garbage\r\n");
     ServerSays(BuildCommand("PrivMsg", {"dave", "hi", "msg3", "4"}));
-    TMsgForm* form = FindMsgFormByPeer("dave");
+    TMsgForm* form = FindMsgFormByPeer(*dm, "dave");
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->View()->Charset(), 204);
     EXPECT_EQ(form->Composer()->Charset(), 1);
