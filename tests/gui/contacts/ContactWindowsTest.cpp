@@ -154,6 +154,16 @@ TEST_F(ContactWindowsTest, OnlineMenuOffersAddOrDeleteAndSendsForTheSelectedUser
     EXPECT_TRUE(TakeSent().empty());
 }
 
+// A "&" in a nickname is part of the name, not a shortcut mark of the menu title.
+TEST_F(ContactWindowsTest, MenuTitleShowsANicknameWithAmpersandAsWritten) {
+    StartLoggedOn();
+    ServerSays(OnLine("b&b"));
+    MainForm->show();
+    QApplication::processEvents();
+    ReleaseOn(RowRect("AIM", "b&b"), Qt::LeftButton);
+    EXPECT_EQ(MainForm->OnPopup()->actions().first()->iconText(), "b&b");
+}
+
 TEST_F(ContactWindowsTest, OfflineMenuAndOnlineActionInstallsASoundOnce) {
     StartLoggedOn();
     ServerSays(BuildCommand("CLOffLine", {"emil", "id-emil"}));
