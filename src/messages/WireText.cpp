@@ -113,6 +113,18 @@ QString UnsendableCharacters(QStringView text, int codePage) {
     return out;
 }
 
+QString UnsendableLogonText(QStringView nickname, QStringView password, int codePage) {
+    const QString inName = UnsendableCharacters(nickname, codePage);
+    if (!inName.isEmpty())
+        return QStringLiteral("The nickname cannot contain these characters: ") + inName +
+               QStringLiteral("\nPlease choose a nickname without them.");
+    if (!UnsendableCharacters(password, codePage).isEmpty())
+        return QStringLiteral(
+            "The password contains characters that cannot be sent with the chosen code page.\n"
+            "Please use other characters.");
+    return {};
+}
+
 QString SendableFileName(QStringView name, int codePage) {
     CodePageCharacters characters(codePage);
     QString out;

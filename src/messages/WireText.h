@@ -27,6 +27,11 @@ std::string EncodeHtmlField(QStringView text, int codePage);
 // in order of appearance. Empty when the text can go as it is.
 QString UnsendableCharacters(QStringView text, int codePage);
 
+// What the logon and registration windows say when a nickname or password cannot travel
+// in the code page (see UnsendableCharacters); empty when both can. The nickname's
+// characters are named, the password's are not, so that no part of it is shown.
+QString UnsendableLogonText(QStringView nickname, QStringView password, int codePage);
+
 // A file name an offer (PrivFile) and the File frame can carry: every character that
 // UnsendableCharacters names is replaced by "_".
 QString SendableFileName(QStringView name, int codePage);

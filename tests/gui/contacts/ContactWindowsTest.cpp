@@ -374,6 +374,14 @@ TEST_F(ContactWindowsTest, RegistrationChecksAndSendsNewUser) {
     form->Register();
     EXPECT_EQ(dialogs.LastText(), "The two passwords are not the same.");
     EXPECT_TRUE(TakeSent().empty());
+    // A nickname the code page cannot carry is refused before anything is sent.
+    dm->Settings.Font.charset = 0;  // windows-1252
+    form->NameEdit()->setText(QStringLiteral("šárka"));
+    form->Pass2Edit()->setText("12345");
+    form->Register();
+    EXPECT_TRUE(dialogs.LastText().contains(QStringLiteral("cannot contain these characters: š")));
+    EXPECT_TRUE(TakeSent().empty());
+    form->NameEdit()->setText("abc");
 
     form->Pass2Edit()->setText("12345");
     form->MailEdit()->setText("abc@example.org");
