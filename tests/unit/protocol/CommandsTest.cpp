@@ -63,8 +63,8 @@ struct Row {
 // Command; one field short of MinFields is an error, exactly MinFields decodes with the rest
 // empty; another name is an error.
 template <class C>
-Row Case(const C& value, std::string bytes) {
-    return {IndexIn<C>(AllCommands{}), std::move(bytes), [value](const std::string& bytes) {
+Row Case(const C& value, std::string expected) {
+    return {IndexIn<C>(AllCommands{}), std::move(expected), [value](const std::string& bytes) {
                 EXPECT_EQ(Encode(value), bytes);
                 std::string appended = "lead";
                 Append(appended, value);
