@@ -24,8 +24,6 @@
 
 namespace tarnix {
 
-TDM* DM = nullptr;
-
 namespace {
 
 std::filesystem::path FsPath(const QString& path) {
@@ -84,7 +82,6 @@ TDM::TDM(TDMServices services, QObject* parent) : QObject(parent) {
     AssertUiThread();
     if (!services.dialogs || !services.sound)
         throw std::invalid_argument("TDM needs its dialogs and sound player");
-    DM = this;
     programDir_ = services.programDir.isEmpty() ? ProgramDirectory() : services.programDir;
     if (!programDir_.endsWith(QLatin1Char('/'))) programDir_ += QLatin1Char('/');
 
@@ -133,7 +130,6 @@ TDM::~TDM() {
     if (sound_) sound_->Stop();
     if (connection_) connection_->disconnect(this);
     DeleteFilesIn(DataPath(QStringLiteral("Data/Temp/")));
-    if (DM == this) DM = nullptr;
 }
 
 void TDM::CreateTables() {

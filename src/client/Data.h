@@ -211,8 +211,4 @@ private:
     ContactTreeModel* contactTree_ = nullptr;
 };
 
-// The one global reference to the data module; set by the constructor, cleared by the
-// destructor. Windows are handed the data module instead; the message window still reads it.
-extern TDM* DM;
-
 }  // namespace tarnix

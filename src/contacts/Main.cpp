@@ -119,6 +119,11 @@ QIcon MakeToolIcon(ToolIcon kind) {
     return QIcon(pm);
 }
 
+// A nickname as the title of a menu: a "&" stays a "&" instead of marking a shortcut key.
+QString MenuText(QString nickname) {
+    return nickname.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 }  // namespace
 
 TMainForm::TMainForm(TDM& dm, const MainFormHooks& hooks, QWidget* parent)
@@ -563,7 +568,7 @@ void TMainForm::TreeMouseRelease(const QPoint& pos, Qt::MouseButton button) {
         if (users.Empty() || row < 0) return;
         onlineName_ = nickname;
         onlineId_ = dm_.ToDisplay(users.GetAt(row, "ID"));
-        onTitle_->setText(nickname);
+        onTitle_->setText(MenuText(nickname));
         const bool contact = index.data(ContactTreeModel::InContactListRole).toBool();
         onDelete_->setVisible(contact);
         onAdd_->setVisible(!contact);
@@ -583,7 +588,7 @@ void TMainForm::TreeMouseRelease(const QPoint& pos, Qt::MouseButton button) {
         if (users.Empty() || row < 0) return;
         offlineName_ = nickname;
         offlineId_ = dm_.ToDisplay(users.GetAt(row, "ID"));
-        offTitle_->setText(nickname);
+        offTitle_->setText(MenuText(nickname));
         if (button == Qt::RightButton) offPopup_->popup(global);
     }
 }

@@ -15,6 +15,7 @@
 #include "client/Data.h"
 #include "contacts/Main.h"
 #include "logon/New.h"
+#include "messages/WireText.h"
 #include "platform/Dialogs.h"
 #include "platform/ServerConnection.h"
 #include "protocol/commands/Commands.h"
@@ -194,6 +195,13 @@ void TFirstForm::LoginButClick() {
     if (PassEdit->text().size() < 5) {
         dm_.Dlg().Error(dm_.LangText(18));
         PassEdit->setFocus();
+        return;
+    }
+    // A letter that cannot travel in a field would reach the server as another one.
+    const QString unsendable =
+        UnsendableLogonText(name, PassEdit->text(), dm_.Settings.Font.charset);
+    if (!unsendable.isEmpty()) {
+        dm_.Dlg().Error(unsendable);
         return;
     }
     if (dm_.Connected())

@@ -5,19 +5,33 @@
 #include <QMessageBox>
 
 namespace tarnix {
+namespace {
+
+// Box texts often carry what peers wrote (server messages, nicknames): shown as written,
+// never taken for markup, which QMessageBox would otherwise guess at.
+int Box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(defaultButton);
+    return box.exec();
+}
+
+}  // namespace
 
 void QtDialogs::Information(const QString& text) {
-    QMessageBox::information(parent_, QStringLiteral("TarnixChat"), text);
+    Box(parent_, QMessageBox::Information, QStringLiteral("TarnixChat"), text, QMessageBox::Ok,
+        QMessageBox::Ok);
 }
 
 void QtDialogs::Error(const QString& text) {
-    QMessageBox::critical(parent_, QStringLiteral("Error"), text);
+    Box(parent_, QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok,
+        QMessageBox::Ok);
 }
 
 bool QtDialogs::Confirm(const QString& text) {
-    return QMessageBox::question(parent_, QStringLiteral("Confirm"), text,
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    return Box(parent_, QMessageBox::Question, QStringLiteral("Confirm"), text,
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 QString QtDialogs::OpenFile(const QString& title, const QString& filter) {

@@ -13,10 +13,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "protocol/Ascii.h"
@@ -50,8 +52,9 @@ struct Client {
     // Senders (folded) whose messages this client got and has not yet confirmed; only
     // they may receive a delivery receipt from it.
     std::unordered_map<std::string, int> awaitingReceipt;
-    // Users (folded) who offered this client a file that it has not yet answered.
-    std::unordered_set<std::string> offersFrom;
+    // File offers made to this client that it has not yet answered, by offering user
+    // (folded) and file name: one user may offer several files to the same peer.
+    std::set<std::pair<std::string, std::string>> offersFrom;
     // The last nickname change this client made (old folded, new nickname), so the photo
     // that follows in the same transmission still finds its account.
     std::string renamedFrom, renamedTo;

@@ -7,7 +7,7 @@
 
 namespace tarnix {
 
-void InstallFeatures(Dispatcher& dispatcher, MainFormHooks& hooks) {
+void InstallFeatures(TDM& dm, Dispatcher& dispatcher, MainFormHooks& hooks) {
     // Logon, keep-alive and the server's technical messages.
     RegisterLogonHandlers(dispatcher);
     RegisterKeepAliveHandlers(dispatcher);
@@ -18,7 +18,9 @@ void InstallFeatures(Dispatcher& dispatcher, MainFormHooks& hooks) {
     RegisterFindHandlers(dispatcher);
     // Private messages and file offers; "Send Message" opens the message window.
     RegisterMessageHandlers(dispatcher);
-    hooks.openMessageWindow = &OpenMessageWindow;
+    hooks.openMessageWindow = [&dm](const QString& nickname, const QString& userId, bool online) {
+        OpenMessageWindow(dm, nickname, userId, online);
+    };
 }
 
 }  // namespace tarnix

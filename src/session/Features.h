@@ -6,8 +6,9 @@
 namespace tarnix {
 
 class Dispatcher;
+class TDM;
 struct MainFormHooks;
 
-void InstallFeatures(Dispatcher& dispatcher, MainFormHooks& hooks);
+void InstallFeatures(TDM& dm, Dispatcher& dispatcher, MainFormHooks& hooks);
 
 }  // namespace tarnix

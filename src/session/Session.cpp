@@ -29,7 +29,7 @@ public:
     void SetStatus(const QString&, const QString&, WinColor) override {}
     bool IsLookedAt(const QString&) const override { return false; }
     void StartFlash(const QString&) override {}
-    void FileAnswer(const QString&, bool, const QString&, quint16) override {}
+    void FileAnswer(const QString&, bool, const std::string&, const QString&, quint16) override {}
 };
 
 NoWindows& None() {

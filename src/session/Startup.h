@@ -50,7 +50,7 @@ private:
     std::unique_ptr<Session> core_;
     std::unique_ptr<ContactWindows> contactWindows_;
     LogonWindows logonWindows_;
-    MessageWindows messageWindows_;
+    std::unique_ptr<MessageWindows> messageWindows_;
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<TResForm> res_;
     bool ended_ = false;

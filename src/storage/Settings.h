@@ -56,8 +56,19 @@ FontFile LoadFontSettings(const std::filesystem::path& programDir,
 
 // Line 2 of font.dat: an optional sign and decimal digits that fit an int, else 1.
 int CharsetFromText(std::string_view text);
-// Name of the text codec for a character-set number (0 and 1 and unknown: windows-1252).
+// Codec name of the Windows code page of a locale's language. locale is a language code,
+// optionally followed by script, territory, encoding and modifier ("ru", "zh_TW.UTF-8",
+// "sr_RS@latin", "pt-BR"); a language without a code page of its own, "C" and an empty
+// locale give windows-1252.
+const char* CodecNameOfLanguage(std::string_view locale);
+// Name of the text codec for a character-set number: 1 ("Default") is the code page of the
+// user's locale language, localeLanguage; 0 and unknown numbers are windows-1252.
+const char* CodecNameOfCharset(int charset, std::string_view localeLanguage);
+// The same with the locale of this user (UserLocaleName).
 const char* CodecNameOfCharset(int charset);
+// The user's locale as the environment names it for text: LC_ALL, else LC_CTYPE, else LANG;
+// empty when none is set. Read once per run.
+const std::string& UserLocaleName();
 
 struct AddrFile {
     std::string webHost;

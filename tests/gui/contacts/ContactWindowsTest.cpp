@@ -155,6 +155,16 @@ TEST_F(ContactWindowsTest, OnlineMenuOffersAddOrDeleteAndSendsForTheSelectedUser
     EXPECT_TRUE(TakeSent().empty());
 }
 
+// A "&" in a nickname is part of the name, not a shortcut mark of the menu title.
+TEST_F(ContactWindowsTest, MenuTitleShowsANicknameWithAmpersandAsWritten) {
+    StartLoggedOn();
+    ServerSays(OnLine("b&b"));
+    MainForm->show();
+    QApplication::processEvents();
+    ReleaseOn(RowRect("AIM", "b&b"), Qt::LeftButton);
+    EXPECT_EQ(MainForm->OnPopup()->actions().first()->iconText(), "b&b");
+}
+
 TEST_F(ContactWindowsTest, OfflineMenuAndOnlineActionInstallsASoundOnce) {
     StartLoggedOn();
     ServerSays(BuildCommand("CLOffLine", {"emil", "id-emil"}));
@@ -392,6 +402,14 @@ TEST_F(ContactWindowsTest, RegistrationChecksAndSendsNewUser) {
     form->Register();
     EXPECT_EQ(dialogs.LastText(), "The two passwords are not the same.");
     EXPECT_TRUE(TakeSent().empty());
+    // A nickname the code page cannot carry is refused before anything is sent.
+    dm->Settings.Font.charset = 0;  // windows-1252
+    form->NameEdit()->setText(QStringLiteral("šárka"));
+    form->Pass2Edit()->setText("12345");
+    form->Register();
+    EXPECT_TRUE(dialogs.LastText().contains(QStringLiteral("cannot contain these characters: š")));
+    EXPECT_TRUE(TakeSent().empty());
+    form->NameEdit()->setText("abc");
 
     form->Pass2Edit()->setText("12345");
     form->MailEdit()->setText("abc@example.org");
