@@ -52,6 +52,7 @@ public:
     void Send(FramePtr frame, std::function<void()>, bool) override { last = std::move(frame); }
     void CloseAfterFlush() override {}
     void Close() override {}
+    bool Closed() const override { return false; }
     std::string RemoteAddress() const override { return "127.0.0.1"; }
     std::string LocalAddress() const override { return "127.0.0.1"; }
     FramePtr last;
