@@ -6,8 +6,9 @@
 namespace tarnix {
 
 class Dispatcher;
+class RoomWindows;
 struct MainFormHooks;
 
-void InstallFeatures(Dispatcher& dispatcher, MainFormHooks& hooks);
+void InstallFeatures(Dispatcher& dispatcher, MainFormHooks& hooks, RoomWindows& rooms);
 
 }  // namespace tarnix
