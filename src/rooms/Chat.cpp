@@ -16,12 +16,14 @@
 #include <QSplitter>
 #include <QTextCursor>
 #include <QTreeView>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "client/Data.h"
 #include "messages/ConversationView.h"
 #include "messages/HtmlView.h"
+#include "messages/LocalPictures.h"
 #include "messages/MessageComposer.h"
 #include "messages/Msg.h"
 #include "messages/TextColor.h"
@@ -53,9 +55,11 @@ int GridIndexOf(WinColor color) {
 }
 
 // A picture of the drawing pad: "file:///" sources naming a GIF, BMP or JPEG are answered
-// from Data/Temp/ alone, and stay unanswered when the file is missing or empty.
+// from Data/Temp/ alone, and stay unanswered when the file is missing or empty. The smileys
+// the program folder holds are "file:///" pictures too; they load as in the message window.
 std::optional<QImage> TempPicture(const QString& programDir, const QString& src) {
     if (!src.startsWith(QLatin1String("file:///"), Qt::CaseInsensitive)) return std::nullopt;
+    if (QUrl(src).toLocalFile().startsWith(PictureFolder(programDir))) return std::nullopt;
     const QString lower = src.toLower();
     if (!lower.contains(QLatin1String("gif")) && !lower.contains(QLatin1String("bmp")) &&
         !lower.contains(QLatin1String("jpg")))

@@ -54,6 +54,7 @@ void MemberDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     const MemberRow* member = model ? model->RowAt(index) : nullptr;
     if (!member) return;
     painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
     if (option.state & QStyle::State_Selected)
         painter->fillRect(option.rect, option.palette.highlight().color().lighter(170));
     const QPoint origin = option.rect.topLeft();

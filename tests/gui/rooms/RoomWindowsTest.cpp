@@ -5,16 +5,22 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QTreeView>
+#include <QUrl>
 
 #include "messages/ConversationView.h"
+#include "messages/HtmlView.h"
 #include "messages/MessageComposer.h"
 #include "protocol/commands/Commands.h"
 #include "rooms/Chat.h"
@@ -348,6 +354,31 @@ TEST_F(RoomWindowsTest, TextGoesOutWithTheHeaderAndComesBackFromTheServer) {
     const std::string& line = room->View()->Lines().At(0);
     EXPECT_NE(line.find("<img"), std::string::npos);
     EXPECT_TRUE(line.ends_with("<br> "));
+}
+
+TEST_F(RoomWindowsTest, FilePicturesComeFromTheTempFolderAndSmileysFromThePictureFolder) {
+    TChatForm* room = Enter("Lobby");
+    ASSERT_NE(room, nullptr);
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QDir().mkpath(Path(QStringLiteral("Data/Temp")));
+    ASSERT_TRUE(picture.save(Path(QStringLiteral("Data/Temp/pad1.gif")), "PNG"));
+    WriteFile(QStringLiteral("Data/Temp/empty.gif"), "");
+    QDir().mkpath(Path(QStringLiteral("WebPages/Images")));
+    ASSERT_TRUE(picture.save(Path(QStringLiteral("WebPages/Images/Smile1.gif")), "PNG"));
+    const auto load = [&](const QString& src) {
+        QTextBrowser* view = room->ChMemo;  // public there
+        return view->loadResource(QTextDocument::ImageResource, QUrl(src)).value<QImage>();
+    };
+    // Whatever folder the source names, the picture is looked for in Data/Temp/ only.
+    EXPECT_EQ(load(QStringLiteral("file:///elsewhere/dir/pad1.gif")).size(), QSize(4, 3));
+    EXPECT_EQ(load(QStringLiteral("FILE:///X/pad1.gif")).size(), QSize(4, 3));
+    // Unanswered: the view keeps a blank place.
+    EXPECT_NE(load(QStringLiteral("file:///x/empty.gif")).size(), QSize(4, 3));
+    EXPECT_NE(load(QStringLiteral("file:///x/missing.jpg")).size(), QSize(4, 3));
+    const QString smiley =
+        QUrl::fromLocalFile(Path(QStringLiteral("WebPages/Images/Smile1.gif"))).toString();
+    EXPECT_TRUE(WaitUntil([&] { return load(smiley).size() == QSize(4, 3); }));
 }
 
 TEST_F(RoomWindowsTest, EnterSendsAfterTheOneShotAndCtrlEnterBreaksTheLine) {

@@ -5,8 +5,10 @@
 // OUTPUT_FOLDER (run it under xvfb-run or on the offscreen platform).
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <cstdio>
 
 #include "client/Data.h"
@@ -38,7 +40,10 @@ void CopyFolder(const QString& from, const QString& to, const QString& pattern) 
 }
 
 QImage Shot(QWidget* w) {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    // The view's pictures arrive through its queue, a few timer ticks later.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1500) QApplication::processEvents(QEventLoop::AllEvents, 20);
     QImage img = w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     const QRegion mask = w->mask();
     if (!mask.isEmpty()) {
