@@ -10,13 +10,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <memory>
 #include <string>
 
 #include "client/Data.h"
 #include "messages/ConversationView.h"
+#include "messages/HtmlView.h"
 #include "protocol/Envelope.h"
 #include "protocol/commands/Commands.h"
 #include "rooms/Chat.h"
@@ -121,19 +124,27 @@ void BM_RoomWindowChatLine(benchmark::State& state) {
                 "line " + std::to_string(i) + " :) with a <a href=\"http://a.b/c\">link</a>",
                 "#000000", "bob", OutgoingStyle{})});
     };
-    int n = 0;
+    // The view holds `before` lines when each measured one arrives: full at 1,000, each
+    // new line drops the oldest; empty at 0.
+    std::string fill;
+    for (int i = 0; i < before; ++i) fill += line(i);
+    if (!fill.empty()) room.Say(fill);
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300) QApplication::processEvents();
+    int n = before;
     for (auto _ : state) {
-        state.PauseTiming();
-        // The view holds exactly `before` lines when the measured one arrives.
-        room.window->ClearView();
-        std::string fill;
-        for (int i = 0; i < before; ++i) fill += line(i);
-        if (!fill.empty()) room.Say(fill);
-        QApplication::processEvents();
-        state.ResumeTiming();
+        if (before == 0) {
+            state.PauseTiming();
+            room.window->ClearView();
+            QApplication::processEvents();
+            state.ResumeTiming();
+        }
         room.Say(line(++n));
         QApplication::processEvents();
+        benchmark::DoNotOptimize(room.window->ChMemo->document()->size());
     }
+    state.counters["lines"] = static_cast<double>(room.window->View()->Lines().Size());
 }
 
 BENCHMARK(BM_RoomWindowChatOnLineBurst)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
