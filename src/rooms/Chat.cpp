@@ -193,6 +193,7 @@ void TChatForm::BuildControls() {
     VTS->setModel(members_);
     delegate_ = new MemberDelegate(VTS);
     VTS->setItemDelegate(delegate_);
+    VTS->installEventFilter(this);  // typed characters go to the input, not a tree search
     VTS->viewport()->installEventFilter(this);
     connect(VTS, &QTreeView::doubleClicked, this, [this] { SendMessageToSelected(); });
     memberLayout->addWidget(VTS, 1);
@@ -462,7 +463,8 @@ void TChatForm::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TChatForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && (watched == SendMemo || watched == ChMemo)) {
+    if (event->type() == QEvent::KeyPress &&
+        (watched == SendMemo || watched == ChMemo || (VTS && watched == VTS))) {
         if (HandleKey(static_cast<QKeyEvent*>(event), watched == SendMemo)) return true;
     } else if (VTS && watched == VTS->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);

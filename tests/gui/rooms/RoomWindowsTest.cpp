@@ -399,6 +399,15 @@ TEST_F(RoomWindowsTest, EnterSendsAfterTheOneShotAndCtrlEnterBreaksTheLine) {
         return !sent.empty();
     }));
     EXPECT_TRUE(sent[0].fields[2].ends_with(">one<br>two</font></b>"));
+
+    // A character typed in the member tree or the view goes to the end of the input, which
+    // takes the focus.
+    room->SendMemo->setPlainText(QStringLiteral("a"));
+    room->VTS->setFocus();
+    QTest::keyClick(room->VTS, Qt::Key_B);
+    room->ChMemo->setFocus();
+    QTest::keyClick(room->ChMemo, Qt::Key_C);
+    EXPECT_EQ(room->SendMemo->toPlainText(), QStringLiteral("abc"));
 }
 
 TEST_F(RoomWindowsTest, TheThousandAndFirstLineDropsTheOldest) {
