@@ -387,7 +387,7 @@ void TChatForm::MemberClicked(const QModelIndex& index, Qt::MouseButton button) 
 
 void TChatForm::SendMessageToSelected() {
     if (SelectedMember.nickname.empty()) return;
-    OpenMessageWindow(dm_.ToDisplay(SelectedMember.nickname), dm_.ToDisplay(SelectedMember.userId),
+    OpenMessageWindow(dm_, dm_.ToDisplay(SelectedMember.nickname), dm_.ToDisplay(SelectedMember.userId),
                       true);
 }
 
