@@ -143,7 +143,8 @@ void TDM::CreateTables() {
     Tables.AccountTable.SetFields(
         {{"Name", 32}, {"Pass", 255}, {"Country", 3}, {"Sex", 1}, {"Age", 2}});
     Tables.MsgFormTable.SetFields({{"FormName", 20}, {"Name", 32}, {"Flash", 1}});
-    Tables.ChatFormTable.SetFields({{"FormName", 20}, {"Name", 32}, {"Flash", 1}});
+    // Room names are kept whole: a cut name would never be found by its room again.
+    Tables.ChatFormTable.SetFields({{"FormName", 20}, {"Name", 250}, {"Flash", 1}});
     Tables.InfoTable.SetFields({{"Info", 255}});
     Tables.ActionTable.SetFields({{"UserName", 32}, {"FileName", 255}, {"Using", 1}});
     // Presence bursts look users up by nickname; keep those lookups constant time.

@@ -20,14 +20,17 @@ Dispatcher::CommandHandler Dispatcher::Find(std::string_view name) const {
 
 void Dispatcher::DispatchCommandText(Session& session, std::string_view text) const {
     AssertUiThread();
-    // A burst of presence commands announces its tree changes once, at the end of the body.
+    // A burst of presence or member commands announces its tree changes once, at the end of
+    // the body.
     ContactTreeModel& tree = session.Dm().ContactTree();
     tree.BeginBatch();
+    session.Rooms().BeginBatch();
     std::size_t pos = 0;
     Command command;
     while (SplitCommandAt(text, pos, command)) {
         if (CommandHandler handler = Find(command.name)) handler(session, command);
     }
+    session.Rooms().EndBatch();
     tree.EndBatch();
 }
 

@@ -4,10 +4,11 @@
 #include "contacts/Main.h"
 #include "dispatch/Dispatcher.h"
 #include "messages/Msg.h"
+#include "rooms/RoomWindows.h"
 
 namespace tarnix {
 
-void InstallFeatures(TDM& dm, Dispatcher& dispatcher, MainFormHooks& hooks) {
+void InstallFeatures(TDM& dm, Dispatcher& dispatcher, MainFormHooks& hooks, RoomWindows& rooms) {
     // Logon, keep-alive and the server's technical messages.
     RegisterLogonHandlers(dispatcher);
     RegisterKeepAliveHandlers(dispatcher);
@@ -21,6 +22,12 @@ void InstallFeatures(TDM& dm, Dispatcher& dispatcher, MainFormHooks& hooks) {
     hooks.openMessageWindow = [&dm](const QString& nickname, const QString& userId, bool online) {
         OpenMessageWindow(dm, nickname, userId, online);
     };
+    // Rooms: the directory, the room windows and their text chat.
+    RegisterRoomHandlers(dispatcher);
+    hooks.showGroups = [&rooms] { rooms.ShowGroups(); };
+    hooks.showCreateRoom = [&rooms] { rooms.ShowCreateRoom(); };
+    hooks.showJoinRoom = [&rooms] { rooms.ShowJoinRoom(); };
+    hooks.invite = [&rooms](const QString& nickname) { rooms.Invite(nickname); };
 }
 
 }  // namespace tarnix

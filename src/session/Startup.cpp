@@ -36,9 +36,10 @@ ClientSession::ClientSession(TDMServices services, std::unique_ptr<GlobalHotkey>
     TDM& dm = core_->Dm();
     contactWindows_ = std::make_unique<ContactWindows>(dm, hooks_);
     messageWindows_ = std::make_unique<MessageWindows>(dm);
-    core_->SetUi(
-        {&logonWindows_, contactWindows_.get(), contactWindows_.get(), messageWindows_.get()});
-    InstallFeatures(dm, core_->Handlers(), hooks_);
+    roomWindows_ = std::make_unique<RoomWindows>(dm, core_->Joins());
+    core_->SetUi({&logonWindows_, contactWindows_.get(), contactWindows_.get(),
+                  messageWindows_.get(), roomWindows_.get()});
+    InstallFeatures(dm, core_->Handlers(), hooks_, *roomWindows_);
 
     SkinLibrary& skins = SkinLibrary::Instance();
     skins.SetLooksFolder(dm.DataPath(QStringLiteral("Data/Looks/")));
