@@ -63,6 +63,11 @@ public:
         Open([&] { file = boxes_.SaveFileAs(title, filter, proposedPath); });
         return file;
     }
+    bool ChooseColor(quint32& color, QList<quint32>& customColors) override {
+        bool chosen = false;
+        Open([&] { chosen = boxes_.ChooseColor(color, customColors); });
+        return chosen;
+    }
 
 private:
     template <class F>

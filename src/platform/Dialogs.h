@@ -29,11 +29,7 @@ public:
     }
     // Colour dialog preset to color (Windows colour values 0x00BBGGRR), offering and
     // keeping the custom colours; false when cancelled.
-    virtual bool ChooseColor(quint32& color, QList<quint32>& customColors) {
-        (void)color;
-        (void)customColors;
-        return false;
-    }
+    virtual bool ChooseColor(quint32& color, QList<quint32>& customColors) = 0;
 };
 
 }  // namespace tarnix

@@ -300,9 +300,11 @@ TEST_F(MessagesE2ETest, AMegabyteGoesToThePeerAndComesBackByteForByte) {
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->Field(1), "alice");
     EXPECT_EQ(answer->Field(2), "OK");
-    EXPECT_EQ(answer->Field(4), std::to_string(filePort_));
+    // Each accepted offer listens on the first free port from FilePort; the answer says which.
+    const int port = SafeStrToInt(answer->Field(4));
+    EXPECT_GE(port, filePort_);
     FilePeerSender sender(data, "big.bin");
-    sender.Connect(QString::fromStdString(answer->Field(3)), static_cast<quint16>(filePort_));
+    sender.Connect(QString::fromStdString(answer->Field(3)), static_cast<quint16>(port));
     ASSERT_TRUE(WaitUntil([&] { return sender.finished; }, 60000));
     ASSERT_TRUE(WaitUntil([&] { return HasLineWith(*form, "File transfered sucessfully."); }));
     QFile back(Path(QStringLiteral("Received Files/back.bin")));
