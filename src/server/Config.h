@@ -66,6 +66,13 @@ struct ServerConfig {
     std::size_t photoMaxBytes = 64 * 1024;
     int historyMaxLines = 1000;
     int historyFlushMs = 50;
+    // Messages (and bytes of message text) that may wait for one recipient's confirmation,
+    // kept in the store or delivered but not yet confirmed; a sender past it is refused.
+    int waitingMaxMessages = 1000;
+    std::size_t waitingMaxBytes = 8 << 20;
+    // How long a database call waits for another program's lock before it is answered
+    // with "database unavailable".
+    int dbBusyTimeoutMs = 200;
 
     // [security]
     int pbkdf2Iterations = 120000;

@@ -39,8 +39,14 @@ std::string Bind(asio::ip::tcp::acceptor& acceptor, const asio::ip::address& add
 }  // namespace
 
 Server::Server(asio::io_context& io, ServerConfig& config, Store& store)
-    : io_(io), config_(config), store_(store), chatAcceptor_(io), voiceAcceptor_(io),
-      videoAcceptor_(io), httpAcceptor_(io), keepAlive_(io) {}
+    : io_(io),
+      config_(config),
+      store_(store),
+      chatAcceptor_(io),
+      voiceAcceptor_(io),
+      videoAcceptor_(io),
+      httpAcceptor_(io),
+      keepAlive_(io) {}
 
 Server::~Server() = default;
 
@@ -61,8 +67,11 @@ std::string Server::Start() {
     if (config_.videoAnnouncePort == 0) config_.videoAnnouncePort = videoPort_;
 
     if (config_.hashThreads > 0)
-        hashPool_ = std::make_unique<asio::thread_pool>(static_cast<std::size_t>(config_.hashThreads));
-    chat_ = std::make_unique<ChatServer>(io_.get_executor(), store_, config_, hashPool_.get());
+        hashPool_ =
+            std::make_unique<asio::thread_pool>(static_cast<std::size_t>(config_.hashThreads));
+    dbThread_ = std::make_unique<asio::thread_pool>(1);
+    chat_ = std::make_unique<ChatServer>(io_.get_executor(), store_, config_, hashPool_.get(),
+                                         dbThread_.get());
 
     asio::co_spawn(io_, AcceptChat(), asio::detached);
     // The relays are not served yet: their ports are held and announced, and a connection
@@ -128,10 +137,12 @@ void Server::Stop() {
     httpAcceptor_.close(ec);
     keepAlive_.cancel();
     if (chat_) {
-        chat_->Flush();
+        // Messages not yet confirmed are kept for the next logon of their recipients.
         chat_->CloseAll();
+        chat_->FlushAndWait();
     }
     if (hashPool_) hashPool_->stop();
+    if (dbThread_) dbThread_->join();
 }
 
 }  // namespace tarnix::server

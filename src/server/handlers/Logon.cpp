@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Logon and registration: the password is checked or hashed off the event thread, then the
-// session goes online, gets what waited for it, and everyone online hears of it.
+// session goes online, everyone online hears of it, and what waited for it follows as its
+// queue drains.
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "server/Log.h"
@@ -11,33 +13,9 @@ namespace tarnix::server {
 
 namespace {
 
-// Messages kept while the user was away, in order; each leaves the store once its frame
-// has gone out, so a connection lost on the way keeps them for the next logon.
-void SendOfflineMessages(ChatServer& server, Client& client) {
-    Store& store = server.Data();
-    std::string text;
-    std::vector<std::int64_t> ids;
-    auto flush = [&] {
-        if (text.empty()) return;
-        server.SendFrame(client, server.Wrap(text), [&store, ids] {
-            for (std::int64_t id : ids) store.DeleteOffline(id);
-        });
-        text.clear();
-        ids.clear();
-    };
-    for (const OfflineMessage& m : store.OfflineFor(client.account.id)) {
-        const std::string message = cmd::Encode(
-            cmd::PrivMsgToClient{m.senderName, m.html, m.windowName, std::to_string(m.senderId)});
-        if (!text.empty() && text.size() + message.size() > ChatServer::kBatchText) flush();
-        text += message;
-        ids.push_back(m.id);
-        ++client.awaitingReceipt[AsciiLower(m.senderName)];
-    }
-    flush();
-}
-
 void CompleteLogon(ChatServer& server, const ClientPtr& client, const Account& account,
-                   const std::string& password) {
+                   const std::string& password, std::unordered_set<std::int64_t> contacts) {
+    client->contacts = std::move(contacts);
     const bool takeover = server.GoOnline(client, account);
     const ServerConfig& config = server.Config();
     const std::string local = client->conn->LocalAddress();
@@ -60,7 +38,7 @@ void CompleteLogon(ChatServer& server, const ClientPtr& client, const Account& a
                              .videoHost = config.videoHost.empty() ? local : config.videoHost,
                          }));
     Log(LogLevel::Info, "logon " + account.nickname + " from " + client->conn->RemoteAddress());
-    SendOfflineMessages(server, *client);
+    server.StartOfflineDelivery(client);
     if (!takeover) server.BroadcastOnline(*client);
 }
 
@@ -86,28 +64,42 @@ asio::awaitable<void> OnLogin(ChatServer& server, ClientPtr client, cmd::Login r
         server.Drop(*client, "second logon on one connection");
         co_return;
     }
-    Store& store = server.Data();
     const std::string refused = cmd::Encode(cmd::RLogin{.result = "NO"});
-    std::optional<Account> account = store.FindByName(request.nickname);
-    if (!account || store.IsBlacklisted("nick", account->nickname) ||
-        store.IsBlacklisted("ip", client->conn->RemoteAddress()) ||
-        store.IsBlacklisted("mac", request.mac)) {
+    const std::string address = client->conn->RemoteAddress();
+    client->busy = true;
+    const auto query = [&](Store& store) {
+        std::optional<Account> a = store.FindByName(request.nickname);
+        if (a && (store.IsBlacklisted("nick", a->nickname) || store.IsBlacklisted("ip", address) ||
+                  store.IsBlacklisted("mac", request.mac)))
+            a.reset();
+        return a;
+    };
+    std::optional<Account> account = co_await server.Db(query);
+    if (!account) {
+        client->busy = false;
         server.Send(*client, refused);
         co_return;
     }
-    client->busy = true;
     const bool ok = co_await server.VerifyOff(request.password, account->passwordHash);
-    client->busy = false;
     if (!client->open) co_return;
     // The account may have changed while the hash ran.
-    account = store.FindById(account->id);
+    const std::int64_t id = account->id;
+    std::unordered_set<std::int64_t> contacts;
+    const auto query2 = [&](Store& store) {
+        std::optional<Account> a = store.FindById(id);
+        if (a && ok)
+            for (auto& [contact, nick] : store.Contacts(id)) contacts.insert(contact);
+        return a;
+    };
+    account = co_await server.Db(query2);
+    client->busy = false;
+    if (!client->open) co_return;
     if (!ok || !account) {
-        Log(LogLevel::Info,
-            "refused logon for " + request.nickname + " from " + client->conn->RemoteAddress());
+        Log(LogLevel::Info, "refused logon for " + request.nickname + " from " + address);
         server.Send(*client, refused);
         co_return;
     }
-    CompleteLogon(server, client, *account, request.password);
+    CompleteLogon(server, client, *account, request.password, std::move(contacts));
 }
 
 asio::awaitable<void> OnNewUser(ChatServer& server, ClientPtr client, cmd::NewUser request) {
@@ -115,20 +107,26 @@ asio::awaitable<void> OnNewUser(ChatServer& server, ClientPtr client, cmd::NewUs
         server.Drop(*client, "registration while busy");
         co_return;
     }
-    Store& store = server.Data();
     const std::string& nick = request.nickname;
     const std::string refused = cmd::Encode(cmd::RNewUser{"NO", nick, ""});
+    const std::string address = client->conn->RemoteAddress();
     if (!ValidNickname(nick) || request.password.size() < 5 ||
-        request.country.size() > kMaxCountryLength || request.email.size() > kMaxEmailLength ||
-        store.IsBlacklisted("nick", nick) ||
-        store.IsBlacklisted("ip", client->conn->RemoteAddress()) ||
-        store.IsBlacklisted("mac", request.mac) || store.FindByName(nick)) {
+        request.country.size() > kMaxCountryLength || request.email.size() > kMaxEmailLength) {
         server.Send(*client, refused);
         co_return;
     }
     client->busy = true;
+    const auto query3 = [&](Store& store) {
+        return !store.IsBlacklisted("nick", nick) && !store.IsBlacklisted("ip", address) &&
+               !store.IsBlacklisted("mac", request.mac) && !store.FindByName(nick);
+    };
+    const bool free = co_await server.Db(query3);
+    if (!free) {
+        client->busy = false;
+        server.Send(*client, refused);
+        co_return;
+    }
     const std::string hash = co_await server.HashOff(request.password);
-    client->busy = false;
     if (!client->open) co_return;
     const ServerConfig& config = server.Config();
     Account a;
@@ -140,11 +138,16 @@ asio::awaitable<void> OnNewUser(ChatServer& server, ClientPtr client, cmd::NewUs
     a.email = request.email;
     a.paintAllowed = config.paintAllowedDefault;
     a.echoAllowed = config.echoAllowedDefault;
-    if (hash.empty() || !store.CreateAccount(a)) {
+    // A database that refuses throws past this: a server error, not "taken".
+    std::optional<std::int64_t> created;
+    const auto query4 = [&a](Store& store) { return store.CreateAccount(a); };
+    if (!hash.empty()) created = co_await server.Db(query4);
+    client->busy = false;
+    if (!created) {
         server.Send(*client, refused);
         co_return;
     }
-    Log(LogLevel::Info, "registered " + nick + " from " + client->conn->RemoteAddress());
+    Log(LogLevel::Info, "registered " + nick + " from " + address);
     // The client logs on with nickname and password: echo what it just sent.
     server.Send(*client, cmd::Encode(cmd::RNewUser{"OK", nick, request.password}));
 }
