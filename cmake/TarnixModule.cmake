@@ -67,3 +67,17 @@ function(tarnix_add_gui_test name)
                    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${T_PROPERTIES})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
 endfunction()
+
+# A Google Benchmark program. NEEDS names targets the benchmark stands on; when one of them
+# is not part of this build (client, server or tests switched off) the benchmark is skipped.
+function(tarnix_add_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS;NEEDS" ${ARGN})
+  foreach(t ${B_NEEDS})
+    if(NOT TARGET ${t})
+      return()
+    endif()
+  endforeach()
+  add_executable(${name} ${B_SOURCES})
+  tarnix_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+endfunction()

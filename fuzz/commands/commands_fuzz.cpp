@@ -17,13 +17,6 @@ using namespace tarnix;
 using namespace tarnix::cmd;
 
 template <class C>
-bool SameFields(const C& a, const C& b) {
-    for (auto member : C::Fields())
-        if (a.*member != b.*member) return false;
-    return true;
-}
-
-template <class C>
 void DecodeOne(std::string_view text, const Command* first) {
     C viaText;
     C viaCommand;
@@ -31,7 +24,7 @@ void DecodeOne(std::string_view text, const Command* first) {
     const bool fromCommand = first && Decode(*first, viaCommand);
     FUZZ_CHECK(fromText == fromCommand);
     if (!fromText) return;
-    FUZZ_CHECK(SameFields(viaText, viaCommand));
+    FUZZ_CHECK(FieldsEqual(viaText, viaCommand));
 
     // Split fields hold no mark byte, so they travel unchanged; a short form (a refusal)
     // leaves out the fields past its length.
@@ -45,7 +38,7 @@ void DecodeOne(std::string_view text, const Command* first) {
              ++i)
             (expected.*fields[i]).clear();
     }
-    FUZZ_CHECK(SameFields(back, expected));
+    FUZZ_CHECK(FieldsEqual(back, expected));
 }
 
 template <class... Cs>

@@ -34,6 +34,7 @@ public:
     }
     void CloseAfterFlush() override { closed_ = true; }
     void Close() override { closed_ = true; }
+    bool Closed() const override { return closed_; }
     std::string RemoteAddress() const override { return "127.0.0.1"; }
     std::string LocalAddress() const override { return "127.0.0.1"; }
 
@@ -54,6 +55,9 @@ struct World {
         config.pbkdf2Iterations = 1;
         config.historyFlushMs = 0;
         config.keyPoolSize = 4;
+        // Work is never held back: the fuzzer measures what a command does, not the rate.
+        config.sessionWorkMsPerSecond = 1000;
+        config.heavyCommandCostUs = 0;
         if (!store.Open() || !store.SeedDemo(1)) abort();
         chat = std::make_unique<ChatServer>(io.get_executor(), store, config, nullptr);
         peer = chat->Attach(std::make_shared<MemoryConnection>());

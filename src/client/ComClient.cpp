@@ -12,7 +12,8 @@ TComClient::TComClient(QObject* parent) : ServerConnection(parent), socket_(new 
     connect(socket_, &QAbstractSocket::stateChanged, this, &TComClient::onStateChanged);
     connect(socket_, &QAbstractSocket::connected, this, &TComClient::onConnected);
     connect(socket_, &QAbstractSocket::disconnected, this, &TComClient::onDisconnected);
-    connect(socket_, &QIODevice::readyRead, this, &TComClient::onReadyRead);
+    // Only schedules: reading and handling run from the event loop (ServerConnection).
+    connect(socket_, &QIODevice::readyRead, this, [this] { ScheduleRead(); });
     connect(socket_, &QAbstractSocket::errorOccurred, this, &TComClient::onErrorOccurred);
 }
 
@@ -27,8 +28,12 @@ void TComClient::SetActive(bool active) {
     if (active) {
         if (socket_->state() != QAbstractSocket::UnconnectedState) return;
         frames_.Reset();
+        connectStarted_ = true;
         socket_->connectToHost(Host(), Port());
     } else {
+        // Closed by this end: what has not been handled yet is not wanted any more.
+        connectStarted_ = false;
+        DropUnread();
         socket_->abort();
     }
 }
@@ -50,35 +55,33 @@ void TComClient::onStateChanged(QAbstractSocket::SocketState state) {
         emit Lookup();
     else if (state == QAbstractSocket::ConnectingState)
         emit Connecting();
+    else if (state == QAbstractSocket::UnconnectedState && connectStarted_ && !active_) {
+        connectStarted_ = false;
+        emit ConnectFailed();
+    }
 }
 
 void TComClient::onConnected() {
+    connectStarted_ = false;
     active_ = true;
     emit Connected();
 }
 
 void TComClient::onDisconnected() {
+    // What the server sent before it closed (a CloseUser, say) comes before the disconnect.
+    ReadNow();
     active_ = false;
     frames_.Reset();
+    DropUnread();
     emit Disconnected();
 }
 
-void TComClient::onReadyRead() {
-    // Reads stay in order even when a handler below opens a nested event loop: the
-    // bodies of this read are cut first, and the reassembler is clean before any runs.
-    std::vector<std::string> bodies;
+void TComClient::TakeBodies(std::vector<std::string>& out) {
     while (socket_->bytesAvailable() > 0) {
         const QByteArray bytes = socket_->readAll();
         frames_.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                     bodies);
+                     out);
     }
-    if (bodies.empty()) return;
-    emit ReadBegin();
-    for (const std::string& body : bodies) {
-        if (!active_) break;
-        emit Read(body);
-    }
-    emit ReadEnd();
 }
 
 void TComClient::onErrorOccurred(QAbstractSocket::SocketError) {

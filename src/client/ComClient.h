@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // TComClient: the client's one connection to the chat server over QTcpSocket. Cuts the
-// byte stream into frames and raises Read once per frame body, with its frame state
-// already reset, so a handler that opens a modal box may safely see nested reads.
+// byte stream into frames and raises Read once per frame body from a read pass that the
+// event loop runs (ServerConnection), so reads go on while a handler's modal box is open.
 // Senders write whole frames with Write. Owned by TDM; UI thread only.
 #pragma once
 
@@ -37,12 +37,13 @@ private:
     void onStateChanged(QAbstractSocket::SocketState state);
     void onConnected();
     void onDisconnected();
-    void onReadyRead();
     void onErrorOccurred(QAbstractSocket::SocketError error);
+    void TakeBodies(std::vector<std::string>& out) override;
 
     QTcpSocket* socket_;
     FrameReassembler frames_;
     bool active_ = false;
+    bool connectStarted_ = false;  // a connect is under way: its failure is reported
 };
 
 }  // namespace tarnix

@@ -24,13 +24,62 @@
 
 namespace tarnix {
 
-TDM* DM = nullptr;
-
 namespace {
 
 std::filesystem::path FsPath(const QString& path) {
     return std::filesystem::path(path.toStdString());
 }
+
+// The boxes as TDM hands them out: each one closes the contact tree's open batch while it
+// is open (views paint and reads go on inside its nested loop) and reopens it afterwards.
+class BatchClosingDialogs final : public Dialogs {
+public:
+    BatchClosingDialogs(Dialogs& boxes, ContactTreeModel& tree) : boxes_(boxes), tree_(tree) {}
+
+    void Information(const QString& text) override {
+        Open([&] { boxes_.Information(text); });
+    }
+    void Error(const QString& text) override {
+        Open([&] { boxes_.Error(text); });
+    }
+    bool Confirm(const QString& text) override {
+        bool yes = false;
+        Open([&] { yes = boxes_.Confirm(text); });
+        return yes;
+    }
+    QString OpenFile(const QString& title, const QString& filter) override {
+        QString file;
+        Open([&] { file = boxes_.OpenFile(title, filter); });
+        return file;
+    }
+    QString SaveFile(const QString& title, const QString& filter) override {
+        QString file;
+        Open([&] { file = boxes_.SaveFile(title, filter); });
+        return file;
+    }
+    QString SaveFileAs(const QString& title, const QString& filter,
+                       const QString& proposedPath) override {
+        QString file;
+        Open([&] { file = boxes_.SaveFileAs(title, filter, proposedPath); });
+        return file;
+    }
+    bool ChooseColor(quint32& color, QList<quint32>& customColors) override {
+        bool chosen = false;
+        Open([&] { chosen = boxes_.ChooseColor(color, customColors); });
+        return chosen;
+    }
+
+private:
+    template <class F>
+    void Open(F box) {
+        const int depth = tree_.SuspendBatch();
+        box();
+        tree_.ResumeBatch(depth);
+    }
+
+    Dialogs& boxes_;
+    ContactTreeModel& tree_;
+};
 
 }  // namespace
 
@@ -38,7 +87,6 @@ TDM::TDM(TDMServices services, QObject* parent) : QObject(parent) {
     AssertUiThread();
     if (!services.dialogs || !services.sound)
         throw std::invalid_argument("TDM needs its dialogs and sound player");
-    DM = this;
     programDir_ = services.programDir.isEmpty() ? ProgramDirectory() : services.programDir;
     if (!programDir_.endsWith(QLatin1Char('/'))) programDir_ += QLatin1Char('/');
 
@@ -51,6 +99,7 @@ TDM::TDM(TDMServices services, QObject* parent) : QObject(parent) {
     dialogs_ = services.dialogs;
     sound_ = services.sound;
     contactTree_ = new ContactTreeModel(this);
+    boxes_ = std::make_unique<BatchClosingDialogs>(*dialogs_, *contactTree_);
 
     CheckConnectTimer.setInterval(10000);
     CloseTimer.setInterval(1000);
@@ -61,6 +110,7 @@ TDM::TDM(TDMServices services, QObject* parent) : QObject(parent) {
     connect(connection_, &ServerConnection::Lookup, this, &TDM::MainClientLookup);
     connect(connection_, &ServerConnection::Connecting, this, &TDM::MainClientConnecting);
     connect(connection_, &ServerConnection::Connected, this, &TDM::MainClientConnect);
+    connect(connection_, &ServerConnection::ConnectFailed, this, &TDM::MainClientConnectFailed);
     connect(connection_, &ServerConnection::Disconnected, this, &TDM::MainClientDisconnect);
     // All bodies of one socket read (a burst of presence broadcasts) reach the views as
     // one change, not one per command.
@@ -85,7 +135,6 @@ TDM::~TDM() {
     if (sound_) sound_->Stop();
     if (connection_) connection_->disconnect(this);
     DeleteFilesIn(DataPath(QStringLiteral("Data/Temp/")));
-    if (DM == this) DM = nullptr;
 }
 
 void TDM::CreateTables() {
@@ -94,12 +143,15 @@ void TDM::CreateTables() {
     Tables.PUserTable.SetFields(
         {{"Name", 32}, {"Country", 3}, {"Sex", 1}, {"Age", 20}, {"ID", 20}});
     Tables.CountryTable.SetFields({{"N", 4}, {"Name", 24}});
+    // Pass and UserName are wider than the first table files had them (16 and 20): longer
+    // passwords and nicknames were cut. Older files still load (MergeTableFile).
     Tables.AccountTable.SetFields(
-        {{"Name", 32}, {"Pass", 16}, {"Country", 3}, {"Sex", 1}, {"Age", 2}});
+        {{"Name", 32}, {"Pass", 255}, {"Country", 3}, {"Sex", 1}, {"Age", 2}});
     Tables.MsgFormTable.SetFields({{"FormName", 20}, {"Name", 32}, {"Flash", 1}});
-    Tables.ChatFormTable.SetFields({{"FormName", 20}, {"Name", 32}, {"Flash", 1}});
+    // Room names are kept whole: a cut name would never be found by its room again.
+    Tables.ChatFormTable.SetFields({{"FormName", 20}, {"Name", 250}, {"Flash", 1}});
     Tables.InfoTable.SetFields({{"Info", 255}});
-    Tables.ActionTable.SetFields({{"UserName", 20}, {"FileName", 255}, {"Using", 1}});
+    Tables.ActionTable.SetFields({{"UserName", 32}, {"FileName", 255}, {"Using", 1}});
     // Presence bursts look users up by nickname; keep those lookups constant time.
     Tables.AUserTable.AddIndex("Name");
     Tables.PUserTable.AddIndex("Name");
@@ -119,28 +171,29 @@ void TDM::ReadStartupFiles() {
         Settings.AddrMissing = true;
         dialogs_->Information(QStringLiteral("Please Create file \"addr.dat\""));
     }
+    Settings.Envelope = ReadEnvelopeSettings(programDir_);
 
     Settings.EchoPresetName = ReadEchoPresetName(FsPath(programDir_));
 
     ReadOptions(programDir_, Settings.SavedAccountIndex, Settings.SavePassword);
-    ReadFontSettings(programDir_, Settings.LanguageName, Settings.Font);
+    ReadFontSettings(programDir_, Settings.Font);
     LoadLanguageTable();
 
     ReadTheme(programDir_, Settings.CurrentTheme);
 
-    LoadTableFile(Tables.ActionTable, FsPath(DataPath(QStringLiteral("Data/Actions.dat"))));
+    MergeTableFile(Tables.ActionTable, FsPath(DataPath(QStringLiteral("Data/Actions.dat"))));
 
     Settings.PageColorText = HtmlColorText(Settings.CurrentTheme.editsColor);
     WriteTemplates(programDir_, Settings.PageColorText);
 
     LoadTableFile(Tables.CountryTable, FsPath(DataPath(QStringLiteral("Data/country.dat"))));
-    LoadTableFile(Tables.AccountTable, FsPath(DataPath(QStringLiteral("Data/user.dat"))));
+    MergeTableFile(Tables.AccountTable, FsPath(DataPath(QStringLiteral("Data/user.dat"))));
     Tables.AccountTable.AddIndex("Name");
     Tables.CountryTable.AddIndex("N");
 }
 
 void TDM::LoadLanguageTable() {
-    LoadLanguageFile(programDir_, Settings.LanguageName, Settings.Language);
+    LoadLanguageFile(programDir_, Settings.Font.languageName, Settings.Language);
 }
 
 QString TDM::LangText(int n) const {
@@ -167,7 +220,23 @@ bool TDM::Connected() const { return connection_ && connection_->Active(); }
 bool TDM::SendCommand(std::string_view commandText) {
     AssertUiThread();
     if (!Connected()) return false;
-    return connection_->Write(WrapEnvelope(commandText));
+    const std::string frame = WrapEnvelope(commandText, Settings.Envelope);
+    if (frame.empty()) {
+        Dlg().Error(QStringLiteral("This is too long to send. Please send less at a time."));
+        return false;
+    }
+    return connection_->Write(frame);
+}
+
+void TDM::OpenConnection() {
+    const std::string& host = Servers.ServerHost.empty() ? Servers.WebHost : Servers.ServerHost;
+    if (host.empty() || Servers.ServerPort == 0) return;
+    connection_->SetHost(QString::fromStdString(host));
+    connection_->SetPort(Servers.ServerPort);
+    connection_->SetActive(true);
+    // Checked from the start, not only after the first logon or disconnect: a server that is
+    // down when the program starts is tried again every ten seconds.
+    CheckConnectTimer.start();
 }
 
 void TDM::PlaySound(const QString& fileName) {
@@ -195,7 +264,7 @@ void TDM::OnCloseTimer() {
 }
 
 void TDM::SaveFontSettings() {
-    WriteFontSettings(programDir_, Settings.LanguageName, Settings.Font);
+    WriteFontSettings(programDir_, Settings.Font);
     LoadLanguageTable();
 }
 
@@ -227,14 +296,24 @@ void TDM::MainClientConnect() {
     emit LinkStateChanged(LinkState::On);
     PlaySound(QStringLiteral("Connect.wav"));
     if (Own.LoggedIn) {
-        if (!Own.OwnName.empty() && !Own.OwnPassword.empty() && !Settings.MacText.empty() &&
-            Connected())
+        // The same Login as the first logon sent; an empty adapter address (containers,
+        // VPN-only machines) did not stop that one and does not stop this one.
+        if (!Own.OwnName.empty() && !Own.OwnPassword.empty() && Connected())
             SendCommand(cmd::Encode(cmd::Login{
                 .nickname = Own.OwnName, .password = Own.OwnPassword, .mac = Settings.MacText}));
     } else {
         emit StatusText(QStringLiteral("Ready"));
         emit LogonControlsEnabled(true);
     }
+}
+
+void TDM::MainClientConnectFailed() {
+    emit LinkStateChanged(LinkState::Off);
+    if (Own.LoggedIn) return;
+    emit StatusText(
+        QStringLiteral("The server cannot be reached. Trying again every 10 seconds..."));
+    emit LogonTypingEnabled();
+    if (!CheckConnectTimer.isActive()) CheckConnectTimer.start();
 }
 
 void TDM::MainClientDisconnect() {

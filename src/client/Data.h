@@ -12,7 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/Envelope.h"
 #include "storage/MemTable.h"
+#include "storage/Settings.h"
 #include "theme/Theme.h"
 
 namespace tarnix {
@@ -38,16 +40,6 @@ struct RestrictionDots {
     bool noVideo = false;
     bool noVoice = false;
     bool notAll = false;
-};
-
-// Font settings of Data/font.dat.
-struct FontSettings {
-    int charset = 1;
-    std::string name = "Tahoma";
-    int labelSize = 8;
-    int buttonSize = 8;
-    int editSize = 8;
-    int titleSize = 10;
 };
 
 // The memory tables of the data module.
@@ -99,9 +91,11 @@ struct ClientSettings {
     std::string MacText;
     std::string Version = "4.01";
     std::string BrowserKind = "None";
-    std::string LanguageName = "english";
     std::array<std::string, LanguageSize> Language;
-    FontSettings Font;
+    FontFile Font;  // Data/font.dat: LanguageName (Font.languageName), font, text sizes
+    // The envelope's protocol constants, Data/envelope.ini (the same [envelope] section as
+    // tarnixd's INI file); the defaults when it is missing.
+    EnvelopeConstants Envelope = DefaultEnvelopeConstants();
     Theme CurrentTheme;         // Data/def.skn
     std::string PageColorText;  // "#RRGGBB" of the theme's Edits colour
     std::string EchoPresetName = "Reverb.Distance Echo";
@@ -149,10 +143,17 @@ public:
     ServerConnection& MainClient() { return *connection_; }
     bool Connected() const;
     // Wraps commandText (one or several commands) in a framed envelope and writes it in
-    // one write. Nothing is sent (false) while the connection is down.
+    // one write. Nothing is sent (false) while the connection is down. A text too long for
+    // one envelope is not sent either (false): the user, who made it, is told so in a box.
     bool SendCommand(std::string_view commandText);
+    // Opens the server connection from Data/addr.dat (ServerHost, else WebHost, and
+    // ServerPort) and starts the reconnect check, so a server that is down at start is tried
+    // again. Nothing happens without a host or with port 0.
+    void OpenConnection();
 
-    Dialogs& Dlg() { return *dialogs_; }
+    // The boxes. While one is open, further reads are handled and views paint, so an open
+    // contact-tree batch is closed for the box's time.
+    Dialogs& Dlg() { return *boxes_; }
     ContactTreeModel& ContactTree() { return *contactTree_; }
 
     // ---- operations
@@ -176,6 +177,7 @@ public:
     void MainClientLookup();
     void MainClientConnecting();
     void MainClientConnect();
+    void MainClientConnectFailed();
     void MainClientDisconnect();
     void CheckConnectTimerTimer();
 
@@ -184,6 +186,8 @@ signals:
     void StatusText(const QString& text);
     // Enables or disables the logon window's controls.
     void LogonControlsEnabled(bool enabled);
+    // The server cannot be reached yet: the user may type the nickname and password.
+    void LogonTypingEnabled();
     // The tray icon follows the connection.
     void LinkStateChanged(tarnix::TDM::LinkState state);
     // BeginExit ran: the contact list stops its ticker.
@@ -202,12 +206,9 @@ private:
     std::unique_ptr<ServerConnection> ownConnection_;
     ServerConnection* connection_ = nullptr;
     Dialogs* dialogs_ = nullptr;
+    std::unique_ptr<Dialogs> boxes_;
     SoundPlayer* sound_ = nullptr;
     ContactTreeModel* contactTree_ = nullptr;
 };
-
-// The one global reference to the data module; set by the constructor, cleared by the
-// destructor. Windows are handed the data module instead; the message window still reads it.
-extern TDM* DM;
 
 }  // namespace tarnix

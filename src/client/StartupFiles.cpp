@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "client/StartupFiles.h"
 
+#include <QFileInfo>
 #include <QLocale>
+#include <QSettings>
 
 #include "client/Data.h"
 #include "storage/FileHelpers.h"
@@ -32,32 +34,39 @@ void WriteSettingsLine(const QString& programDir, int index, const std::string& 
     SetSettingsLine(Fs(programDir), index, text);
 }
 
-void ReadFontSettings(const QString& programDir, std::string& languageName, FontSettings& font) {
+void ReadFontSettings(const QString& programDir, FontFile& font) {
     const std::string system = SystemLanguageName(
         QLocale::system().nativeLanguageName().toStdString() + " (" +
             QLocale::territoryToString(QLocale::system().territory()).toStdString() + ")",
         Fs(programDir));
-    const FontFile f = LoadFontSettings(Fs(programDir), system);
-    languageName = f.languageName;
-    font.charset = f.charset;
-    font.name = f.fontName;
-    font.labelSize = f.labelSize;
-    font.buttonSize = f.buttonSize;
-    font.editSize = f.editSize;
-    font.titleSize = f.titleSize;
+    font = LoadFontSettings(Fs(programDir), system);
 }
 
-void WriteFontSettings(const QString& programDir, const std::string& languageName,
-                       const FontSettings& font) {
-    FontFile f;
-    f.languageName = languageName;
-    f.charset = font.charset;
-    f.fontName = font.name;
-    f.labelSize = font.labelSize;
-    f.buttonSize = font.buttonSize;
-    f.editSize = font.editSize;
-    f.titleSize = font.titleSize;
-    WriteFontFile(Fs(programDir), f);
+void WriteFontSettings(const QString& programDir, const FontFile& font) {
+    WriteFontFile(Fs(programDir), font);
+}
+
+EnvelopeConstants ReadEnvelopeSettings(const QString& programDir) {
+    EnvelopeConstants c = DefaultEnvelopeConstants();
+    const QString path = programDir + QStringLiteral("Data/envelope.ini");
+    if (!QFileInfo::exists(path)) return c;
+    const QSettings ini(path, QSettings::IniFormat);
+    // The ranges tarnixd accepts for the same keys.
+    auto take = [&ini](const char* key, int& field, int lo, int hi) {
+        bool ok = false;
+        const int v = ini.value(QStringLiteral("envelope/") + QLatin1String(key)).toInt(&ok);
+        if (ok && v >= lo && v <= hi) field = v;
+    };
+    take("header_addend", c.headerAddend, 0, 255);
+    take("scramble_addend", c.scrambleAddend, 0, 255);
+    take("offset_min", c.offsetMin, 1, 99);
+    take("offset_max", c.offsetMax, 1, 99);
+    if (c.offsetMin > c.offsetMax) {
+        const EnvelopeConstants d = DefaultEnvelopeConstants();
+        c.offsetMin = d.offsetMin;
+        c.offsetMax = d.offsetMax;
+    }
+    return c;
 }
 
 void LoadLanguageFile(const QString& programDir, std::string& languageName,

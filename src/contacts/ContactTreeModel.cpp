@@ -71,6 +71,17 @@ void ContactTreeModel::EndBatch() {
     }
 }
 
+int ContactTreeModel::SuspendBatch() {
+    const int depth = batchDepth_;
+    if (depth > 0) {
+        batchDepth_ = 1;
+        EndBatch();
+    }
+    return depth;
+}
+
+void ContactTreeModel::ResumeBatch(int depth) { batchDepth_ += depth; }
+
 bool ContactTreeModel::AddUserRow(const QString& group, const QString& nickname,
                                   const QString& inContactList, const QString& colorText) {
     return AddUserRow(group, ContactUser{nickname, {}, {}, {}}, inContactList, colorText);

@@ -81,6 +81,11 @@ public:
     void BeginBatch();
     void EndBatch();
     bool InBatch() const { return batchDepth_ > 0; }
+    // A modal box runs a nested event loop in which views paint and further reads arrive:
+    // the open batch is announced and closed for the box's time (SuspendBatch returns its
+    // depth) and opened again afterwards (ResumeBatch with that depth).
+    int SuspendBatch();
+    void ResumeBatch(int depth);
 
     // Lookups (constant time).
     const ContactRow* FindUser(const QString& group, const QString& nickname) const;

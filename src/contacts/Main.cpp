@@ -28,6 +28,7 @@
 #include "platform/Dialogs.h"
 #include "platform/GlobalHotkey.h"
 #include "platform/ServerConnection.h"
+#include "platform/SystemTray.h"
 #include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
 #include "session/Res.h"
@@ -116,6 +117,11 @@ QIcon MakeToolIcon(ToolIcon kind) {
         }
     }
     return QIcon(pm);
+}
+
+// A nickname as the title of a menu: a "&" stays a "&" instead of marking a shortcut key.
+QString MenuText(QString nickname) {
+    return nickname.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 }  // namespace
@@ -396,16 +402,31 @@ void TMainForm::SavePosition() const {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // The desktop's close (a key, the task bar) goes the way of the title's close button;
+    // otherwise the program would stay logged on with no window to come back to.
+    if (event->spontaneous()) {
+        event->ignore();
+        CloseRequested();
+        return;
+    }
     SavePosition();
     ThemedWindow::closeEvent(event);
 }
 
 void TMainForm::MinimizeRequested() {
-    // The contact list lives on in the tray icon.
-    hide();
+    // The contact list lives on in the tray icon; without a tray, hidden would be lost.
+    if (SystemTrayAvailable())
+        hide();
+    else
+        showMinimized();
 }
 
 void TMainForm::CloseRequested() {
+    if (!SystemTrayAvailable()) {
+        // Nowhere to hide to: closing is exiting, after the question.
+        AskExit();
+        return;
+    }
     hide();
     if (dm_.Dlg().Confirm(QStringLiteral("Close program?"))) AskExit();
 }
@@ -547,7 +568,7 @@ void TMainForm::TreeMouseRelease(const QPoint& pos, Qt::MouseButton button) {
         if (users.Empty() || row < 0) return;
         onlineName_ = nickname;
         onlineId_ = dm_.ToDisplay(users.GetAt(row, "ID"));
-        onTitle_->setText(nickname);
+        onTitle_->setText(MenuText(nickname));
         const bool contact = index.data(ContactTreeModel::InContactListRole).toBool();
         onDelete_->setVisible(contact);
         onAdd_->setVisible(!contact);
@@ -567,7 +588,7 @@ void TMainForm::TreeMouseRelease(const QPoint& pos, Qt::MouseButton button) {
         if (users.Empty() || row < 0) return;
         offlineName_ = nickname;
         offlineId_ = dm_.ToDisplay(users.GetAt(row, "ID"));
-        offTitle_->setText(nickname);
+        offTitle_->setText(MenuText(nickname));
         if (button == Qt::RightButton) offPopup_->popup(global);
     }
 }

@@ -27,13 +27,16 @@ void OnRSetInfo(Session& s, const cmd::RSetInfo& c) {
     TDM& dm = s.Dm();
     MemTable& accounts = dm.Tables.AccountTable;
     if (!accounts.Locate("Name", c.previousNickname)) return;
+    // An empty password field means the password was not changed: the saved one stays, or
+    // the next start (and the automatic new logon) would have none.
+    const bool newPassword = !c.password.empty();
     accounts.Set("Name", c.nickname);
-    accounts.Set("Pass", c.password);
+    if (newPassword) accounts.Set("Pass", c.password);
     accounts.Set("Country", c.country);
     accounts.Set("Sex", c.sex);
     accounts.Set("Age", c.age);
     if (dm.Own.OwnName == c.nickname) {
-        dm.Own.OwnPassword = c.password;
+        if (newPassword) dm.Own.OwnPassword = c.password;
         dm.Own.OwnCountry = c.country;
     }
     dm.SaveAccounts();

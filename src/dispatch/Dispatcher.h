@@ -70,5 +70,13 @@ void RegisterContactHandlers(Dispatcher& d);    // RDelCList, RSetInfo
 void RegisterTickerHandlers(Dispatcher& d);     // RGetBInfo
 void RegisterFindHandlers(Dispatcher& d);       // RFind
 void RegisterMessageHandlers(Dispatcher& d);    // PrivMsg, RPrivMsg, RRPrivMsg, PrivFile, RPrivFile
+// RGetGroups, RGetRooms, RNewRoom, RJoinRNO, Invite, MoveRoom, RJoinRoom, ChatOnLine,
+// ChatOffLine, ChatMsg, SysMsg, SetUColor
+void RegisterRoomHandlers(Dispatcher& d);
+
+// After a new logon the session is in no room: every open room window enters its room
+// again with the password and flag it entered with, its members emptied, and asks for the
+// members (one transmission for all windows).
+void ReenterOpenRooms(Session& s);
 
 }  // namespace tarnix

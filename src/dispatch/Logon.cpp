@@ -77,6 +77,7 @@ void OnRLogin(Session& s, const cmd::RLogin& c) {
     s.Logon().CloseRegistrationWindow();
     s.Logon().CloseLogonWindow();
     dm.CheckConnectTimer.start();
+    ReenterOpenRooms(s);
 }
 
 void OnRNewUser(Session& s, const cmd::RNewUser& c) {

@@ -99,7 +99,8 @@ void OnRPrivFile(Session& s, const cmd::RPrivFileToClient& c) {
     FlashUnlessActive(s, window);
     // A port out of range becomes 0, which no connection reaches: the transfer aborts.
     const std::int32_t port = SafeStrToInt(c.port);
-    s.Messages().FileAnswer(window, accepted, QString::fromStdString(c.address),
+    // An empty file name (a server that does not pass it on) answers the latest offer.
+    s.Messages().FileAnswer(window, accepted, c.fileName, QString::fromStdString(c.address),
                             static_cast<quint16>(port > 0 && port <= 65535 ? port : 0));
 }
 

@@ -27,9 +27,9 @@ public:
     // Not minimised and the active window: the user is reading it.
     virtual bool IsLookedAt(const QString& window) const = 0;
     virtual void StartFlash(const QString& window) = 0;
-    // The peer's answer to an own file offer.
-    virtual void FileAnswer(const QString& window, bool accepted, const QString& address,
-                            quint16 port) = 0;
+    // The peer's answer to the own offer of fileName; an empty name answers the latest.
+    virtual void FileAnswer(const QString& window, bool accepted, const std::string& fileName,
+                            const QString& address, quint16 port) = 0;
 };
 
 }  // namespace tarnix

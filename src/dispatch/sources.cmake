@@ -1,3 +1,3 @@
 # SPDX-License-Identifier: MIT
 tarnix_client_core_sources(Dispatcher.cpp Logon.cpp KeepAlive.cpp Presence.cpp Contacts.cpp
-                           Ticker.cpp Find.cpp Messages.cpp)
+                           Ticker.cpp Find.cpp Messages.cpp Rooms.cpp)

@@ -15,6 +15,7 @@
 #include "client/Data.h"
 #include "contacts/Main.h"
 #include "logon/New.h"
+#include "messages/WireText.h"
 #include "platform/Dialogs.h"
 #include "platform/ServerConnection.h"
 #include "protocol/commands/Commands.h"
@@ -101,6 +102,11 @@ TFirstForm::TFirstForm(TDM& dm, QWidget* parent) : ThemedWindow(parent), dm_(dm)
     connect(SaveBox, &QCheckBox::clicked, this, &TFirstForm::onSaveBoxClicked);
     connect(&dm_, &TDM::StatusText, StatusLabel, &QLabel::setText);
     connect(&dm_, &TDM::LogonControlsEnabled, this, &TFirstForm::SetControlsEnabled);
+    // While the server is tried again the user may already type; logging on waits for it.
+    connect(&dm_, &TDM::LogonTypingEnabled, this, [this] {
+        NameBox->setEnabled(true);
+        PassEdit->setEnabled(true);
+    });
     // Keys are previewed by the form: Enter anywhere logs on.
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 }
@@ -124,7 +130,7 @@ void TFirstForm::ApplyTheme() {
     ThemedWindow::ApplyTheme();
     if (!NameBox) return;
     const Theme& t = dm_.Settings.CurrentTheme;
-    const FontSettings& f = dm_.Settings.Font;
+    const FontFile& f = dm_.Settings.Font;
     SetTextColor(NewBut, t.buttonsFontColor);
     SetTextColor(LoginBut, t.buttonsFontColor);
     SetTextColor(TitleLabel, t.titleColor);
@@ -176,13 +182,7 @@ void TFirstForm::showEvent(QShowEvent* event) {
     NameBox->blockSignals(false);
     SaveBox->setChecked(dm_.Settings.SavePassword);
 
-    const std::string& host =
-        dm_.Servers.ServerHost.empty() ? dm_.Servers.WebHost : dm_.Servers.ServerHost;
-    if (!host.empty() && dm_.Servers.ServerPort != 0) {
-        dm_.MainClient().SetHost(QString::fromStdString(host));
-        dm_.MainClient().SetPort(dm_.Servers.ServerPort);
-        dm_.MainClient().SetActive(true);
-    }
+    dm_.OpenConnection();
 }
 
 void TFirstForm::LoginButClick() {
@@ -195,6 +195,13 @@ void TFirstForm::LoginButClick() {
     if (PassEdit->text().size() < 5) {
         dm_.Dlg().Error(dm_.LangText(18));
         PassEdit->setFocus();
+        return;
+    }
+    // A letter that cannot travel in a field would reach the server as another one.
+    const QString unsendable =
+        UnsendableLogonText(name, PassEdit->text(), dm_.Settings.Font.charset);
+    if (!unsendable.isEmpty()) {
+        dm_.Dlg().Error(unsendable);
         return;
     }
     if (dm_.Connected())

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "client/Data.h"
+#include "messages/WireText.h"
 #include "platform/Dialogs.h"
 #include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
@@ -157,6 +158,12 @@ void TNewForm::Register() {
     if (pass2Edit_->text() != passEdit_->text()) {
         dm_.Dlg().Error(QStringLiteral("The two passwords are not the same."));
         pass2Edit_->setFocus();
+        return;
+    }
+    const QString unsendable =
+        UnsendableLogonText(nameEdit_->text(), passEdit_->text(), dm_.Settings.Font.charset);
+    if (!unsendable.isEmpty()) {
+        dm_.Dlg().Error(unsendable);
         return;
     }
     std::string code;

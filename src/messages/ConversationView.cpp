@@ -26,7 +26,6 @@ ConversationView::ConversationView(Options options, QWidget* parent)
     html_->setObjectName(QStringLiteral("ChMemo"));
     html_->setContextMenuPolicy(Qt::CustomContextMenu);
     html_->viewport()->installEventFilter(this);
-    html_->SetBaseFolder(options_.programDir);
     layout->addWidget(html_);
     connect(html_, &QTextBrowser::anchorClicked, this, &ConversationView::onAnchorClicked);
 

@@ -32,8 +32,8 @@ class ConversationView : public QWidget {
 
 public:
     struct Options {
-        QString programDir;    // with trailing '/': base of relative references and the
-                               // folder of the picture cache
+        QString programDir;    // with trailing '/': the picture cache and the smileys are
+                               // under it
         std::string webHost;   // host of the placeholder picture and of remote smileys
         QString codePageFile;  // keeps the view's code page (Data/ChatCharset.dat)
         std::size_t maxLines = 1000;

@@ -46,10 +46,6 @@ HtmlView::HtmlView(QWidget* parent) : QTextBrowser(parent) {
     document()->setDefaultStyleSheet(QStringLiteral("pre { font-family: 'Courier New'; }"));
 }
 
-void HtmlView::SetBaseFolder(const QString& folder) {
-    document()->setBaseUrl(QUrl::fromLocalFile(folder));
-}
-
 void HtmlView::InsertLine(QTextCursor& cursor, const QString& html, bool first) {
     QTextDocument* doc = document();
     const int before = first ? 0 : doc->blockCount();
@@ -72,7 +68,6 @@ void HtmlView::InsertLine(QTextCursor& cursor, const QString& html, bool first) 
 QTextDocumentFragment HtmlView::LineFragment(const QString& html) {
     scratch_.clear();
     scratch_.setDefaultStyleSheet(document()->defaultStyleSheet());
-    scratch_.setBaseUrl(document()->baseUrl());
     scratch_.setDefaultFont(document()->defaultFont());
     QTextCursor cursor(&scratch_);
     cursor.insertHtml(html);
@@ -123,9 +118,7 @@ void HtmlView::RemoveFirstLine() {
     lineBlocks_.pop_front();
     const QTextBlock next = doc->findBlockByNumber(blocks);
     if (lineBlocks_.empty() || !next.isValid()) {
-        const QUrl base = doc->baseUrl();
         doc->clear();
-        doc->setBaseUrl(base);
         lineBlocks_.clear();
         return;
     }
@@ -137,9 +130,7 @@ void HtmlView::RemoveFirstLine() {
 
 void HtmlView::SetLines(const QStringList& lines) {
     QTextDocument* doc = document();
-    const QUrl base = doc->baseUrl();
     doc->clear();
-    doc->setBaseUrl(base);
     lineBlocks_.clear();
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
@@ -166,7 +157,10 @@ void HtmlView::SetImage(const QString& src, const QImage& image) {
 }
 
 QVariant HtmlView::loadResource(int type, const QUrl& name) {
-    if (type != QTextDocument::ImageResource) return QTextBrowser::loadResource(type, name);
+    // Style sheets (<link>, @import) and anything else would be read from local paths as a
+    // peer names them: a device grows memory without bound, a pipe hangs the program. The
+    // answer is empty, not null: on a null one the document reads the file itself.
+    if (type != QTextDocument::ImageResource) return QByteArray();
     const QString src = name.toString();
     QImage image = images_.value(src);
     if (image.isNull() && !unanswered_.contains(src)) {

@@ -3,7 +3,8 @@
 // shows one text block per conversation line. Appending a line lays out only that block
 // and dropping the oldest removes only the first, so a view of 1000 lines costs the same
 // per line as an empty one. Image requests of the HTML go to a handler (the picture
-// queue), which may answer at once or later through SetImage. UI thread only.
+// queue), which may answer at once or later through SetImage. Lines come from other users,
+// so the view loads nothing but those pictures: no style sheet, no local file. UI thread only.
 #pragma once
 
 #include <QHash>
@@ -23,15 +24,14 @@ class HtmlView : public QTextBrowser {
     Q_OBJECT
 
 public:
-    // Answers an image request (src as written in the HTML): an image now, or a null
-    // image when the answer comes later through SetImage, or never.
+    // Answers an image request (src as written in the HTML; the view has no base folder, so
+    // a plain name such as "x.gif" arrives as it is): an image now, or a null image when the
+    // answer comes later through SetImage, or never.
     using ImageHandler = std::function<QImage(const QString& src)>;
 
     explicit HtmlView(QWidget* parent = nullptr);
 
     void SetImageHandler(ImageHandler handler) { imageHandler_ = std::move(handler); }
-    // Folder that relative references of the HTML resolve against.
-    void SetBaseFolder(const QString& folder);
 
     // Appends one line as its own block and scrolls to the end.
     void AppendLine(const QString& html);
@@ -49,12 +49,17 @@ protected:
     QVariant loadResource(int type, const QUrl& name) override;
 
 private:
+    // Where a line's HTML is parsed before it joins the view: it loads no resource at all.
+    class Scratch final : public QTextDocument {
+    protected:
+        QVariant loadResource(int, const QUrl&) override { return {}; }
+    };
+
     void InsertLine(QTextCursor& cursor, const QString& html, bool first);
     QTextDocumentFragment LineFragment(const QString& html);
 
     ImageHandler imageHandler_;
-    // Where a line's HTML is parsed before it joins the view.
-    QTextDocument scratch_;
+    Scratch scratch_;
     // Answers already given, so a relayout does not ask the handler again.
     QHash<QString, QImage> images_;
     QSet<QString> unanswered_;

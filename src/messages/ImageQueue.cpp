@@ -16,9 +16,6 @@
 namespace tarnix {
 namespace {
 
-// Largest picture we download into a view: larger answers are not conversation pictures.
-constexpr qint64 MaxPictureBytes = 8 * 1024 * 1024;
-
 bool StartsWithHttp(const QString& url) {
     return url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
 }
@@ -108,6 +105,12 @@ void ImageQueue::onQueueTimer() {
                              QNetworkRequest::NoLessSafeRedirectPolicy);
         reply_ = network_->get(request);
         reply_->setProperty("queueUrl", first.url);
+        // Stopped while it arrives: Qt would otherwise hold an endless answer in memory.
+        QNetworkReply* reply = reply_;
+        connect(reply, &QNetworkReply::downloadProgress, this,
+                [this, reply](qint64 received, qint64 total) {
+                    if (received > maxPictureBytes_ || total > maxPictureBytes_) reply->abort();
+                });
         waitTimer_.start();
         return;
     }
@@ -146,9 +149,9 @@ void ImageQueue::onDownloadFinished(QNetworkReply* reply) {
         ArmQueue();
         return;
     }
-    const QByteArray bytes = reply->read(MaxPictureBytes + 1);
+    const QByteArray bytes = reply->read(maxPictureBytes_ + 1);
     QImage image;
-    if (bytes.size() <= MaxPictureBytes) image.loadFromData(bytes);
+    if (bytes.size() <= maxPictureBytes_) image.loadFromData(bytes);
     if (it != entries_.end()) {
         const Entry entry = *it;
         entries_.erase(it);

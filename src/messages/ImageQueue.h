@@ -43,6 +43,10 @@ public:
 
     static constexpr int QueueIntervalMs = 50;
     static constexpr int WaitIntervalMs = 10000;
+    // Largest picture downloaded into a view: larger answers are not conversation pictures,
+    // and a download is stopped as soon as it passes this.
+    static constexpr qint64 DefaultMaxPictureBytes = 8 * 1024 * 1024;
+    void SetMaxPictureBytes(qint64 bytes) { maxPictureBytes_ = bytes; }
 
 private:
     struct Entry {
@@ -67,6 +71,7 @@ private:
     QTimer waitTimer_;
     QNetworkAccessManager* network_ = nullptr;
     QPointer<QNetworkReply> reply_;
+    qint64 maxPictureBytes_ = DefaultMaxPictureBytes;
 };
 
 }  // namespace tarnix

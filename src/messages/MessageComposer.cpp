@@ -18,6 +18,7 @@
 #include "messages/CodePageChoice.h"
 #include "messages/LocalPictures.h"
 #include "messages/TextColor.h"
+#include "messages/WireText.h"
 
 namespace tarnix {
 
@@ -91,6 +92,10 @@ void MessageComposer::BuildBar() {
     for (int i = 1; i <= 7; ++i) sizeList_->addItem(QString::number(i));
     connect(sizeList_, &QComboBox::activated, this, [this](int index) {
         SetHtmlSize(index + 1);
+        // Only the user's choice sizes the input; until then it keeps the size it was given.
+        QFont f = input_->font();
+        f.setPointSize(options_.fontSizes[static_cast<std::size_t>(style_.htmlSize - 1)]);
+        input_->setFont(f);
         input_->setFocus();
     });
     barLayout_->addWidget(boldButton_);
@@ -148,9 +153,6 @@ void MessageComposer::SetHtmlSize(int size) {
     style_.htmlSize = qBound(1, size, 7);
     if (sizeList_->currentIndex() != style_.htmlSize - 1)
         sizeList_->setCurrentIndex(style_.htmlSize - 1);
-    QFont f = input_->font();
-    f.setPointSize(options_.fontSizes[static_cast<std::size_t>(style_.htmlSize - 1)]);
-    input_->setFont(f);
 }
 
 void MessageComposer::SetBold(bool on) {
@@ -185,7 +187,7 @@ void MessageComposer::LoadCharset() { codePage_->Load(); }
 std::string MessageComposer::TypedText() const {
     QString typed = input_->toPlainText();
     typed.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return codePage_->Encode(typed);
+    return EncodeHtmlField(typed, codePage_->Number());
 }
 
 void MessageComposer::Submit() { emit Submitted(TypedText(), style_); }

@@ -66,8 +66,10 @@ public:
 
     // Style of the outgoing text; starts bold, size 3, black.
     const OutgoingStyle& Style() const { return style_; }
-    // Each sets the style and shows it in the bar and the input font.
+    // Sets the size and shows it in the list; the input's font size changes only when the
+    // user picks a size from the list (to the owner's font size for it).
     void SetHtmlSize(int size);
+    // Each sets the style and shows it in the bar and the input font.
     void SetBold(bool on);
     void SetItalic(bool on);
     void SetFontColor(std::uint32_t windowsColor);
@@ -77,7 +79,8 @@ public:
     void SetCharset(int number);
     // Takes the code page kept in the code-page file.
     void LoadCharset();
-    // The typed text as wire bytes: the input's code page, line breaks as "\r\n".
+    // The typed text as bytes of an HTML field: the input's code page, characters it cannot
+    // carry as references (EncodeHtmlField), line breaks as "\r\n".
     std::string TypedText() const;
 
     // Hands the typed text and the style to the owner through Submitted.

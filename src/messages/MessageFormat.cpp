@@ -13,6 +13,16 @@ void AppendTwoDigits(std::string& out, int value) {
 
 }  // namespace
 
+void CutToMessageLength(std::string& text) {
+    if (text.size() <= MaxMessageChars) return;
+    text.resize(MaxMessageChars);
+    const std::size_t start = text.rfind("&#");
+    if (start == std::string::npos || text.size() - start > 12) return;
+    for (std::size_t i = start + 2; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return;
+    text.resize(start);
+}
+
 std::string HexColor(std::uint32_t windowsColor) {
     const char rgb[3] = {static_cast<char>(windowsColor & 0xFFu),
                          static_cast<char>((windowsColor >> 8) & 0xFFu),
@@ -51,7 +61,7 @@ bool IsSendableText(std::string_view text) {
 std::string PrivateMessageHtml(std::string_view typed, const OutgoingStyle& style) {
     std::string text = StripAngles(typed);
     if (text.empty()) return {};
-    if (text.size() > MaxMessageChars) text.resize(MaxMessageChars);
+    CutToMessageLength(text);
     text = LinkMailto(LinkFtp(LinkHttp(text)));
     return FormatOutgoing(text, style);
 }
@@ -59,7 +69,10 @@ std::string PrivateMessageHtml(std::string_view typed, const OutgoingStyle& styl
 std::string ViewLine(std::string_view name, std::string_view html, std::string_view ownName,
                      int hour, int minute, const SmileySource& smileys) {
     std::string line = "<font size=\"3\" color=\"#";
-    line.append(name == ownName ? "000080" : "800000").append("\"><b>").append(name).append(" (");
+    line.append(name == ownName ? "000080" : "800000")
+        .append("\"><b>")
+        .append(EscapeHtml(name))
+        .append(" (");
     AppendTwoDigits(line, hour);
     line.push_back(':');
     AppendTwoDigits(line, minute);
@@ -126,18 +139,23 @@ int ParseCodePageFile(std::string_view content) {
 std::string CodePageFileText(int number) { return std::to_string(number) + "\r\n"; }
 
 std::string FileAttemptText(std::string_view fileName, std::string_view sizeText) {
-    std::string text = "Attempt to transfer file ";
-    text.append(fileName).append(" (").append(sizeText).append(")");
-    return text;
+    return "Attempt to transfer file " +
+           EscapeHtml(std::string(fileName) + " (" + std::string(sizeText) + ")");
 }
 
 std::string FileOfferHtml(std::string_view sender, std::string_view fileName,
                           std::string_view sizeText) {
+    const std::string name = EscapeHtml(fileName);
+    const std::string from = EscapeHtml(sender);
     std::string html = "Incoming file transfer. File ";
-    html.append(fileName).append(" (").append(sizeText).append(").<br> You can ");
-    html.append("<a href=\"SAVEFILE#").append(sender).append("@").append(fileName);
+    // Escaped with its brackets, so that no ";)" forms at the closing one.
+    html.append(EscapeHtml(std::string(fileName) + " (" + std::string(sizeText) + ")"));
+    html.append(".<br> You can ");
+    html.append("<a href=\"SAVEFILE#").append(from).append("@").append(name);
     html.append("\">Save as...</a> or ");
-    html.append("<a href=\"CANCELFILE#").append(sender).append("\">Cancel</a>");
+    // Both links name the file: several offers of one peer are answered one by one.
+    html.append("<a href=\"CANCELFILE#").append(from).append("@").append(name);
+    html.append("\">Cancel</a>");
     return html;
 }
 
@@ -152,7 +170,6 @@ FileLink ParseFileLink(std::string_view target) {
     }
     const std::size_t hash = target.find('#');
     link.hasSender = hash != std::string_view::npos;
-    if (link.kind != FileLink::Kind::Save) return link;
     const std::size_t at = target.find('@');
     if (at != std::string_view::npos) link.fileName = std::string(target.substr(at + 1));
     if (link.hasSender) {

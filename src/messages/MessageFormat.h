@@ -17,6 +17,10 @@ namespace tarnix {
 
 inline constexpr std::size_t MaxMessageChars = 51200;
 
+// Keeps the first MaxMessageChars bytes of typed text; a character reference ("&#353;")
+// that the cut would split goes whole, as half of one would show as text.
+void CutToMessageLength(std::string& text);
+
 // Six upper-case hex digits red, green, blue of a Windows colour value (0x00BBGGRR).
 std::string HexColor(std::uint32_t windowsColor);
 
@@ -36,12 +40,14 @@ std::string FormatOutgoing(std::string_view text, const OutgoingStyle& style);
 bool IsSendableText(std::string_view text);
 
 // Typed text of a private message window up to the HTML it sends: StripAngles, the first
-// 51200 characters, the http, ftp and mailto links, the window's markup. Empty when nothing
+// 51200 bytes (without a character reference the cut would split), the http, ftp and
+// mailto links, the window's markup. Empty when nothing
 // is left to send (the window then keeps the text in the input).
 std::string PrivateMessageHtml(std::string_view typed, const OutgoingStyle& style);
 
 // One line of the conversation view: navy header for the own name, maroon for everyone
-// else (peers and "Notification"), the time as hh:mm, then the html with its smileys.
+// else (peers and "Notification"), the time as hh:mm, then the html with its smileys. The
+// name is text: markup in it shows as written.
 std::string ViewLine(std::string_view name, std::string_view html, std::string_view ownName,
                      int hour, int minute, const SmileySource& smileys);
 
@@ -118,7 +124,8 @@ inline constexpr std::string_view TransferAbortedText = "File transfer aborted."
 
 // "Attempt to transfer file NAME (SIZE)": the sender's own notice of an offer.
 std::string FileAttemptText(std::string_view fileName, std::string_view sizeText);
-// The receiver's offer line with its "Save as..." and "Cancel" links.
+// The receiver's offer line with its "Save as..." and "Cancel" links. Sender, file name and
+// size come from another user and stand in it as text (EscapeHtml), also in the links.
 std::string FileOfferHtml(std::string_view sender, std::string_view fileName,
                           std::string_view sizeText);
 
@@ -127,8 +134,8 @@ struct FileLink {
     enum class Kind { None, Save, Cancel };
     Kind kind = Kind::None;
     bool hasSender = false;  // the target carries "#"
-    std::string sender;      // between "#" and the first "@" (Save only)
-    std::string fileName;    // after the first "@" (Save only)
+    std::string sender;      // between "#" and the first "@"
+    std::string fileName;    // after the first "@"; empty in links of older lines
 };
 FileLink ParseFileLink(std::string_view target);
 

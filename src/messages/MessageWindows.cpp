@@ -8,7 +8,7 @@ namespace tarnix {
 bool MessageWindows::Exists(const QString& window) const { return FindMsgForm(window); }
 
 QString MessageWindows::OpenForIncoming(const std::string& peer, const std::string& peerId) {
-    return CreateMsgFormForIncoming(peer, peerId)->ComponentName();
+    return CreateMsgFormForIncoming(dm_, peer, peerId)->ComponentName();
 }
 
 void MessageWindows::ShowPeerOnline(const QString& window, const QString& caption) {
@@ -36,9 +36,9 @@ void MessageWindows::StartFlash(const QString& window) {
     if (TMsgForm* form = FindMsgForm(window)) form->StartFlash();
 }
 
-void MessageWindows::FileAnswer(const QString& window, bool accepted, const QString& address,
-                                quint16 port) {
-    if (TMsgForm* form = FindMsgForm(window)) form->FileAnswer(accepted, address, port);
+void MessageWindows::FileAnswer(const QString& window, bool accepted, const std::string& fileName,
+                                const QString& address, quint16 port) {
+    if (TMsgForm* form = FindMsgForm(window)) form->FileAnswer(accepted, fileName, address, port);
 }
 
 }  // namespace tarnix

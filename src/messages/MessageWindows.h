@@ -7,8 +7,12 @@
 
 namespace tarnix {
 
+class TDM;
+
 class MessageWindows final : public MessagesUi {
 public:
+    explicit MessageWindows(TDM& dm) : dm_(dm) {}
+
     bool Exists(const QString& window) const override;
     QString OpenForIncoming(const std::string& peer, const std::string& peerId) override;
     void ShowPeerOnline(const QString& window, const QString& caption) override;
@@ -16,8 +20,11 @@ public:
     void SetStatus(const QString& window, const QString& text, WinColor color) override;
     bool IsLookedAt(const QString& window) const override;
     void StartFlash(const QString& window) override;
-    void FileAnswer(const QString& window, bool accepted, const QString& address,
-                    quint16 port) override;
+    void FileAnswer(const QString& window, bool accepted, const std::string& fileName,
+                    const QString& address, quint16 port) override;
+
+private:
+    TDM& dm_;
 };
 
 }  // namespace tarnix

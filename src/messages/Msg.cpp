@@ -35,13 +35,7 @@ namespace {
 
 constexpr int FlashIntervalMs = 300;
 
-const Theme& CurrentTheme() {
-    return DM ? DM->Settings.CurrentTheme : SkinLibrary::Instance().CurrentTheme();
-}
-
-QString ProgramDir() { return DM ? DM->ProgramDir() : QDir::currentPath() + QLatin1Char('/'); }
-
-QString FontName() { return DM ? QString::fromStdString(DM->Settings.Font.name) : QString(); }
+QString FontName(const TDM& dm) { return QString::fromStdString(dm.Settings.Font.name); }
 
 QIcon DrawIcon(const QColor& body, const QColor& mark) {
     QPixmap pixmap(16, 16);
@@ -56,31 +50,30 @@ QIcon DrawIcon(const QColor& body, const QColor& mark) {
     return QIcon(pixmap);
 }
 
-ConversationView::Options ViewOptions() {
+ConversationView::Options ViewOptions(const TDM& dm) {
     ConversationView::Options options;
-    options.programDir = ProgramDir();
-    options.webHost = DM ? DM->Servers.WebHost : std::string();
-    options.codePageFile = ProgramDir() + QStringLiteral("Data/ChatCharset.dat");
+    options.programDir = dm.ProgramDir();
+    options.webHost = dm.Servers.WebHost;
+    options.codePageFile = dm.ProgramDir() + QStringLiteral("Data/ChatCharset.dat");
     return options;
 }
 
-MessageComposer::Options ComposerOptions() {
+MessageComposer::Options ComposerOptions(const TDM& dm) {
     MessageComposer::Options options;
-    options.programDir = ProgramDir();
-    options.codePageFile = ProgramDir() + QStringLiteral("Data/SendCharset.dat");
+    options.programDir = dm.ProgramDir();
+    options.codePageFile = dm.ProgramDir() + QStringLiteral("Data/SendCharset.dat");
     return options;
 }
 
 // The row of MsgFormTable whose field equals value is deleted, if there is one.
-void DeleteFormRow(std::string_view field, std::string_view value) {
-    if (!DM || value.empty()) return;
-    if (DM->Tables.MsgFormTable.Locate(field, value)) DM->Tables.MsgFormTable.Delete();
+void DeleteFormRow(TDM& dm, std::string_view field, std::string_view value) {
+    if (value.empty()) return;
+    if (dm.Tables.MsgFormTable.Locate(field, value)) dm.Tables.MsgFormTable.Delete();
 }
 
-void SetFlashFlag(const TMsgForm& form, std::string_view flag) {
-    if (!DM) return;
+void SetFlashFlag(TDM& dm, const TMsgForm& form, std::string_view flag) {
     const std::string name = form.ComponentName().toStdString();
-    MemTable& windows = DM->Tables.MsgFormTable;
+    MemTable& windows = dm.Tables.MsgFormTable;
     if (windows.Locate("FormName", name)) windows.Set("Flash", flag);
 }
 
@@ -99,11 +92,12 @@ QIcon TMsgForm::FlashIcon() {
     return icon;
 }
 
-TMsgForm::TMsgForm(QWidget* parent)
+TMsgForm::TMsgForm(TDM& dm, QWidget* parent)
     : ThemedWindow(parent),
-      view_(new ConversationView(ViewOptions(), Body())),
-      composer_(new MessageComposer(ComposerOptions(), Body())),
-      transfer_(new FileTransferController(this)),
+      dm_(dm),
+      view_(new ConversationView(ViewOptions(dm), Body())),
+      composer_(new MessageComposer(ComposerOptions(dm), Body())),
+      transfer_(new FileTransferController(dm, this)),
       Bold(composer_->Style().bold),
       Italic(composer_->Style().italic),
       HtmlSize(composer_->Style().htmlSize),
@@ -156,6 +150,8 @@ void TMsgForm::BuildControls() {
     auto* bottom = new QHBoxLayout;
     StatusLabel = new QLabel(Body());
     StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+    // Status texts may carry names from other users: shown as written, never as markup.
+    StatusLabel->setTextFormat(Qt::PlainText);
     Progress = new QProgressBar(Body());
     Progress->setTextVisible(false);
     Progress->setFixedHeight(12);
@@ -173,39 +169,35 @@ void TMsgForm::BuildControls() {
 }
 
 void TMsgForm::ConnectTransfer() {
-    FileClient = transfer_->Client();
-    FileServer = transfer_->Server();
     connect(transfer_, &FileTransferController::Notice, this,
             [this](const std::string& text) { AddLine(NotificationName, text); });
     connect(transfer_, &FileTransferController::LinesObsolete, this,
             [this](const std::string& text) { RemoveLinesContaining(text); });
     connect(transfer_, &FileTransferController::StatusChanged, this,
-            [this](const QString& text) { SetStatus(text, CurrentTheme().labelColor); });
+            [this](const QString& text) { SetStatus(text, dm_.Settings.CurrentTheme.labelColor); });
     connect(transfer_, &FileTransferController::ProgressChanged, this, &TMsgForm::onProgress);
     connect(transfer_, &FileTransferController::ProgressHidden, this, &TMsgForm::HideProgress);
 }
 
 void TMsgForm::ApplyTheme() {
     ThemedWindow::ApplyTheme();
-    const Theme& theme = CurrentTheme();
+    const Theme& theme = dm_.Settings.CurrentTheme;
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ToQColor(theme.formColor));
     setPalette(pal);
     for (QPushButton* b : {CloseBut, SendBut, FileBut}) SetTextColor(b, theme.buttonsFontColor);
-    const QString fontName = FontName();
+    const QString fontName = FontName(dm_);
     view_->ApplyTheme(theme, fontName);
-    composer_->ApplyTheme(theme, fontName, DM ? DM->Settings.Font.labelSize : 0);
-    if (DM) {
-        const auto sized = [&](QWidget* w, int size) {
-            QFont f = w->font();
-            f.setFamily(fontName);
-            if (size > 0) f.setPointSize(size);
-            w->setFont(f);
-        };
-        sized(CloseBut, DM->Settings.Font.buttonSize);
-        sized(SendBut, DM->Settings.Font.buttonSize);
-        sized(StatusLabel, DM->Settings.Font.editSize);
-    }
+    composer_->ApplyTheme(theme, fontName, dm_.Settings.Font.labelSize);
+    const auto sized = [&](QWidget* w, int size) {
+        QFont f = w->font();
+        f.setFamily(fontName);
+        if (size > 0) f.setPointSize(size);
+        w->setFont(f);
+    };
+    sized(CloseBut, dm_.Settings.Font.buttonSize);
+    sized(SendBut, dm_.Settings.Font.buttonSize);
+    sized(StatusLabel, dm_.Settings.Font.editSize);
     update();
 }
 
@@ -234,7 +226,7 @@ void TMsgForm::showEvent(QShowEvent* event) {
             composer_->SetBold(true);
             composer_->SetItalic(false);
             QPalette pal = palette();
-            pal.setColor(QPalette::Window, ToQColor(CurrentTheme().formColor));
+            pal.setColor(QPalette::Window, ToQColor(dm_.Settings.CurrentTheme.formColor));
             setPalette(pal);
         }
     }
@@ -244,8 +236,8 @@ void TMsgForm::showEvent(QShowEvent* event) {
 
 void TMsgForm::closeEvent(QCloseEvent* event) {
     transfer_->Stop();
-    DeleteFormRow("FormName", ComponentName().toStdString());
-    DeleteFormRow("Name", PeerName);
+    DeleteFormRow(dm_, "FormName", ComponentName().toStdString());
+    DeleteFormRow(dm_, "Name", PeerName);
     ThemedWindow::closeEvent(event);
 }
 
@@ -256,7 +248,7 @@ void TMsgForm::MinimizeRequested() {
 
 void TMsgForm::Attention() {
     StopFlash();
-    SetFlashFlag(*this, "0");
+    SetFlashFlag(dm_, *this, "0");
     SendMemo->setFocus();
     SendMemo->moveCursor(QTextCursor::End);
 }
@@ -282,8 +274,8 @@ void TMsgForm::changeEvent(QEvent* event) {
 
 void TMsgForm::AddLine(std::string_view name, std::string_view html) {
     const QTime now = QTime::currentTime();
-    view_->AddLine(ViewLine(name, html, DM ? std::string_view(DM->Own.OwnName) : std::string_view(),
-                            now.hour(), now.minute(), view_->Smileys()));
+    view_->AddLine(
+        ViewLine(name, html, dm_.Own.OwnName, now.hour(), now.minute(), view_->Smileys()));
 }
 
 void TMsgForm::RemoveLinesContaining(std::string_view text) { view_->RemoveLinesContaining(text); }
@@ -305,8 +297,7 @@ void TMsgForm::StartFlash() {
     flashTimer_.start();
     // The task bar entry asks for attention, and the tray tells about the unread message.
     QApplication::alert(this);
-    if (DM)
-        ShowTrayMessage(DM->ToDisplay(PeerName), QStringLiteral("Unread message"), NormalIcon());
+    ShowTrayMessage(dm_.ToDisplay(PeerName), QStringLiteral("Unread message"), NormalIcon());
 }
 
 void TMsgForm::StopFlash() {
@@ -329,20 +320,20 @@ void TMsgForm::onFlashTimer() {
 void TMsgForm::SendButClick() { composer_->Submit(); }
 
 void TMsgForm::onSubmitted(const std::string& text, const OutgoingStyle& style) {
-    if (!IsSendableText(text) || !DM || !DM->Connected()) return;
+    if (!IsSendableText(text) || !dm_.Connected()) return;
     const std::string html = PrivateMessageHtml(text, style);
     if (html.empty()) {
         SendMemo->setFocus();
         return;
     }
-    DM->SendCommand(cmd::Encode(
-        cmd::PrivMsg{.peer = PeerName,
-                     .sender = DM->Own.OwnName,
-                     .html = StripMarkBytes(html),
-                     .window = StripMarkBytes(ComponentName().toStdString()),
-                     .peerId = PeerId}));
-    SetStatus(DM->LangText(27), CurrentTheme().labelColor);
-    AddLine(DM->Own.OwnName, html);
+    dm_.SendCommand(
+        cmd::Encode(cmd::PrivMsg{.peer = PeerName,
+                                 .sender = dm_.Own.OwnName,
+                                 .html = StripMarkBytes(html),
+                                 .window = StripMarkBytes(ComponentName().toStdString()),
+                                 .peerId = PeerId}));
+    SetStatus(dm_.LangText(27), dm_.Settings.CurrentTheme.labelColor);
+    AddLine(dm_.Own.OwnName, html);
     SendMemo->clear();
     SendMemo->setFocus();
 }
@@ -391,27 +382,26 @@ void TMsgForm::LinkClicked(const std::string& target) {
         view_->OpenLink(target);
         return;
     }
-    if (!DM) return;
     if (link.kind == FileLink::Kind::Cancel) {
         transfer_->Refuse(target, PeerName);
         return;
     }
-    const QString folder = ProgramDir() + QStringLiteral("Received Files/");
+    const QString folder = dm_.ProgramDir() + QStringLiteral("Received Files/");
     const QString path =
-        DM->Dlg().SaveFileAs(QStringLiteral("Save as"), QStringLiteral("All Files (*)"),
+        dm_.Dlg().SaveFileAs(QStringLiteral("Save as"), QStringLiteral("All Files (*)"),
                              folder + view_->Decode(ProposedSaveName(link.fileName)));
     if (!path.isEmpty()) transfer_->Accept(target, path);
 }
 
 void TMsgForm::FileButClick() {
-    if (!DM) return;
-    const QString path = DM->Dlg().OpenFile(QStringLiteral("Open"), QStringLiteral("Any File (*)"));
+    const QString path = dm_.Dlg().OpenFile(QStringLiteral("Open"), QStringLiteral("Any File (*)"));
     if (path.isEmpty() || !QFileInfo(path).isFile()) return;
     transfer_->Offer(path, PeerName);
 }
 
-void TMsgForm::FileAnswer(bool accepted, const QString& address, quint16 port) {
-    transfer_->Answer(accepted, address, port);
+void TMsgForm::FileAnswer(bool accepted, const std::string& fileName, const QString& address,
+                          quint16 port) {
+    transfer_->Answer(accepted, fileName, address, port);
 }
 
 void TMsgForm::onProgress(qint64 done, qint64 total) {
@@ -437,35 +427,35 @@ TMsgForm* FindMsgForm(const QString& componentName) {
     return nullptr;
 }
 
-TMsgForm* FindMsgFormByPeer(std::string_view nickname) {
-    if (!DM || nickname.empty()) return nullptr;
-    const int row = DM->Tables.MsgFormTable.Find("Name", nickname);
+TMsgForm* FindMsgFormByPeer(const TDM& dm, std::string_view nickname) {
+    if (nickname.empty()) return nullptr;
+    const int row = dm.Tables.MsgFormTable.Find("Name", nickname);
     if (row < 0) return nullptr;
-    return FindMsgForm(QString::fromStdString(DM->Tables.MsgFormTable.GetAt(row, "FormName")));
+    return FindMsgForm(QString::fromStdString(dm.Tables.MsgFormTable.GetAt(row, "FormName")));
 }
 
-TMsgForm* CreateMsgFormForIncoming(const std::string& peer, const std::string& peerId) {
-    auto* form = new TMsgForm();
+TMsgForm* CreateMsgFormForIncoming(TDM& dm, const std::string& peer, const std::string& peerId) {
+    auto* form = new TMsgForm(dm);
     form->PeerOnline = true;
     form->SetIdleIcon();
     form->PeerName = peer;
     form->PeerId = peerId;
     form->Minimized = false;
-    form->SetFrameCaption(DM ? DM->ToDisplay(peer) : QString::fromStdString(peer));
+    form->SetFrameCaption(dm.ToDisplay(peer));
     form->SetUp();
     // A message must not take the keyboard from whatever the user is typing in; the window
     // flashes until the user turns to it.
     form->setAttribute(Qt::WA_ShowWithoutActivating);
     form->showActivationPending_ = true;
     form->show();
-    if (DM) DM->Tables.MsgFormTable.AppendValues({form->ComponentName().toStdString(), peer, "1"});
+    dm.Tables.MsgFormTable.AppendValues({form->ComponentName().toStdString(), peer, "1"});
     return form;
 }
 
-void OpenMessageWindow(const QString& nickname, const QString& userId, bool online) {
-    if (!DM || nickname.isEmpty()) return;
-    const std::string peer = DM->FromDisplay(nickname);
-    if (TMsgForm* form = FindMsgFormByPeer(peer)) {
+void OpenMessageWindow(TDM& dm, const QString& nickname, const QString& userId, bool online) {
+    if (nickname.isEmpty()) return;
+    const std::string peer = dm.FromDisplay(nickname);
+    if (TMsgForm* form = FindMsgFormByPeer(dm, peer)) {
         form->showNormal();
         form->PeerOnline = online;
         if (!form->Flashing()) form->SetIdleIcon();
@@ -474,17 +464,17 @@ void OpenMessageWindow(const QString& nickname, const QString& userId, bool onli
         form->SetFrameCaption(nickname);
         return;
     }
-    auto* form = new TMsgForm();
+    auto* form = new TMsgForm(dm);
     form->SetFrameCaption(nickname);
     form->PeerName = peer;
-    form->PeerId = DM->FromDisplay(userId);
+    form->PeerId = dm.FromDisplay(userId);
     form->PeerOnline = online;
     form->SetIdleIcon();
     if (MainForm) {
         const QRect list = MainForm->frameGeometry();
         form->move(list.left() - form->frameGeometry().width(), list.top());
     }
-    DM->Tables.MsgFormTable.AppendValues({form->ComponentName().toStdString(), peer, "0"});
+    dm.Tables.MsgFormTable.AppendValues({form->ComponentName().toStdString(), peer, "0"});
     form->show();
     form->SetFrameCaption(nickname);
 }

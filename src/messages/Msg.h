@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // TMsgForm, the conversation window with one other user: the conversation view ChMemo,
 // the composer with the input SendMemo, the status line, the file-transfer buttons and
-// progress bar, and flashing while unread. The view, the composer and the file transfer
-// (FileClient sends, FileServer receives) are parts of their own; the window wires them.
+// progress bar, and flashing while unread. The view, the composer and the file transfers
+// are parts of their own; the window wires them.
 // One window per peer, registered in TDM's MsgFormTable under its component name.
 // UI thread only.
 #pragma once
@@ -26,22 +26,23 @@ class QPushButton;
 namespace tarnix {
 
 class ConversationView;
+class TDM;
 class FileTransferController;
 class HtmlView;
 class MessageComposer;
-class TSFileClient;
-class TSFileServer;
 
 class TMsgForm : public ThemedWindow {
     Q_OBJECT
 
-    // The three parts come first: the references to their state below are bound to them.
+    // The data module and the three parts come first: the references to their state below
+    // are bound to them.
+    TDM& dm_;
     ConversationView* view_;
     MessageComposer* composer_;
     FileTransferController* transfer_;
 
 public:
-    explicit TMsgForm(QWidget* parent = nullptr);
+    explicit TMsgForm(TDM& dm, QWidget* parent = nullptr);
     ~TMsgForm() override;
 
     // "msg" followed by the window handle in decimal; the window's objectName.
@@ -87,8 +88,10 @@ public:
     void FileButClick();
     // A click on a link of the view, target as written in the HTML.
     void LinkClicked(const std::string& target);
-    // The peer's answer to an own file offer (RPrivFile), as the dispatcher hands it on.
-    void FileAnswer(bool accepted, const QString& address, quint16 port);
+    // The peer's answer to the own offer of fileName (RPrivFile), as the dispatcher hands
+    // it on; an empty name answers the most recent offer.
+    void FileAnswer(bool accepted, const std::string& fileName, const QString& address,
+                    quint16 port);
 
     HtmlView* ChMemo = nullptr;
     QPlainTextEdit* SendMemo = nullptr;
@@ -97,8 +100,6 @@ public:
     QPushButton* FileBut = nullptr;
     QPushButton* SendBut = nullptr;
     QPushButton* CloseBut = nullptr;
-    TSFileClient* FileClient = nullptr;
-    TSFileServer* FileServer = nullptr;
 
     static QIcon NormalIcon();
     static QIcon OfflineIcon();
@@ -130,18 +131,18 @@ private:
     bool shownOnce_ = false;
     bool showActivationPending_ = false;
 
-    friend TMsgForm* CreateMsgFormForIncoming(const std::string&, const std::string&);
+    friend TMsgForm* CreateMsgFormForIncoming(TDM&, const std::string&, const std::string&);
 };
 
 // The window of a component name, or null.
 TMsgForm* FindMsgForm(const QString& componentName);
 // The window registered in MsgFormTable for a peer nickname, or null.
-TMsgForm* FindMsgFormByPeer(std::string_view nickname);
+TMsgForm* FindMsgFormByPeer(const TDM& dm, std::string_view nickname);
 // A new window for a peer as an incoming item opens it: named, set up, shown, registered
 // with Flash "1". The caller adds the line.
-TMsgForm* CreateMsgFormForIncoming(const std::string& peer, const std::string& peerId);
+TMsgForm* CreateMsgFormForIncoming(TDM& dm, const std::string& peer, const std::string& peerId);
 // "Send Message" of the contact list: raises the peer's window or opens a new one beside
 // the contact list.
-void OpenMessageWindow(const QString& nickname, const QString& userId, bool online);
+void OpenMessageWindow(TDM& dm, const QString& nickname, const QString& userId, bool online);
 
 }  // namespace tarnix

@@ -198,6 +198,42 @@ std::string SmileysToImages(std::string_view html, const SmileySource& source) {
     return out;
 }
 
+std::string EscapeHtml(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool afterEntity = false;
+    for (char c : text) {
+        const char* entity = nullptr;
+        switch (c) {
+            case '&':
+                entity = "&amp;";
+                break;
+            case '<':
+                entity = "&lt;";
+                break;
+            case '>':
+                entity = "&gt;";
+                break;
+            case '"':
+                entity = "&quot;";
+                break;
+            case ')':
+                // An entity's ";" and this ")" would read as a smiley code.
+                if (afterEntity) entity = "&#41;";
+                break;
+            default:
+                break;
+        }
+        afterEntity = entity != nullptr;
+        if (entity) {
+            out.append(entity);
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
 std::string ImageFileName(std::string_view pathOrUrl) {
     const std::size_t cut = pathOrUrl.find_last_of("/\\");
     if (cut == std::string_view::npos) return std::string(pathOrUrl);

@@ -43,6 +43,12 @@ std::string SmileyTag(int n, const SmileySource& source);
 // row in table order, case-sensitive. An inserted tag is never searched again.
 std::string SmileysToImages(std::string_view html, const SmileySource& source);
 
+// Text made safe to stand in HTML as itself, in element text and in quoted attributes:
+// "&", "<", ">" and '"' become entities, and so does a ")" right after one, so that no
+// ";)" smiley code appears where the text had none. Names from other users (nicknames,
+// file names) go into view lines this way, never as markup.
+std::string EscapeHtml(std::string_view text);
+
 // The part after the last "/" or "\"; a name without separators comes back unchanged.
 std::string ImageFileName(std::string_view pathOrUrl);
 

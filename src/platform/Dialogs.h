@@ -4,7 +4,9 @@
 // nested event loop: socket reads may be handled while a box is open. UI thread only.
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QtGlobal>
 
 namespace tarnix {
 
@@ -24,6 +26,13 @@ public:
     virtual QString SaveFileAs(const QString& title, const QString& filter,
                                const QString& proposedPath) {
         return SaveFile(title, filter);
+    }
+    // Colour dialog preset to color (Windows colour values 0x00BBGGRR), offering and
+    // keeping the custom colours; false when cancelled.
+    virtual bool ChooseColor(quint32& color, QList<quint32>& customColors) {
+        (void)color;
+        (void)customColors;
+        return false;
     }
 };
 

@@ -3,12 +3,21 @@
 // an Active flag, events in the order lookup, connecting, connect, read..., disconnect,
 // and one write per framed envelope. TComClient is the real one over QTcpSocket;
 // MemoryConnection is the in-memory twin for tests. UI thread only.
+//
+// Reading: a handler of Read may open a modal box, which runs a nested event loop for as
+// long as the user leaves it open. Qt does not emit readyRead again while its slot is
+// running, so the slot only schedules a read pass; the pass runs from the event loop and
+// delivers bodies until nothing is left. A box opened by one body therefore does not hold
+// up the next: the nested loop runs another pass, and bodies keep their order because
+// every pass takes them from the same queue.
 #pragma once
 
 #include <QObject>
 #include <QString>
+#include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnix {
 
@@ -40,16 +49,33 @@ signals:
     void Lookup();
     void Connecting();
     void Connected();
+    // A connect that was started ended without a connection (host not found, refused).
+    void ConnectFailed();
     void Disconnected();
     // One complete frame body (header removed).
     void Read(const std::string& body);
-    // Around the bodies of one read from the socket (none, one or many Read between).
+    // Around the bodies of one read pass (none, one or many Read between).
     void ReadBegin();
     void ReadEnd();
 
+protected:
+    // The transport has data (Qt's readyRead): schedules a read pass from the event loop.
+    void ScheduleRead();
+    // Delivers at once every whole body the transport still holds (the peer closed the
+    // connection: what it sent before closing is handled before the disconnect).
+    void ReadNow();
+    // Forgets the bodies not yet delivered (this end closes the connection).
+    void DropUnread();
+    // The whole bodies that have arrived since the last call, in order.
+    virtual void TakeBodies(std::vector<std::string>& out) = 0;
+
 private:
+    void ReadPass();
+
     QString host_;
     quint16 port_ = 0;
+    std::deque<std::string> unread_;
+    bool passScheduled_ = false;
 };
 
 }  // namespace tarnix

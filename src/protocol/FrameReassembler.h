@@ -24,6 +24,9 @@ public:
     // A partial header or body is kept for the next read.
     Status Feed(std::string_view bytes, std::vector<std::string>& out);
 
+    // Changes the largest body accepted from the next header on.
+    void SetMaxBody(std::size_t maxBody) { maxBody_ = maxBody; }
+
     // Forgets any partly received frame (the connection closed).
     void Reset();
 

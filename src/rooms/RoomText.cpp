@@ -2,6 +2,7 @@
 #include "rooms/RoomText.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "messages/TextConvert.h"
 #include "protocol/Ascii.h"
@@ -124,6 +125,41 @@ std::optional<ChatTextStyle> ParseChatColorFile(std::string_view bytes) {
     const std::string_view nameColor = bytes.substr(5, 7);
     if (IsNameColor(nameColor)) style.nameColor = AsciiUpper(nameColor);
     return style;
+}
+
+std::string CustomColorsText(const CustomColors& colors) {
+    std::string text;
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+        char line[24];
+        std::snprintf(line, sizeof line, "Color%c=%06X\r\n", static_cast<char>('A' + i),
+                      static_cast<unsigned>(colors[i] & 0xFFFFFF));
+        text += line;
+    }
+    return text;
+}
+
+CustomColors ParseCustomColors(std::string_view text) {
+    CustomColors colors;
+    colors.fill(RgbColor(255, 255, 255));
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.size() < 8 || line.size() > 15 || !line.starts_with("Color") || line[6] != '=')
+            continue;
+        const char letter = AsciiUpper(line[5]);
+        if (letter < 'A' || letter > 'P') continue;
+        WinColor value = 0;
+        bool hex = true;
+        for (char c : line.substr(7)) {
+            const int digit = HexDigitValue(c);
+            if (digit < 0) hex = false;
+            value = value << 4 | static_cast<WinColor>(digit < 0 ? 0 : digit);
+        }
+        if (hex) colors[static_cast<std::size_t>(letter - 'A')] = value & 0xFFFFFF;
+    }
+    return colors;
 }
 
 std::optional<ChatTextStyle> LoadChatColorFile(const std::filesystem::path& file) {

@@ -67,6 +67,15 @@ std::string ChatColorFileBytes(const ChatTextStyle& style);
 // "#" and six hex digits, keeps the default of that field; hex digits come out upper-case.
 std::optional<ChatTextStyle> ParseChatColorFile(std::string_view bytes);
 
+// Data/customcolor.dat: the colour dialog's 16 custom colours, one line each,
+// "ColorA=" to "ColorP=" and six hex digits of the Windows colour value (0x00BBGGRR).
+inline constexpr std::size_t CustomColorCount = 16;
+using CustomColors = std::array<WinColor, CustomColorCount>;
+std::string CustomColorsText(const CustomColors& colors);
+// Lines that are not "ColorX=" with a letter A to P and hex digits are skipped; a colour
+// the text does not give is white.
+CustomColors ParseCustomColors(std::string_view text);
+
 std::optional<ChatTextStyle> LoadChatColorFile(const std::filesystem::path& file);
 bool SaveChatColorFile(const std::filesystem::path& file, const ChatTextStyle& style);
 

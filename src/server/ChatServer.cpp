@@ -4,14 +4,21 @@
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/post.hpp>
+#include <asio/redirect_error.hpp>
 #include <asio/use_awaitable.hpp>
+#include <climits>
 #include <future>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "protocol/Envelope.h"
 #include "protocol/pub.h"
 #include "server/Log.h"
+#include "server/Nicknames.h"
 #include "server/PasswordHash.h"
 #include "server/handlers/CommandRules.h"
+#include "server/handlers/Handlers.h"
 
 namespace tarnix::server {
 
@@ -33,6 +40,25 @@ std::int64_t Now() {
         .count();
 }
 
+using Clock = std::chrono::steady_clock;
+
+double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+// Commands whose work grows with the data they touch: charged at least the heavy cost.
+bool IsHeavy(std::string_view name) {
+    return name == cmd::Find::Name || name == cmd::GetAllOnLine::Name ||
+           name == cmd::GetHist::Name || name == cmd::GetHList::Name ||
+           name == cmd::GetPhoto::Name || name == cmd::Login::Name || name == cmd::NewUser::Name ||
+           name == cmd::GetRooms::Name || name == cmd::NewRoom::Name ||
+           name == cmd::JoinRoom::Name || name == cmd::GetChatUsers::Name;
+}
+
+LogonGuardSettings GuardSettings(const ServerConfig& c) {
+    return {c.logonFreeFailures, std::chrono::milliseconds(c.logonDelayBaseMs),
+            std::chrono::milliseconds(c.logonDelayMaxMs),
+            std::chrono::milliseconds(c.logonFailureForgetMs)};
+}
+
 }  // namespace
 
 ChatServer::ChatServer(asio::any_io_executor executor, Store& store, const ServerConfig& config,
@@ -44,7 +70,17 @@ ChatServer::ChatServer(asio::any_io_executor executor, Store& store, const Serve
       dbThread_(dbThread),
       keys_(config.keyPoolSize, config.keyPoolRefreshEvery, config.envelope),
       flushTimer_(executor),
-      keepAlive_(std::make_shared<const std::string>(KeepAliveFrame())) {}
+      trimTimer_(executor),
+      hashes_(executor, hashPool, config.hashThreads),
+      logons_(GuardSettings(config)),
+      keepAlive_(std::make_shared<const std::string>(KeepAliveFrame())) {
+    // Hashed once with the current cost, from a password nobody knows.
+    dummyRecord_ = HashPassword(EnvelopeKey::Random().keyText + EnvelopeKey::Random().keyText,
+                                config.pbkdf2Iterations);
+    for (const Account& a : store_.Find(FindQuery{}, INT_MAX)) ++folds_[FoldNickname(a.nickname)];
+    SetPeerLogLimit(config.logLinesPerPeerPerMinute);
+    rooms_.Load(store_.RoomGroups(), store_.PermanentRooms());
+}
 
 ChatServer::~ChatServer() {
     // With a database thread the owner writes the last batch (Server::Stop) while the
@@ -60,9 +96,20 @@ const std::string& ChatServer::KeepAliveFrame() {
 
 // ---- Sessions -------------------------------------------------------------------------
 
+bool ChatServer::AcceptsFrom(const std::string& address) const {
+    if (clients_.size() >= static_cast<std::size_t>(config_.maxConnections)) return false;
+    auto it = perAddress_.find(address);
+    return it == perAddress_.end() || it->second < config_.maxConnectionsPerAddress;
+}
+
 ClientPtr ChatServer::Attach(std::shared_ptr<Connection> conn) {
     auto client = std::make_shared<Client>();
     client->conn = std::move(conn);
+    // A new session starts with about one heavy command's worth and earns the rest over
+    // time, so connecting again and again buys no extra work.
+    client->work.credit = std::min(config_.sessionWorkBurstMs * 1000.0,
+                                   std::max(2.0 * config_.heavyCommandCostUs, 1000.0));
+    ++perAddress_[client->conn->RemoteAddress()];
     clients_.insert(client);
     return client;
 }
@@ -71,13 +118,19 @@ void ChatServer::Detach(const ClientPtr& client) {
     if (!client->open) return;
     client->open = false;
     clients_.erase(client);
+    const std::string address = client->conn->RemoteAddress();
+    if (auto it = perAddress_.find(address); it != perAddress_.end() && --it->second <= 0)
+        perAddress_.erase(it);
     if (client->dropped)
-        Log(LogLevel::Info, "session " + client->account.nickname + " had " +
-                                std::to_string(client->dropped) + " dropped commands");
+        LogPeer(LogLevel::Info, address,
+                "session " + (client->loggedOn ? client->account.nickname : "(not logged on)") +
+                    " from " + address + " had " + std::to_string(client->dropped) +
+                    " dropped commands");
     if (!client->loggedOn) return;
     client->loggedOn = false;
     auto it = byName_.find(client->folded);
     if (it == byName_.end() || it->second != client) return;  // replaced by a newer logon
+    LeaveRooms(*this, *client);
     byName_.erase(it);
     byId_.erase(client->account.id);
     BroadcastOffline(client->account);
@@ -85,43 +138,151 @@ void ChatServer::Detach(const ClientPtr& client) {
 
 asio::awaitable<void> ChatServer::HandleBody(ClientPtr client, std::string body) {
     ++stats_.frames;
+    Clock::time_point turnStart = Clock::now();
     const std::string text = DecodeFrameBody(body, keys_.Constants());
+    std::string().swap(body);
+    Clock::time_point before = Clock::now();
+    Charge(*client, before - turnStart, false, before);
+    // Unwrapping alone can be the work (a frame of empty envelopes): it is paid for too.
+    if (CreditOf(*client).credit < 0) {
+        co_await WaitForCredit(client);
+        turnStart = before = Clock::now();
+    }
+    const auto turnBudget = std::chrono::microseconds(config_.turnBudgetUs);
     const auto& rules = CommandRules();
     CommandReader reader;
     std::size_t pos = 0;
-    while (client->open && reader.Open(text, pos)) {
+    while (Alive(*client) && reader.Open(text, pos)) {
         const std::string_view command = std::string_view(text).substr(pos, reader.End() - pos);
         pos = reader.End();
         ++stats_.commands;
         auto it = rules.find(reader.Name());
-        if (it == rules.end()) {
+        const CommandRule* rule = it == rules.end() ? nullptr : &it->second;
+        if (!rule) {
             Drop(*client, "unknown command");
-            continue;
-        }
-        const CommandRule& rule = it->second;
-        if (rule.needsLogon && !client->loggedOn) {
+        } else if (rule->needsLogon && !client->loggedOn) {
             Drop(*client, "not logged on");
-            continue;
-        }
-        if (rule.needsLogon && client->account.type < rule.minType) {
+        } else if (rule->needsLogon && client->account.type < rule->minType) {
             Drop(*client, "not allowed");
-            continue;
-        }
-        // The rule's runner checks the own-nickname field once the request is decoded.
-        bool refused = false;
-        try {
-            if (rule.sync) {
-                rule.sync(*this, *client, command);
-            } else {
-                co_await rule.async(*this, client, command);
+        } else {
+            // The rule's runner checks the own-nickname field once the request is decoded.
+            bool refused = false;
+            try {
+                if (rule->sync) {
+                    rule->sync(*this, *client, command);
+                } else {
+                    co_await rule->async(*this, client, command);
+                    // The wait for a hash, a logon delay or the database is not work on
+                    // this thread.
+                    before = Clock::now();
+                }
+            } catch (const StoreUnavailable&) {
+                refused = true;  // logged once by Db
+                before = Clock::now();
             }
-        } catch (const StoreUnavailable&) {
-            refused = true;  // logged once by Db
+            // A logon or registration the database cut short is over.
+            if (refused) client->busy = false;
+            if (refused) Send(*client, cmd::Encode(cmd::TechMsg{kDatabaseUnavailable}));
         }
-        // A logon or registration the database cut short is over.
-        if (refused) client->busy = false;
-        if (refused) Send(*client, cmd::Encode(cmd::TechMsg{kDatabaseUnavailable}));
+        const Clock::time_point after = Clock::now();
+        Charge(*client, after - before, rule && IsHeavy(reader.Name()), after);
+        if (CreditOf(*client).credit < 0) {
+            co_await WaitForCredit(client);
+            turnStart = Clock::now();
+        } else if (after - turnStart >= turnBudget) {
+            co_await asio::post(executor_, asio::use_awaitable);
+            turnStart = Clock::now();
+        }
+        before = Clock::now();
     }
+}
+
+WorkCredit& ChatServer::CreditOf(Client& client) {
+    if (client.loggedOn) return client.work;
+    // Sessions that are not logged on share their address's credit: many connections, or
+    // connecting again and again, buy no more work than one.
+    auto [it, made] = preLogon_.try_emplace(client.conn->RemoteAddress());
+    if (made) {
+        if (preLogon_.size() > 100000) {
+            // Addresses that were quiet long enough to refill are as good as new.
+            const double burst = config_.sessionWorkBurstMs * 1000.0;
+            const double rate = config_.sessionWorkMsPerSecond / 1000.0;
+            const Clock::time_point now = Clock::now();
+            for (auto p = preLogon_.begin(); p != preLogon_.end();)
+                p = p != it && p->second.credit + rate * Micros(now - p->second.at) >= burst
+                        ? preLogon_.erase(p)
+                        : std::next(p);
+        }
+        it->second.credit = client.work.credit;
+    }
+    return it->second;
+}
+
+void ChatServer::Charge(Client& client, Clock::duration used, bool heavy, Clock::time_point now) {
+    const double rate = config_.sessionWorkMsPerSecond / 1000.0;  // work per unit of time
+    const double burst = config_.sessionWorkBurstMs * 1000.0;
+    WorkCredit& work = CreditOf(client);
+    work.credit = std::min(burst, work.credit + rate * Micros(now - work.at));
+    work.at = now;
+    double cost = Micros(used);
+    if (heavy) cost = std::max(cost, static_cast<double>(config_.heavyCommandCostUs));
+    work.credit -= cost;
+}
+
+asio::awaitable<void> ChatServer::WaitForCredit(ClientPtr client) {
+    const double rate = config_.sessionWorkMsPerSecond / 1000.0;
+    asio::steady_timer timer(executor_);
+    while (CreditOf(*client).credit < 0 && Alive(*client)) {
+        const auto wait = std::chrono::microseconds(
+            static_cast<long long>(std::min(-CreditOf(*client).credit / rate, 50000.0)) + 1);
+        timer.expires_after(wait);
+        std::error_code ec;
+        co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+        // Held back by the server, not silent.
+        client->lastHeard = Clock::now();
+        Charge(*client, {}, false, Clock::now());
+    }
+}
+
+asio::awaitable<void> ChatServer::Pause(ClientPtr client, std::chrono::milliseconds time) {
+    asio::steady_timer timer(executor_);
+    const Clock::time_point end = Clock::now() + time;
+    while (Alive(*client) && Clock::now() < end) {
+        timer.expires_at(std::min(end, Clock::now() + std::chrono::milliseconds(100)));
+        std::error_code ec;
+        co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+    }
+}
+
+void ChatServer::QueueChanged(std::ptrdiff_t delta) {
+    queuedTotal_ += delta;
+    // Only growth sheds: a shrinking queue may be in the middle of its writer's loop.
+    while (delta > 0 && queuedTotal_ > config_.maxTotalQueueBytes) {
+        Client* biggest = nullptr;
+        std::size_t most = 0;
+        for (const ClientPtr& c : clients_) {
+            const std::size_t queued = c->conn->Closed() ? 0 : c->conn->QueuedBytes();
+            if (queued > most) most = queued, biggest = c.get();
+        }
+        if (!biggest) break;
+        const std::string address = biggest->conn->RemoteAddress();
+        LogPeer(LogLevel::Warning, address,
+                "closing session from " + address + ": the write queues are full and it holds " +
+                    std::to_string(most) + " bytes unread");
+        biggest->conn->Close();  // frees its queue, which comes back here
+    }
+}
+
+void ChatServer::ReleaseMemorySoon() {
+#if defined(__GLIBC__)
+    if (trimArmed_) return;
+    trimArmed_ = true;
+    trimTimer_.expires_after(std::chrono::seconds(1));
+    trimTimer_.async_wait([this](const std::error_code& ec) {
+        trimArmed_ = false;
+        if (!ec) malloc_trim(0);
+    });
+#endif
 }
 
 void ChatServer::Drop(Client& client, std::string_view why) {
@@ -161,21 +322,58 @@ void ChatServer::SendMany(Client& client, const std::vector<std::string>& comman
     if (!text.empty()) Send(client, text);
 }
 
-asio::awaitable<bool> ChatServer::VerifyOff(std::string password, std::string record) {
-    if (!hashPool_) co_return VerifyPassword(password, record);
-    co_return co_await asio::co_spawn(
-        hashPool_->get_executor(),
-        [&]() -> asio::awaitable<bool> { co_return VerifyPassword(password, record); },
-        asio::use_awaitable);
+asio::awaitable<void> ChatServer::HashTurn(const ClientPtr& client, std::function<void()> work) {
+    // A timer that never runs out, cancelled when the job is done, is what the coroutine
+    // waits on; it lives as long as the job does.
+    auto done = std::make_shared<asio::steady_timer>(executor_, Clock::time_point::max());
+    bool finished = false;
+    hashes_.Submit(
+        client->conn->RemoteAddress(), std::move(work),
+        [done, &finished] {
+            finished = true;
+            done->cancel();
+        },
+        [client] { return Alive(*client); });
+    if (finished) co_return;
+    std::error_code ec;
+    co_await done->async_wait(asio::redirect_error(asio::use_awaitable, ec));
 }
 
-asio::awaitable<std::string> ChatServer::HashOff(std::string password) {
+// The work is built as a named function outside any co_await expression: lambdas with
+// captures inside one are destroyed twice by GCC 12.
+asio::awaitable<bool> ChatServer::VerifyOff(ClientPtr client, std::string password,
+                                            std::string record) {
+    auto ok = std::make_shared<bool>(false);
+    auto input = std::make_shared<std::pair<std::string, std::string>>(std::move(password),
+                                                                       std::move(record));
+    std::function<void()> work = [ok, input] { *ok = VerifyPassword(input->first, input->second); };
+    co_await HashTurn(client, std::move(work));
+    co_return *ok;
+}
+
+asio::awaitable<std::string> ChatServer::HashOff(ClientPtr client, std::string password) {
+    auto hash = std::make_shared<std::string>();
+    auto input = std::make_shared<std::string>(std::move(password));
     const int iterations = config_.pbkdf2Iterations;
-    if (!hashPool_) co_return HashPassword(password, iterations);
-    co_return co_await asio::co_spawn(
-        hashPool_->get_executor(),
-        [&]() -> asio::awaitable<std::string> { co_return HashPassword(password, iterations); },
-        asio::use_awaitable);
+    std::function<void()> work = [hash, input, iterations] {
+        *hash = HashPassword(*input, iterations);
+    };
+    co_await HashTurn(client, std::move(work));
+    co_return std::move(*hash);
+}
+
+bool ChatServer::NicknameTaken(std::string_view nickname, std::string_view except) const {
+    const std::string fold = FoldNickname(nickname);
+    if (!except.empty() && FoldNickname(except) == fold) return false;
+    return folds_.count(fold) > 0;
+}
+
+void ChatServer::NicknameChanged(std::string_view from, std::string_view to) {
+    if (!from.empty()) {
+        auto it = folds_.find(FoldNickname(from));
+        if (it != folds_.end() && --it->second <= 0) folds_.erase(it);
+    }
+    if (!to.empty()) ++folds_[FoldNickname(to)];
 }
 
 // ---- Presence -------------------------------------------------------------------------
@@ -209,6 +407,7 @@ bool ChatServer::GoOnline(const ClientPtr& client, const Account& account) {
     if (auto it = byName_.find(folded); it != byName_.end()) {
         // A second logon of the same nickname: the older session learns why and ends.
         ClientPtr old = it->second;
+        LeaveRooms(*this, *old);
         Send(*old, cmd::Encode(cmd::AlreadyLogin{}));
         old->loggedOn = false;
         old->conn->CloseAfterFlush();
@@ -557,8 +756,11 @@ void ChatServer::KeepAliveTick() {
             SendFrame(*c, keepAlive_, {}, false);
     }
     for (const ClientPtr& c : silent) {
-        Log(LogLevel::Info,
-            "closing silent session " + c->account.nickname + " from " + c->conn->RemoteAddress());
+        const std::string address = c->conn->RemoteAddress();
+        LogPeer(LogLevel::Info, address,
+                "closing silent session " +
+                    (c->loggedOn ? c->account.nickname : std::string("(not logged on)")) +
+                    " from " + address);
         c->conn->Close();
         Detach(c);
     }

@@ -18,18 +18,23 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "protocol/Ascii.h"
 #include "protocol/commands/Commands.h"
 #include "server/Config.h"
 #include "server/Connection.h"
+#include "server/HashQueue.h"
 #include "server/KeyPool.h"
+#include "server/LogonGuard.h"
+#include "server/rooms/RoomRegistry.h"
 #include "server/store/Store.h"
 
 namespace tarnix::server {
@@ -49,6 +54,13 @@ struct Delivery {
 };
 using DeliveryPtr = std::shared_ptr<Delivery>;
 
+// Event-thread time (microseconds) still to be used; it refills at the configured rate, and
+// whoever is in debt waits while the others go on.
+struct WorkCredit {
+    double credit = 0;
+    std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();
+};
+
 struct Client {
     std::shared_ptr<Connection> conn;
     bool open = true;
@@ -67,11 +79,15 @@ struct Client {
     std::int64_t offlineAfter = 0, offlineUpTo = 0;
     // Users (IDs) on this client's contact list, for presence without the store.
     std::unordered_set<std::int64_t> contacts;
-    // Users (folded) who offered this client a file that it has not yet answered.
-    std::unordered_set<std::string> offersFrom;
+    // File offers made to this client that it has not yet answered, by offering user
+    // (folded) and file name: one user may offer several files to the same peer.
+    std::set<std::pair<std::string, std::string>> offersFrom;
     // The last nickname change this client made (old folded, new nickname), so the photo
     // that follows in the same transmission still finds its account.
     std::string renamedFrom, renamedTo;
+    // Once logged on, the session's own share of the event thread; before, it shares
+    // one with every other session from its address that is not logged on.
+    WorkCredit work;
 };
 using ClientPtr = std::shared_ptr<Client>;
 
@@ -92,12 +108,23 @@ public:
 
     // ---- What the sessions and the process use ----
 
+    // Whether one more connection from this address stays within the connection limits.
+    bool AcceptsFrom(const std::string& address) const;
     ClientPtr Attach(std::shared_ptr<Connection> conn);
     // The connection is gone: the user goes offline. Safe to call more than once.
     void Detach(const ClientPtr& client);
     // One reassembled frame body from the client: decode, split, check each command
-    // against CommandRules and hand it to its handler, in order.
+    // against CommandRules and hand it to its handler, in order. The work is done in turns
+    // of at most the turn budget, between which the other sessions run; a session that has
+    // used up its share of the event thread waits (alone) until it has earned it back. A
+    // closed session's remaining commands are dropped.
     asio::awaitable<void> HandleBody(ClientPtr client, std::string body);
+    // A session's write queue grew or shrank. Past the total limit the sessions with the
+    // largest queues (those that read least) are closed until the rest fit.
+    void QueueChanged(std::ptrdiff_t delta);
+    std::size_t QueuedTotal() const { return queuedTotal_; }
+    // A session that held much memory ended: free memory goes back to the system soon.
+    void ReleaseMemorySoon();
 
     // Sends the keep-alive to every client and closes those silent for three intervals.
     void KeepAliveTick();
@@ -135,6 +162,7 @@ public:
             dbThread_->get_executor(),
             [&fn, this]() -> asio::awaitable<Result> { co_return RunDb(fn); }, asio::use_awaitable);
     }
+    RoomRegistry& Rooms() { return rooms_; }
     const ServerConfig& Config() const { return config_; }
 
     // One transmission to one client.
@@ -182,9 +210,21 @@ public:
     // What a sender hears when the recipient has too many messages waiting.
     static std::string BoxFullText(std::string_view recipient);
 
-    // Password work, on the hash pool when there is one.
-    asio::awaitable<bool> VerifyOff(std::string password, std::string record);
-    asio::awaitable<std::string> HashOff(std::string password);
+    // Password work, on the hash pool when there is one, in turns per client address.
+    asio::awaitable<bool> VerifyOff(ClientPtr client, std::string password, std::string record);
+    asio::awaitable<std::string> HashOff(ClientPtr client, std::string password);
+    // A password record no password matches, checked for unknown nicknames so that they
+    // take as long as a wrong password.
+    const std::string& DummyRecord() const { return dummyRecord_; }
+    LogonGuard& Logons() { return logons_; }
+    // Waits, while the client's connection stays open.
+    asio::awaitable<void> Pause(ClientPtr client, std::chrono::milliseconds time);
+    // False once the connection has closed: its remaining work is not done.
+    static bool Alive(const Client& client) { return client.open && !client.conn->Closed(); }
+
+    // Whether a nickname folds (case, accents) like that of an account other than except.
+    bool NicknameTaken(std::string_view nickname, std::string_view except = {}) const;
+    void NicknameChanged(std::string_view from, std::string_view to);
 
 private:
     struct Batch {
@@ -214,10 +254,17 @@ private:
     // written batch counts as the database being back.
     void DbAnswered();
     void DbRefused(const std::string& why);
+    // Counts work a session did; heavy commands cost at least the configured minimum.
+    void Charge(Client& client, std::chrono::steady_clock::duration used, bool heavy,
+                std::chrono::steady_clock::time_point now);
+    WorkCredit& CreditOf(Client& client);
+    asio::awaitable<void> WaitForCredit(ClientPtr client);
+    asio::awaitable<void> HashTurn(const ClientPtr& client, std::function<void()> work);
 
     asio::any_io_executor executor_;
     Store& store_;
     const ServerConfig& config_;
+    RoomRegistry rooms_;
     asio::thread_pool* hashPool_;
     asio::thread_pool* dbThread_;
     KeyPool keys_;
@@ -231,6 +278,15 @@ private:
     std::unordered_set<ClientPtr> clients_;
     std::unordered_map<std::string, ClientPtr> byName_;  // folded nickname -> online client
     std::unordered_map<std::int64_t, ClientPtr> byId_;
+    std::unordered_map<std::string, int> perAddress_;  // connections per remote address
+    std::size_t queuedTotal_ = 0;
+    std::unordered_map<std::string, WorkCredit> preLogon_;  // per address
+    asio::steady_timer trimTimer_;
+    bool trimArmed_ = false;
+    HashQueue hashes_;
+    LogonGuard logons_;
+    std::string dummyRecord_;
+    std::unordered_map<std::string, int> folds_;  // FoldNickname of every account
     ServerStats stats_;
     FramePtr keepAlive_;
 };

@@ -105,6 +105,14 @@ std::string ApplyIni(std::string_view text, ServerConfig& c) {
     num("server", "presence_batch_ms", c.presenceBatchMs, 0, 10000);
     num("server", "presence_writes_per_second", c.presenceWritesPerSecond, 1, 100000000);
     text_("server", "log_level", c.logLevel);
+    num("server", "max_connections", c.maxConnections, 1, 1000000);
+    num("server", "max_connections_per_address", c.maxConnectionsPerAddress, 1, 1000000);
+    num("server", "max_logon_frame_bytes", c.maxLogonFrameBytes, 64, 9999999);
+    num("server", "logon_timeout_ms", c.logonTimeoutMs, 100, 3600000);
+    num("server", "frame_timeout_ms", c.frameTimeoutMs, 100, 3600000);
+    num("server", "max_total_queue_bytes", c.maxTotalQueueBytes, 4096, 1LL << 40);
+    num("server", "turn_budget_us", c.turnBudgetUs, 10, 1000000);
+    num("server", "log_lines_per_peer_per_minute", c.logLinesPerPeerPerMinute, 1, 1000000);
     text_("relay", "voice_host", c.voiceHost);
     num("relay", "voice_port", c.voiceAnnouncePort, 0, 65535);
     text_("relay", "video_host", c.videoHost);
@@ -122,8 +130,24 @@ std::string ApplyIni(std::string_view text, ServerConfig& c) {
     num("limits", "waiting_max_messages", c.waitingMaxMessages, 1, 1000000);
     num("limits", "waiting_max_bytes", c.waitingMaxBytes, 1024, 1LL << 32);
     num("limits", "db_busy_timeout_ms", c.dbBusyTimeoutMs, 0, 60000);
+    num("limits", "max_rooms_per_session", c.maxRoomsPerSession, 1, 1000);
+    num("limits", "chat_max_bytes", c.chatMaxBytes, 1, 9999999);
+    num("limits", "chat_burst_lines", c.chatLines.burst, 1, 1000000);
+    num("limits", "chat_lines_per_minute", c.chatLines.perMinute, 0, 100000000);
+    num("limits", "history_max_reply_bytes", c.historyMaxReplyBytes, 1024, 9000000);
+    num("limits", "session_work_ms_per_second", c.sessionWorkMsPerSecond, 1, 1000);
+    num("limits", "session_work_burst_ms", c.sessionWorkBurstMs, 1, 60000);
+    num("limits", "heavy_command_cost_us", c.heavyCommandCostUs, 0, 10000000);
     num("security", "pbkdf2_iterations", c.pbkdf2Iterations, 1, 100000000);
     num("security", "hash_threads", c.hashThreads, 0, 64);
+    num("security", "logon_free_failures", c.logonFreeFailures, 0, 1000);
+    num("security", "logon_delay_base_ms", c.logonDelayBaseMs, 0, 600000);
+    num("security", "logon_delay_max_ms", c.logonDelayMaxMs, 0, 600000);
+    num("security", "logon_failure_forget_ms", c.logonFailureForgetMs, 1000, 86400000);
+    num("http", "max_connections", c.httpMaxConnections, 1, 1000000);
+    num("http", "max_connections_per_address", c.httpMaxConnectionsPerAddress, 1, 1000000);
+    num("http", "head_timeout_ms", c.httpHeadTimeoutMs, 100, 3600000);
+    num("http", "idle_timeout_ms", c.httpIdleTimeoutMs, 100, 3600000);
     flag("defaults", "paint_allowed", c.paintAllowedDefault);
     flag("defaults", "echo_allowed", c.echoAllowedDefault);
     if (error.empty() && c.envelope.offsetMin > c.envelope.offsetMax)
@@ -133,7 +157,10 @@ std::string ApplyIni(std::string_view text, ServerConfig& c) {
 
 std::string UsageText() {
     return "usage: tarnixd --bind ADDR --chat-port N --voice-port N --video-port N "
-           "--http-port N --db FILE [--config FILE] [--seed-demo] [--www DIR]\n";
+           "--http-port N --db FILE [--config FILE] [--seed-demo] [--www DIR]\n"
+           "       tarnixd --help\n"
+           "Settings beyond these come from the INI file given with --config "
+           "(see docs/SERVER.md).\n";
 }
 
 std::string ParseCommandLine(int argc, char** argv, ServerConfig& c) {
@@ -154,16 +181,27 @@ std::string ParseCommandLine(int argc, char** argv, ServerConfig& c) {
         };
         std::string v;
         bool ok = true;
-        if (arg == "--bind") ok = value(c.bindAddress);
-        else if (arg == "--chat-port") ok = port(c.chatPort);
-        else if (arg == "--voice-port") ok = port(c.voicePort);
-        else if (arg == "--video-port") ok = port(c.videoPort);
-        else if (arg == "--http-port") ok = port(c.httpPort);
-        else if (arg == "--db") ok = value(v), c.dbPath = v, haveDb = true;
-        else if (arg == "--config") ok = value(v), c.configPath = v;
-        else if (arg == "--www") ok = value(v), c.wwwRoot = v;
-        else if (arg == "--seed-demo") c.seedDemo = true;
-        else return "unknown option " + std::string(arg) + "\n" + UsageText();
+        if (arg == "--help" || arg == "-h") return std::string(kHelpRequested);
+        if (arg == "--bind")
+            ok = value(c.bindAddress);
+        else if (arg == "--chat-port")
+            ok = port(c.chatPort);
+        else if (arg == "--voice-port")
+            ok = port(c.voicePort);
+        else if (arg == "--video-port")
+            ok = port(c.videoPort);
+        else if (arg == "--http-port")
+            ok = port(c.httpPort);
+        else if (arg == "--db")
+            ok = value(v), c.dbPath = v, haveDb = true;
+        else if (arg == "--config")
+            ok = value(v), c.configPath = v;
+        else if (arg == "--www")
+            ok = value(v), c.wwwRoot = v;
+        else if (arg == "--seed-demo")
+            c.seedDemo = true;
+        else
+            return "unknown option " + std::string(arg) + "\n" + UsageText();
         if (!ok) return "bad or missing value for " + std::string(arg) + "\n" + UsageText();
     }
     if (!haveDb || c.dbPath.empty()) return "--db FILE is required\n" + UsageText();

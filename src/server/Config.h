@@ -26,6 +26,12 @@ private:
     std::map<std::string, std::string> values_;
 };
 
+// A limit of room lines per session: a burst, refilled at a steady rate.
+struct LineBudget {
+    int burst = 10;
+    int perMinute = 120;
+};
+
 struct ServerConfig {
     // Command line
     std::string bindAddress = "127.0.0.1";
@@ -48,6 +54,21 @@ struct ServerConfig {
     int presenceBatchMs = 100;
     int presenceWritesPerSecond = 5000;
     std::string logLevel = "info";
+    // Connections: in all, and from one address; more are closed at once.
+    int maxConnections = 10000;
+    int maxConnectionsPerAddress = 64;
+    // Before logon a frame may announce at most this much, and logon must succeed within
+    // logonTimeoutMs of connecting.
+    std::size_t maxLogonFrameBytes = 16 * 1024;
+    int logonTimeoutMs = 60000;
+    // A frame once begun must be complete within this time.
+    int frameTimeoutMs = 30000;
+    // Bytes all write queues together may hold; past it the largest queues are closed.
+    std::size_t maxTotalQueueBytes = std::size_t{256} << 20;
+    // One session's turn on the event thread: after this much work it lets the others run.
+    int turnBudgetUs = 500;
+    // Log lines about one peer address per minute; the rest are counted and summed up.
+    int logLinesPerPeerPerMinute = 20;
 
     // [relay]: what RLogin announces. An empty host means the address the client reached
     // this server on; a port of 0 means the port tarnixd bound for that relay.
@@ -73,10 +94,35 @@ struct ServerConfig {
     // How long a database call waits for another program's lock before it is answered
     // with "database unavailable".
     int dbBusyTimeoutMs = 200;
+    std::size_t maxRoomsPerSession = 4;
+    // Room lines: the largest HTML field a ChatMsg may carry, and how many lines one session
+    // may send (a burst, then so many per minute); the rest are dropped.
+    std::size_t chatMaxBytes = 128 * 1024;
+    LineBudget chatLines;
+    // Bytes of HTML one Hist carries at most; older lines are left out.
+    std::size_t historyMaxReplyBytes = 8 << 20;
+    // Event-thread time one session may use: on average per second, and in one burst. A
+    // heavy command (search, lists, history, photo, logon) costs at least heavyCommandCostUs.
+    int sessionWorkMsPerSecond = 100;
+    int sessionWorkBurstMs = 250;
+    int heavyCommandCostUs = 2000;
 
     // [security]
     int pbkdf2Iterations = 120000;
     int hashThreads = 1;
+    // Failed logons: the first logonFreeFailures cost nothing, then each attempt on that
+    // account or from that address waits logonDelayBaseMs, doubling up to logonDelayMaxMs.
+    // Failures are forgotten logonFailureForgetMs after the last one.
+    int logonFreeFailures = 3;
+    int logonDelayBaseMs = 250;
+    int logonDelayMaxMs = 5000;
+    int logonFailureForgetMs = 15 * 60 * 1000;
+
+    // [http]: the web host
+    int httpMaxConnections = 1024;
+    int httpMaxConnectionsPerAddress = 32;
+    int httpHeadTimeoutMs = 5000;
+    int httpIdleTimeoutMs = 15000;
 
     // [defaults] for new accounts
     bool paintAllowedDefault = true;
@@ -86,7 +132,9 @@ struct ServerConfig {
 // Applies the INI text to config. Returns an error text, empty when fine.
 std::string ApplyIni(std::string_view text, ServerConfig& config);
 
-// Parses argv into config (reads --config as well). Returns an error text, empty when fine.
+// Parses argv into config (reads --config as well). Returns an error text, empty when fine;
+// kHelpRequested for --help (the caller prints UsageText and exits 0).
+inline constexpr std::string_view kHelpRequested = "help";
 std::string ParseCommandLine(int argc, char** argv, ServerConfig& config);
 
 std::string UsageText();

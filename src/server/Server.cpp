@@ -70,8 +70,14 @@ std::string Server::Start() {
         hashPool_ =
             std::make_unique<asio::thread_pool>(static_cast<std::size_t>(config_.hashThreads));
     dbThread_ = std::make_unique<asio::thread_pool>(1);
-    chat_ = std::make_unique<ChatServer>(io_.get_executor(), store_, config_, hashPool_.get(),
-                                         dbThread_.get());
+    // The chat core reads the nicknames and rooms at construction, before anything else
+    // uses the store (and so before the database thread has work).
+    try {
+        chat_ = std::make_unique<ChatServer>(io_.get_executor(), store_, config_, hashPool_.get(),
+                                             dbThread_.get());
+    } catch (const StoreUnavailable& e) {
+        return std::string("the database cannot be read: ") + e.what();
+    }
 
     asio::co_spawn(io_, AcceptChat(), asio::detached);
     // The relays are not served yet: their ports are held and announced, and a connection
@@ -80,7 +86,13 @@ std::string Server::Start() {
     asio::co_spawn(io_, AcceptAndClose(videoAcceptor_), asio::detached);
 #ifdef TARNIX_HAVE_HTTP
     std::filesystem::path www = config_.wwwRoot;
-    http_ = std::make_unique<HttpHost>(io_, std::move(httpAcceptor_), www);
+    HttpHostLimits limits;
+    limits.maxConnections = static_cast<std::size_t>(config_.httpMaxConnections);
+    limits.maxConnectionsPerAddress =
+        static_cast<std::size_t>(config_.httpMaxConnectionsPerAddress);
+    limits.headTimeout = std::chrono::milliseconds(config_.httpHeadTimeoutMs);
+    limits.idleTimeout = std::chrono::milliseconds(config_.httpIdleTimeoutMs);
+    http_ = std::make_unique<HttpHost>(io_, std::move(httpAcceptor_), www, limits);
     http_->Start();
 #endif
     ArmKeepAlive();
@@ -108,6 +120,15 @@ asio::awaitable<void> Server::AcceptChat() {
             Log(LogLevel::Warning, "accept failed: " + ec.message());
             backoff.expires_after(std::chrono::milliseconds(100));
             co_await backoff.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+            continue;
+        }
+        const auto remote = socket.remote_endpoint(ec);
+        if (ec) continue;
+        const std::string address = remote.address().to_string();
+        if (!chat_->AcceptsFrom(address)) {
+            LogPeer(LogLevel::Warning, address,
+                    "refusing a connection from " + address + ": too many connections");
+            socket.close(ec);
             continue;
         }
         std::make_shared<Session>(std::move(socket), *chat_, config_)->Start();

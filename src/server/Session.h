@@ -10,7 +10,6 @@
 #include <asio/awaitable.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/steady_timer.hpp>
-
 #include <deque>
 #include <memory>
 
@@ -29,6 +28,8 @@ public:
     void Send(FramePtr frame, std::function<void()> onWritten, bool urgent) override;
     void CloseAfterFlush() override;
     void Close() override;
+    bool Closed() const override { return closing_; }
+    std::size_t QueuedBytes() const override { return queuedBytes_; }
     std::string RemoteAddress() const override { return remote_; }
     std::string LocalAddress() const override { return local_; }
 
@@ -38,20 +39,28 @@ private:
         std::function<void()> onWritten;
     };
 
-    asio::awaitable<void> ReadLoop();
+    asio::awaitable<void> ReadLoop(ClientPtr client);
     asio::awaitable<void> WriteLoop();
+    // Closes the session at `when` (replacing an earlier deadline); max() clears it.
+    void SetDeadline(std::chrono::steady_clock::time_point when, const char* why);
+    void DropQueue();
 
     asio::ip::tcp::socket socket_;
     asio::steady_timer wake_;
+    asio::steady_timer deadline_;
+    std::chrono::steady_clock::time_point deadlineAt_ =
+        std::chrono::steady_clock::time_point::max();
+    const char* deadlineWhy_ = "";
     ChatServer& server_;
     const ServerConfig& config_;
-    ClientPtr client_;
     std::deque<Item> queue_;
     std::size_t queuedBytes_ = 0;
     bool closing_ = false;
     bool closeAfterFlush_ = false;
     bool writerWaiting_ = false;
     bool urgentQueued_ = false;
+    // The session held a large frame or queue: memory is worth handing back when it ends.
+    bool heldMuch_ = false;
     std::string remote_, local_;
 };
 

@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include <asio/io_context.hpp>
@@ -58,6 +61,10 @@ int main(int argc, char** argv) {
     using namespace tarnix::server;
     ServerConfig config;
     const std::string error = ParseCommandLine(argc, argv, config);
+    if (error == kHelpRequested) {
+        std::cout << UsageText();
+        return 0;
+    }
     if (!error.empty()) {
         std::cerr << "tarnixd: " << error << "\n";
         return 2;
@@ -65,6 +72,11 @@ int main(int argc, char** argv) {
     SetLogLevel(config.logLevel);
     if (config.wwwRoot.empty()) config.wwwRoot = ProgramFolder(argv[0]) / "www";
     RaiseFileLimit();
+#if defined(__GLIBC__)
+    // Large buffers (big frames, write batches) get pages of their own, which go back to
+    // the system when freed, instead of a threshold that grows after each one.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
 
     if (std::string lockError; !LockDatabase(config.dbPath, lockError)) {
         std::cerr << "tarnixd: " << lockError << "\n";

@@ -4,10 +4,11 @@
 #include "contacts/Main.h"
 #include "dispatch/Dispatcher.h"
 #include "messages/Msg.h"
+#include "rooms/RoomWindows.h"
 
 namespace tarnix {
 
-void InstallFeatures(Dispatcher& dispatcher, MainFormHooks& hooks) {
+void InstallFeatures(TDM& dm, Dispatcher& dispatcher, MainFormHooks& hooks, RoomWindows& rooms) {
     // Logon, keep-alive and the server's technical messages.
     RegisterLogonHandlers(dispatcher);
     RegisterKeepAliveHandlers(dispatcher);
@@ -18,7 +19,15 @@ void InstallFeatures(Dispatcher& dispatcher, MainFormHooks& hooks) {
     RegisterFindHandlers(dispatcher);
     // Private messages and file offers; "Send Message" opens the message window.
     RegisterMessageHandlers(dispatcher);
-    hooks.openMessageWindow = &OpenMessageWindow;
+    hooks.openMessageWindow = [&dm](const QString& nickname, const QString& userId, bool online) {
+        OpenMessageWindow(dm, nickname, userId, online);
+    };
+    // Rooms: the directory, the room windows and their text chat.
+    RegisterRoomHandlers(dispatcher);
+    hooks.showGroups = [&rooms] { rooms.ShowGroups(); };
+    hooks.showCreateRoom = [&rooms] { rooms.ShowCreateRoom(); };
+    hooks.showJoinRoom = [&rooms] { rooms.ShowJoinRoom(); };
+    hooks.invite = [&rooms](const QString& nickname) { rooms.Invite(nickname); };
 }
 
 }  // namespace tarnix

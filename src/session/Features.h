@@ -6,8 +6,10 @@
 namespace tarnix {
 
 class Dispatcher;
+class RoomWindows;
+class TDM;
 struct MainFormHooks;
 
-void InstallFeatures(Dispatcher& dispatcher, MainFormHooks& hooks);
+void InstallFeatures(TDM& dm, Dispatcher& dispatcher, MainFormHooks& hooks, RoomWindows& rooms);
 
 }  // namespace tarnix

@@ -93,6 +93,15 @@ QPixmap Mark(const QString& name) {
         p.setPen(QPen(QColor(200, 40, 40), 2));
         p.drawEllipse(QRectF(3, 3, 10, 10));
         p.drawLine(QPointF(5, 11), QPointF(11, 5));
+    } else if (name == QLatin1String("Lock")) {
+        p.setPen(QPen(QColor(120, 90, 20), 1.6));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(4.5, 1.5, 7, 8), 0, 180 * 16);
+        p.drawLine(QPointF(4.5, 5.5), QPointF(4.5, 7.5));
+        p.drawLine(QPointF(11.5, 5.5), QPointF(11.5, 7.5));
+        p.setBrush(QColor(220, 170, 40));
+        p.setPen(QColor(120, 90, 20));
+        p.drawRoundedRect(QRectF(2.5, 7.5, 11, 7), 1.5, 1.5);
     } else if (name == QLatin1String("HandImg")) {
         p.setBrush(QColor(240, 200, 150));
         p.setPen(QColor(150, 100, 60));

@@ -7,7 +7,11 @@ namespace tarnix {
 namespace {
 
 // Stands in for every feature that has no windows in this session.
-class NoWindows final : public LogonUi, public ContactsUi, public FindUi, public MessagesUi {
+class NoWindows final : public LogonUi,
+                        public ContactsUi,
+                        public FindUi,
+                        public MessagesUi,
+                        public RoomsUi {
 public:
     void CloseRegistrationWindow() override {}
     void CloseLogonWindow() override {}
@@ -29,7 +33,28 @@ public:
     void SetStatus(const QString&, const QString&, WinColor) override {}
     bool IsLookedAt(const QString&) const override { return false; }
     void StartFlash(const QString&) override {}
-    void FileAnswer(const QString&, bool, const QString&, quint16) override {}
+    void FileAnswer(const QString&, bool, const std::string&, const QString&, quint16) override {}
+
+    void AddGroupEntry(const std::string&, const std::string&) override {}
+    void AddRoomEntry(const std::string&, const std::string&, const std::string&,
+                      const std::string&) override {}
+    void RoomCreated(const std::string&, const std::string&) override {}
+    void RoomRefused() override {}
+    void ShowInvitation(const std::string&, const std::string&, const std::string&) override {}
+    void CloseCreateAndJoinWindows() override {}
+    void BeginBatch() override {}
+    void EndBatch() override {}
+    bool RoomWindowExists(const QString&) const override { return false; }
+    QString OpenRoomWindow(const std::string&, const std::string&, const std::string&) override {
+        return {};
+    }
+    void AddMember(const QString&, const MemberRow&) override {}
+    void RemoveMember(const QString&, const std::string&) override {}
+    void ClearMembers(const QString&) override {}
+    void CloseRoomWindow(const QString&) override {}
+    void SetMemberColor(const QString&, const std::string&, WinColor) override {}
+    void ShowStatusText(const QString&, const QString&) override {}
+    void AddChatText(const QString&, const std::string&) override {}
 };
 
 NoWindows& None() {
@@ -52,6 +77,7 @@ void Session::SetUi(const ClientUi& ui) {
     ui_.contacts = ui.contacts ? ui.contacts : &None();
     ui_.find = ui.find ? ui.find : &None();
     ui_.messages = ui.messages ? ui.messages : &None();
+    ui_.rooms = ui.rooms ? ui.rooms : &None();
 }
 
 void Session::MainClientRead(const std::string& body) {

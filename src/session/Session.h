@@ -14,6 +14,8 @@
 #include "dispatch/FindUi.h"
 #include "dispatch/LogonUi.h"
 #include "dispatch/MessagesUi.h"
+#include "dispatch/RoomsUi.h"
+#include "rooms/JoinBook.h"
 
 namespace tarnix {
 
@@ -24,6 +26,7 @@ struct ClientUi {
     ContactsUi* contacts = nullptr;
     FindUi* find = nullptr;
     MessagesUi* messages = nullptr;
+    RoomsUi* rooms = nullptr;
 };
 
 class Session {
@@ -44,6 +47,9 @@ public:
     ContactsUi& Contacts() { return *ui_.contacts; }
     FindUi& Find() { return *ui_.find; }
     MessagesUi& Messages() { return *ui_.messages; }
+    RoomsUi& Rooms() { return *ui_.rooms; }
+    // How each room was last entered (memory only).
+    JoinBook& Joins() { return joins_; }
 
     // One frame body from the server connection.
     void MainClientRead(const std::string& body);
@@ -52,6 +58,7 @@ private:
     std::unique_ptr<TDM> dm_;
     Dispatcher dispatcher_;
     ClientUi ui_;
+    JoinBook joins_;
 };
 
 }  // namespace tarnix

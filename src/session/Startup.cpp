@@ -35,8 +35,11 @@ ClientSession::ClientSession(TDMServices services, std::unique_ptr<GlobalHotkey>
     core_ = std::make_unique<Session>(WithDefaults(std::move(services), ownDialogs_, ownSound_));
     TDM& dm = core_->Dm();
     contactWindows_ = std::make_unique<ContactWindows>(dm, hooks_);
-    core_->SetUi({&logonWindows_, contactWindows_.get(), contactWindows_.get(), &messageWindows_});
-    InstallFeatures(core_->Handlers(), hooks_);
+    messageWindows_ = std::make_unique<MessageWindows>(dm);
+    roomWindows_ = std::make_unique<RoomWindows>(dm, core_->Joins());
+    core_->SetUi({&logonWindows_, contactWindows_.get(), contactWindows_.get(),
+                  messageWindows_.get(), roomWindows_.get()});
+    InstallFeatures(dm, core_->Handlers(), hooks_, *roomWindows_);
 
     SkinLibrary& skins = SkinLibrary::Instance();
     skins.SetLooksFolder(dm.DataPath(QStringLiteral("Data/Looks/")));

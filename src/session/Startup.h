@@ -12,6 +12,7 @@
 #include "logon/LogonWindows.h"
 #include "messages/MessageWindows.h"
 #include "platform/GlobalHotkey.h"
+#include "rooms/RoomWindows.h"
 #include "session/Session.h"
 
 namespace tarnix {
@@ -50,7 +51,8 @@ private:
     std::unique_ptr<Session> core_;
     std::unique_ptr<ContactWindows> contactWindows_;
     LogonWindows logonWindows_;
-    MessageWindows messageWindows_;
+    std::unique_ptr<MessageWindows> messageWindows_;
+    std::unique_ptr<RoomWindows> roomWindows_;
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<TResForm> res_;
     bool ended_ = false;

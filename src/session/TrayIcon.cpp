@@ -7,6 +7,7 @@
 #include "contacts/Main.h"
 #include "logon/First.h"
 #include "platform/Dialogs.h"
+#include "platform/SystemTray.h"
 #include "session/Res.h"
 
 namespace tarnix {
@@ -43,7 +44,7 @@ TrayIcon::TrayIcon(TDM& dm, bool showIcon) : dm_(dm) {
         if (dm_.Dlg().Confirm(QStringLiteral("Are you sure you want to exit?"))) dm_.BeginExit();
     });
     // The menu exists either way; the icon only where the desktop has a tray.
-    if (!showIcon || !QSystemTrayIcon::isSystemTrayAvailable()) return;
+    if (!showIcon || !SystemTrayAvailable()) return;
     icon_ = new QSystemTrayIcon(this);
     icon_->setContextMenu(menu_);
     icon_->setToolTip(QStringLiteral("Tarnix Chat ") +

@@ -37,12 +37,15 @@ bool LoadLanguage(const fs::path& programDir, std::string& languageName, Languag
     std::string lower = AsciiLower(languageName);
     std::optional<std::string> text;
     if (PlainName(lower)) text = ReadFileBytes(LanguageFile(programDir, lower));
-    if (!text) {
-        languageName = "english";
-        return false;
+    if (text) {
+        FillLanguageTable(table, *text);
+        return true;
     }
-    FillLanguageTable(table, *text);
-    return true;
+    // The name falls back to english: so do the texts, or every one of them would be blank.
+    languageName = "english";
+    if (std::optional<std::string> english = ReadFileBytes(LanguageFile(programDir, "english")))
+        FillLanguageTable(table, *english);
+    return false;
 }
 
 std::string SystemLanguageName(std::string_view localeDisplayName, const fs::path& programDir) {

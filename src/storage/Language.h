@@ -19,8 +19,8 @@ using LanguageTable = std::array<std::string, kLanguageSize>;
 void FillLanguageTable(LanguageTable& table, std::string_view text);
 
 // Data/Lang/ + lower-cased languageName + ".txt". When the file is missing (or the
-// name could leave the folder) languageName becomes "english", the table stays as it
-// is and the result is false.
+// name could leave the folder) languageName becomes "english", the table is filled from
+// english.txt (left as it is when that is missing too) and the result is false.
 bool LoadLanguage(const std::filesystem::path& programDir, std::string& languageName,
                   LanguageTable& table);
 

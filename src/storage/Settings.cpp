@@ -2,6 +2,7 @@
 #include "storage/Settings.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <vector>
 
 #include "protocol/pub.h"
@@ -72,7 +73,7 @@ FontFile DefaultFontFile(std::string systemLanguage) {
     f.languageName = std::move(systemLanguage);
     f.charset = 1;
     f.skinFontValue = 1;
-    f.fontName = "Tahoma";
+    f.name = "Tahoma";
     f.labelSize = 8;
     f.buttonSize = 8;
     f.editSize = 8;
@@ -87,7 +88,7 @@ std::optional<FontFile> ReadFontFile(const fs::path& programDir) {
     f.languageName = LineAt(*lines, 0);
     f.charset = CharsetFromText(LineAt(*lines, 1));
     f.skinFontValue = SafeStrToInt(LineAt(*lines, 1));
-    f.fontName = LineAt(*lines, 2);
+    f.name = LineAt(*lines, 2);
     int* sizes[] = {&f.labelSize, &f.buttonSize, &f.editSize, &f.titleSize};
     for (std::size_t i = 0; i < 4; ++i) {
         if (i + 3 < lines->size()) *sizes[i] = SafeStrToInt((*lines)[i + 3]);
@@ -98,7 +99,7 @@ std::optional<FontFile> ReadFontFile(const fs::path& programDir) {
 bool WriteFontFile(const fs::path& programDir, const FontFile& f) {
     return WriteTextLines(
         programDir / kFontFile,
-        {f.languageName, std::to_string(f.charset), f.fontName, std::to_string(f.labelSize),
+        {f.languageName, std::to_string(f.charset), f.name, std::to_string(f.labelSize),
          std::to_string(f.buttonSize), std::to_string(f.editSize), std::to_string(f.titleSize)});
 }
 
@@ -137,8 +138,56 @@ std::string ReadEchoPresetName(const fs::path& programDir) {
     return LineAt(*lines, 0);
 }
 
-const char* CodecNameOfCharset(int charset) {
+const char* CodecNameOfLanguage(std::string_view locale) {
+    // Language, script and territory come before the encoding and the modifier.
+    const std::size_t at = locale.find('@');
+    const std::string_view modifier = at == std::string_view::npos ? "" : locale.substr(at + 1);
+    const std::string_view tags = locale.substr(0, locale.find_first_of(".@"));
+    std::vector<std::string> parts(1);
+    for (char c : tags) {
+        if (c == '_' || c == '-') {
+            parts.emplace_back();
+        } else {
+            parts.back().push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+        }
+    }
+    const std::string& language = parts.front();
+    const auto has = [&](std::string_view part) {
+        for (std::size_t i = 1; i < parts.size(); ++i)
+            if (parts[i] == part) return true;
+        return false;
+    };
+    if (language == "zh")
+        return has("tw") || has("hk") || has("mo") || has("hant") ? "Big5" : "GBK";
+    if (language == "sr")
+        return modifier == "latin" || has("latn") ? "windows-1250" : "windows-1251";
+    static constexpr struct {
+        std::string_view language;
+        const char* codec;
+    } CodePages[] = {
+        {"cs", "windows-1250"}, {"sk", "windows-1250"}, {"pl", "windows-1250"},
+        {"hu", "windows-1250"}, {"sl", "windows-1250"}, {"hr", "windows-1250"},
+        {"ro", "windows-1250"}, {"sq", "windows-1250"}, {"bs", "windows-1250"},
+        {"ru", "windows-1251"}, {"uk", "windows-1251"}, {"be", "windows-1251"},
+        {"bg", "windows-1251"}, {"mk", "windows-1251"}, {"kk", "windows-1251"},
+        {"ky", "windows-1251"}, {"tt", "windows-1251"}, {"mn", "windows-1251"},
+        {"ba", "windows-1251"}, {"tg", "windows-1251"}, {"el", "windows-1253"},
+        {"tr", "windows-1254"}, {"az", "windows-1254"}, {"uz", "windows-1254"},
+        {"he", "windows-1255"}, {"iw", "windows-1255"}, {"yi", "windows-1255"},
+        {"ar", "windows-1256"}, {"fa", "windows-1256"}, {"ur", "windows-1256"},
+        {"ps", "windows-1256"}, {"et", "windows-1257"}, {"lv", "windows-1257"},
+        {"lt", "windows-1257"}, {"vi", "windows-1258"}, {"th", "windows-874"},
+        {"ja", "Shift_JIS"},    {"ko", "windows-949"},
+    };
+    for (const auto& row : CodePages)
+        if (row.language == language) return row.codec;
+    return "windows-1252";
+}
+
+const char* CodecNameOfCharset(int charset, std::string_view localeLanguage) {
     switch (charset) {
+        case 1:
+            return CodecNameOfLanguage(localeLanguage);
         case 136:
             return "Big5";
         case 161:
@@ -164,6 +213,21 @@ const char* CodecNameOfCharset(int charset) {
         default:
             return "windows-1252";
     }
+}
+
+const char* CodecNameOfCharset(int charset) {
+    return CodecNameOfCharset(charset, UserLocaleName());
+}
+
+const std::string& UserLocaleName() {
+    static const std::string name = [] {
+        for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+            const char* value = std::getenv(variable);
+            if (value && *value) return std::string(value);
+        }
+        return std::string();
+    }();
+    return name;
 }
 
 }  // namespace tarnix

@@ -34,13 +34,13 @@ OptSettings LoadOptSettings(const std::filesystem::path& programDir);
 // False when nothing was written.
 bool SetSettingsLine(const std::filesystem::path& programDir, int index, std::string_view text);
 
-// The seven lines of Data/font.dat.
+// The seven lines of Data/font.dat: the language and the font settings of every window.
 struct FontFile {
     std::string languageName;
     int charset = 1;        // line 2 as a decimal number, 1 when it is not one
     int skinFontValue = 0;  // line 2 through SafeStrToInt, as the skinned controls take it
-    std::string fontName;
-    int labelSize = 0;  // a size whose line is missing stays 0
+    std::string name;       // the font name
+    int labelSize = 0;      // a size whose line is missing stays 0
     int buttonSize = 0;
     int editSize = 0;
     int titleSize = 0;
@@ -56,8 +56,19 @@ FontFile LoadFontSettings(const std::filesystem::path& programDir,
 
 // Line 2 of font.dat: an optional sign and decimal digits that fit an int, else 1.
 int CharsetFromText(std::string_view text);
-// Name of the text codec for a character-set number (0 and 1 and unknown: windows-1252).
+// Codec name of the Windows code page of a locale's language. locale is a language code,
+// optionally followed by script, territory, encoding and modifier ("ru", "zh_TW.UTF-8",
+// "sr_RS@latin", "pt-BR"); a language without a code page of its own, "C" and an empty
+// locale give windows-1252.
+const char* CodecNameOfLanguage(std::string_view locale);
+// Name of the text codec for a character-set number: 1 ("Default") is the code page of the
+// user's locale language, localeLanguage; 0 and unknown numbers are windows-1252.
+const char* CodecNameOfCharset(int charset, std::string_view localeLanguage);
+// The same with the locale of this user (UserLocaleName).
 const char* CodecNameOfCharset(int charset);
+// The user's locale as the environment names it for text: LC_ALL, else LC_CTYPE, else LANG;
+// empty when none is set. Read once per run.
+const std::string& UserLocaleName();
 
 struct AddrFile {
     std::string webHost;

@@ -96,6 +96,28 @@ bool LoadTableFile(MemTable& table, const std::filesystem::path& file) {
     return true;
 }
 
+bool MergeTableFile(MemTable& table, const std::filesystem::path& file) {
+    MemTable loaded;
+    if (!LoadTableFile(loaded, file)) return false;
+    std::vector<MemField> fields = table.Fields();
+    std::vector<int> from;  // the loaded field of each of the table's fields, -1 for none
+    for (MemField& f : fields) {
+        const int i = loaded.FieldIndex(f.name);
+        from.push_back(i);
+        if (i >= 0) f.width = std::max(f.width, loaded.Fields()[static_cast<std::size_t>(i)].width);
+    }
+    const std::vector<std::string> indexed = table.IndexedFields();
+    table.SetFields(std::move(fields));
+    for (int r = 0; r < static_cast<int>(loaded.RecordCount()); ++r) {
+        const int row = table.Append();
+        for (std::size_t f = 0; f < from.size(); ++f)
+            if (from[f] >= 0) table.SetAt(row, static_cast<int>(f), loaded.GetAt(r, from[f]));
+    }
+    for (const auto& field : indexed) table.AddIndex(field);
+    table.First();
+    return true;
+}
+
 std::string TableFileBytes(const MemTable& table) {
     const auto& fields = table.Fields();
     std::size_t fieldCount = std::min(fields.size(), kMaxFields);

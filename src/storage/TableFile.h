@@ -23,6 +23,12 @@ void LoadTableBytes(MemTable& table, std::string_view bytes);
 // Does nothing and returns false when the file is missing or cannot be read.
 bool LoadTableFile(MemTable& table, const std::filesystem::path& file);
 
+// Loads the file's records into the table's own fields, matched by name (fields the table
+// does not have are left out). Each field becomes as wide as the wider of the table's and
+// the file's: a file written when a field was narrower still loads, and a later save keeps
+// every value. Does nothing and returns false when the file is missing or cannot be read.
+bool MergeTableFile(MemTable& table, const std::filesystem::path& file);
+
 // The file image of a table (also of an empty one).
 std::string TableFileBytes(const MemTable& table);
 

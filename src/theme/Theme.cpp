@@ -114,6 +114,11 @@ bool LoadStartupTheme(const std::filesystem::path& programDir, Theme& theme) {
     const std::filesystem::path file = programDir / kThemeFile;
     if (LoadSkinFile(theme, file)) return true;
     theme = DefaultTheme();
+    // Only a missing file is replaced: one that exists but cannot be read (no permission,
+    // not a regular file) holds the user's theme and stays as it is.
+    std::error_code ec;
+    if (std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found)
+        return false;
     return SaveSkinFile(theme, file);
 }
 

@@ -76,7 +76,9 @@ inline constexpr const char* kThemeFile = "Data/def.skn";
 inline constexpr const char* kThemeBackupFile = "Data/def_old.skn";
 
 // Start-up: loads Data/def.skn into theme, or, when it is missing, puts the defaults
-// into theme and writes them there. False when the defaults could not be written.
+// into theme and writes them there. A file that exists but cannot be read gives the
+// defaults for this run and is not replaced. False when the file was not loaded and no
+// defaults were written.
 bool LoadStartupTheme(const std::filesystem::path& programDir, Theme& theme);
 
 // True when bytes look like a BMP file the themed list can draw ("BM" header whose

@@ -81,7 +81,8 @@ TransferReceiver::Step TransferReceiver::Feed(std::string_view bytes) {
             senderName_ = frame.Field(1);
         } else if (kind == TransferFrameKind::File) {
             const auto size = ParseTransferSize(frame.Field(2));
-            if (!size || *size > maxSize_) {
+            const bool offered = !expectedName_ || frame.Field(1) == *expectedName_;
+            if (!size || *size > maxSize_ || !offered) {
                 mode_ = Mode::Failed;
                 step.failed = true;
                 break;

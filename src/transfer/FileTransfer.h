@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,13 +59,17 @@ class TransferReceiver {
 public:
     enum class Mode { Header, Data, Done, Failed };
 
-    explicit TransferReceiver(std::uint64_t maxSize = DefaultMaxTransferSize) : maxSize_(maxSize) {}
+    // expectedName: the file name of the accepted offer; a File frame naming another file
+    // fails the transfer. Unset: any name is taken.
+    explicit TransferReceiver(std::uint64_t maxSize = DefaultMaxTransferSize,
+                              std::optional<std::string> expectedName = std::nullopt)
+        : maxSize_(maxSize), expectedName_(std::move(expectedName)) {}
 
     struct Step {
         std::string reply;        // frames to write back (SRReady, POK, EndOK)
         bool progressed = false;  // data arrived: report Received() of Total()
         bool complete = false;    // the whole file is in Data()
-        bool failed = false;      // bad header or a size over the limit: drop the connection
+        bool failed = false;      // bad header, another file or a size over the limit: drop it
     };
     // Bytes read from the sender. Data past the announced size is not taken.
     Step Feed(std::string_view bytes);
@@ -81,6 +86,7 @@ private:
     void TakeBytes(std::string_view bytes, Step& step);
 
     std::uint64_t maxSize_;
+    std::optional<std::string> expectedName_;
     Mode mode_ = Mode::Header;
     std::string senderName_;
     std::string fileName_;

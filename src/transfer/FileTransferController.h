@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: MIT
-// The direct file transfers of one message window, without its widgets: the own offer and
-// its sending end (FileClient), the peer's offers and the receiving end (FileServer), the
-// offer answers through the chat server, and saving a received file. What the window
-// shows comes out as signals: notices and withdrawn offer lines for the view, the status
-// line and the progress bar. UI thread only.
+// The direct file transfers of one message window, without its widgets: the own offers,
+// kept by file name until the peer answers, each sent by a sending end of its own; the
+// peer's offers, each accepted one received on a port of its own; the answers through the
+// chat server, and saving a received file. Several transfers may run at once, each ends on
+// its own. What the window shows comes out as signals: notices and withdrawn offer lines
+// for the view, the status line and the progress bar. UI thread only.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tarnix {
 
+class TDM;
 class TSFileClient;
 class TSFileServer;
 
@@ -19,25 +23,34 @@ class FileTransferController : public QObject {
     Q_OBJECT
 
 public:
-    explicit FileTransferController(QObject* parent = nullptr);
+    explicit FileTransferController(TDM& dm, QObject* parent = nullptr);
     ~FileTransferController() override;
 
-    TSFileClient* Client() const { return client_; }
-    TSFileServer* Server() const { return server_; }
-    // Where the accepted incoming file goes; empty when no offer is accepted.
-    const QString& SavePath() const { return savePath_; }
+    // Pauses of each sending end (see TSFileClient).
+    int HeaderPauseMs = 1000;
+    int AckPauseMs = 100;
+    // An accepted offer listens on the first free port of this many from FilePort.
+    static constexpr int FilePortRange = 100;
 
-    // Offers the file at path to peer (PrivFile while connected) and notes the attempt.
+    // Offers the file at path to peer (PrivFile while connected) and notes the attempt. The
+    // offer stays open under its file name until the peer answers it.
     void Offer(const QString& path, const std::string& peer);
-    // The peer's answer to the own offer: accepted, the file goes to address:port.
-    void Answer(bool accepted, const QString& address, quint16 port);
-    // "Save as..." of an offer link (target as written in the view): listens on FilePort,
-    // tells the offering user where to connect, withdraws the offer line.
+    // The peer's answer to the own offer of fileName (the most recent offer when the answer
+    // names none): accepted, that file goes to address:port.
+    void Answer(bool accepted, const std::string& fileName, const QString& address, quint16 port);
+    // "Save as..." of an offer link (target as written in the view): listens for that file
+    // on a free port from FilePort, tells the offering user where to connect, withdraws the
+    // offer line.
     void Accept(const std::string& target, const QString& savePath);
-    // "Cancel" of an offer link: tells peer no, withdraws the offer line, stops both ends.
+    // "Cancel" of an offer link: tells peer no and withdraws the offer line.
     void Refuse(const std::string& target, const std::string& peer);
-    // Stops both ends without raising anything (the window closes).
+    // Stops every transfer without raising anything (the window closes).
     void Stop();
+
+    // Ports on which accepted offers wait for their files.
+    std::vector<quint16> ListeningPorts() const;
+    // Own offers the peer has not answered yet, by file name, oldest first.
+    std::vector<std::string> OpenOffers() const;
 
 signals:
     // A "Notification" line for the view.
@@ -52,16 +65,30 @@ signals:
     void ProgressHidden();
 
 private:
+    struct OwnOffer {
+        std::string name;  // as offered, bytes of the wire
+        QString path;
+    };
+    struct Receiving {
+        TSFileServer* server;
+        QString savePath;
+    };
+
+    void Send(const OwnOffer& offer, const QString& address, quint16 port);
     void onProgress(int percent, qint64 done, qint64 total);
-    void onFailed();
-    void onSent();
-    void onReceived(const QByteArray& data);
+    void onSendFailed(TSFileClient* client);
+    void onSent(TSFileClient* client);
+    void onReceiveFailed(TSFileServer* server);
+    void onReceived(TSFileServer* server, const QByteArray& data);
+    void Drop(TSFileClient* client);
+    void Drop(TSFileServer* server);
     // Withdraws every pending offer line and adds the closing notice.
     void Finish(std::string_view notice);
 
-    TSFileClient* client_ = nullptr;
-    TSFileServer* server_ = nullptr;
-    QString savePath_;
+    TDM& dm_;
+    std::vector<OwnOffer> offers_;
+    std::vector<TSFileClient*> sending_;
+    std::vector<Receiving> receiving_;
 };
 
 }  // namespace tarnix

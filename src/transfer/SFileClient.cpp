@@ -20,10 +20,13 @@ void TSFileClient::Start() {
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly)) return;
     const QByteArray data = file.readAll();
-    const std::string name = QFile::encodeName(QFileInfo(FileName).fileName()).toStdString();
+    const std::string name = SentName.empty()
+                                 ? QFile::encodeName(QFileInfo(FileName).fileName()).toStdString()
+                                 : SentName;
     Stop();
     job_ = std::make_unique<TransferSendJob>(data.toStdString(), name, From.toStdString());
     FileName.clear();
+    SentName.clear();
 
     socket_ = new QTcpSocket(this);
     socket_->setProxy(QNetworkProxy::NoProxy);

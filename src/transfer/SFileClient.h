@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <string>
 
 class QTcpSocket;
 class QTimer;
@@ -26,7 +27,10 @@ public:
     QString Address;
     quint16 Port = 0;
     QString FileName;  // path of the file the next Start sends; cleared by Start
-    QString From;      // sender name in the From frame; the message window leaves it empty
+    // The name the File frame carries, as bytes of the offer that announced it; empty: the
+    // file's own name. Cleared by Start.
+    std::string SentName;
+    QString From;  // sender name in the From frame; the message window leaves it empty
 
     // Pause after Begin before the header, and before answering each acknowledgement;
     // the receiving clients of this protocol expect the sender to take its time.

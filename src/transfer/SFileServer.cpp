@@ -17,9 +17,20 @@ TSFileServer::TSFileServer(QObject* parent) : QObject(parent) {
 TSFileServer::~TSFileServer() { Stop(); }
 
 bool TSFileServer::SetPort(quint16 port) {
-    server_->close();
     port_ = port;
-    if (server_->listen(QHostAddress::Any, port_)) return true;
+    return ListenFrom(port, 1);
+}
+
+bool TSFileServer::ListenFrom(quint16 first, int count) {
+    server_->close();
+    for (int i = 0; i < count && first + i <= 65535; ++i) {
+        const auto port = static_cast<quint16>(first + i);
+        if (server_->listen(QHostAddress::Any, port)) {
+            port_ = port;
+            return true;
+        }
+        if (first == 0) break;
+    }
     emit TCPError();
     return false;
 }
@@ -43,7 +54,8 @@ void TSFileServer::Drop(QTcpSocket* socket) {
 void TSFileServer::onNewConnection() {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        records_.emplace(socket, std::make_unique<TransferReceiver>());
+        records_.emplace(
+            socket, std::make_unique<TransferReceiver>(DefaultMaxTransferSize, ExpectedFileName));
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onSocketGone(socket); });
         connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { onSocketGone(socket); });
@@ -70,9 +82,11 @@ void TSFileServer::onReadyRead(QTcpSocket* socket) {
         const QString fileName = QString::fromStdString(record.FileName());
         const QString sender = QString::fromStdString(record.SenderName());
         const qint64 total = static_cast<qint64>(record.Total());
-        // EndOK goes out before the connection closes; nothing more is read from it.
+        // EndOK goes out before the connection closes; nothing more is read from it. The
+        // socket lives on its own until then, as the receiving end may go at once.
         records_.erase(it);
         socket->disconnect(this);
+        socket->setParent(nullptr);
         socket->disconnectFromHost();
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         if (socket->state() == QAbstractSocket::UnconnectedState) socket->deleteLater();

@@ -10,6 +10,8 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 class QTcpServer;
 class QTcpSocket;
@@ -28,6 +30,11 @@ public:
     // Closes the listening socket, takes the port and listens again. False when the port
     // cannot be opened (then TCPError is raised too).
     bool SetPort(quint16 port);
+    // The same on the first free one of count ports from first (0: one the system picks).
+    bool ListenFrom(quint16 first, int count);
+    // The file name of the accepted offer: a sender that names another file in its File
+    // frame is dropped as a failed transfer. Unset: any name.
+    std::optional<std::string> ExpectedFileName;
     quint16 Port() const { return port_; }
     bool Listening() const;
     // The port actually listened on (differs from Port() only for port 0).

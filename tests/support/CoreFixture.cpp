@@ -70,27 +70,31 @@ void CoreFixture::Stop() {
 }
 
 void CoreFixture::ServerSays(const std::string& commandText) {
-    const std::string frame = WrapEnvelope(commandText);
+    const std::string frame = WrapEnvelope(commandText, dm->Settings.Envelope);
     conn->Deliver(frame.substr(FrameHeaderSize));
+}
+
+cmd::RLogin SampleLogonReply(const std::string& nick, const std::string& restrictions) {
+    return cmd::RLogin{.result = "OK",
+                       .nickname = nick,
+                       .password = "secret1",
+                       .country = "840",
+                       .type = "0",
+                       .age = "30",
+                       .restrictions = restrictions,
+                       .color = "255",
+                       .voicePort = "7001",
+                       .videoPort = "7002",
+                       .paintAllowed = "1",
+                       .echoAllowed = "0",
+                       .userId = "1001",
+                       .voiceHost = "voice.host",
+                       .videoHost = "video.host"};
 }
 
 void CoreFixture::LogOn(const std::string& nick, const std::string& restrictions) {
     if (!conn->Active()) conn->FinishConnect();
-    ServerSays(cmd::Encode(cmd::RLogin{.result = "OK",
-                                       .nickname = nick,
-                                       .password = "secret1",
-                                       .country = "840",
-                                       .type = "0",
-                                       .age = "30",
-                                       .restrictions = restrictions,
-                                       .color = "255",
-                                       .voicePort = "7001",
-                                       .videoPort = "7002",
-                                       .paintAllowed = "1",
-                                       .echoAllowed = "0",
-                                       .userId = "1001",
-                                       .voiceHost = "voice.host",
-                                       .videoHost = "video.host"}));
+    ServerSays(cmd::Encode(SampleLogonReply(nick, restrictions)));
 }
 
 std::vector<Command> CoreFixture::TakeSent() {

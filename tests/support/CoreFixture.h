@@ -13,16 +13,31 @@
 #include <vector>
 
 #include "client/Data.h"
-#include "support/MemoryConnection.h"
-#include "support/ScriptedDialogs.h"
-#include "support/RecordingSoundPlayer.h"
+#include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
+#include "support/MemoryConnection.h"
+#include "support/RecordingSoundPlayer.h"
+#include "support/ScriptedDialogs.h"
 
 namespace tarnix {
 class Session;
 }
 
 namespace tarnix::test {
+
+// The logon reply the tests' server gives: "OK" for nick, password "secret1", a normal user
+// with the colour 255, the relays at voice.host:7001 and video.host:7002.
+cmd::RLogin SampleLogonReply(const std::string& nick = "alice",
+                             const std::string& restrictions = "0000");
+
+// The typed command a sent command decodes to; the test fails when it does not (another
+// name, too few fields).
+template <class C>
+C As(const Command& command) {
+    C typed;
+    EXPECT_TRUE(cmd::Decode(command, typed)) << command.name << " is not " << C::Name;
+    return typed;
+}
 
 class CoreFixture : public ::testing::Test {
 protected:

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "support/MemoryConnection.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include "protocol/Envelope.h"
 #include "protocol/pub.h"
 
@@ -11,7 +14,11 @@ void MemoryConnection::SetActive(bool active) {
         ++activateRequests;
         return;
     }
-    if (active_) Drop();
+    if (!active_) return;
+    DropUnread();
+    arrived_.clear();
+    active_ = false;
+    emit Disconnected();
 }
 
 bool MemoryConnection::Write(std::string_view frame) {
@@ -21,9 +28,20 @@ bool MemoryConnection::Write(std::string_view frame) {
 }
 
 void MemoryConnection::DeliverRead(const std::vector<std::string>& bodies) {
-    emit ReadBegin();
-    for (const std::string& body : bodies) emit Read(body);
-    emit ReadEnd();
+    arrived_.insert(arrived_.end(), bodies.begin(), bodies.end());
+    // Qt raises readyRead once and not again until its slot has returned.
+    if (!inReadyRead_) {
+        inReadyRead_ = true;
+        ScheduleRead();
+        inReadyRead_ = false;
+    }
+    // What the event loop does next: run the scheduled read pass.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+void MemoryConnection::TakeBodies(std::vector<std::string>& out) {
+    out.insert(out.end(), arrived_.begin(), arrived_.end());
+    arrived_.clear();
 }
 
 void MemoryConnection::FinishConnect() {
@@ -33,9 +51,17 @@ void MemoryConnection::FinishConnect() {
     emit Connected();
 }
 
+void MemoryConnection::FailConnect() {
+    emit Lookup();
+    emit Connecting();
+    emit ConnectFailed();
+}
+
 void MemoryConnection::Drop() {
     if (!active_) return;
+    ReadNow();
     active_ = false;
+    DropUnread();
     emit Disconnected();
 }
 

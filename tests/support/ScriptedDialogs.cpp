@@ -39,4 +39,14 @@ QStringList ScriptedDialogs::Texts() const {
     return out;
 }
 
+bool ScriptedDialogs::ChooseColor(quint32& color, QList<quint32>& customColors) {
+    Record(Kind::Color, QString());
+    colorPresets << color;
+    offeredCustomColors = customColors;
+    if (!customColorsAnswer.isEmpty()) customColors = customColorsAnswer;
+    if (colorAnswers.isEmpty()) return false;
+    color = colorAnswers.takeFirst();
+    return true;
+}
+
 }  // namespace tarnix

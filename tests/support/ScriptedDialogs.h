@@ -13,7 +13,7 @@ namespace tarnix {
 
 class ScriptedDialogs final : public Dialogs {
 public:
-    enum class Kind { Information, Error, Confirm, OpenFile, SaveFile };
+    enum class Kind { Information, Error, Confirm, OpenFile, SaveFile, Color };
     struct Box {
         Kind kind;
         QString text;
@@ -26,10 +26,17 @@ public:
     QString SaveFile(const QString& title, const QString& filter) override;
     QString SaveFileAs(const QString& title, const QString& filter,
                        const QString& proposedPath) override;
+    // Takes the next of colorAnswers (none left: cancelled) and keeps the custom colours
+    // it was offered in offeredCustomColors; answers with customColorsAnswer when set.
+    bool ChooseColor(quint32& color, QList<quint32>& customColors) override;
 
     // Answers taken in order; when they run out, Confirm answers No and files are empty.
     QList<bool> confirmAnswers;
     QStringList fileAnswers;
+    QList<quint32> colorAnswers;
+    QList<quint32> customColorsAnswer;
+    QList<quint32> offeredCustomColors;
+    QList<quint32> colorPresets;  // the colour each colour dialog opened on
     // Runs while a box is "open", so a test can deliver reads inside a handler.
     std::function<void(const Box&)> whileOpen;
 

@@ -103,4 +103,12 @@ bool Decode(std::string_view commandText, C& out) {
     return carried >= C::MinFields;
 }
 
+// True when every field of a equals the same field of b.
+template <class C>
+bool FieldsEqual(const C& a, const C& b) {
+    for (auto member : C::Fields())
+        if (a.*member != b.*member) return false;
+    return true;
+}
+
 }  // namespace tarnix::cmd

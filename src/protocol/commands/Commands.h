@@ -164,18 +164,19 @@ struct PrivFile {
     }
 };
 
-// The receiver's answer to a file offer. A refusal ("NO") carries result and peer only.
+// The receiver's answer to a file offer, naming the offered file so that one user may
+// have several offers open to the same peer. A refusal ("NO") leaves address and port empty.
 struct RPrivFile {
     static constexpr std::string_view Name = "RPrivFile";
     static constexpr int MinFields = 2;
     std::string result{};           // "OK" or "NO"
     std::string peer{};             // the offering user
     std::string address{}, port{};  // where the receiver listens
+    std::string fileName{};         // the file name of the answered offer
     static constexpr auto Fields() {
         return std::array{&RPrivFile::result, &RPrivFile::peer, &RPrivFile::address,
-                          &RPrivFile::port};
+                          &RPrivFile::port, &RPrivFile::fileName};
     }
-    int FieldsToSend() const { return result == "NO" ? 2 : 4; }
 };
 
 // Receipt of a private message, both ways: the receiving client names the sender,
@@ -356,16 +357,18 @@ struct PrivFileToClient {
 };
 
 // The answer to an own file offer as tarnixd delivers it; a refusal has empty address
-// and port but keeps all four fields.
+// and port but keeps every field. fileName is empty from a server that does not pass it on.
 struct RPrivFileToClient {
     static constexpr std::string_view Name = "RPrivFile";
     static constexpr int MinFields = 1;
     std::string peer{};    // the receiver
     std::string result{};  // "NO" or anything else for accepted
     std::string address{}, port{};
+    std::string fileName{};  // the file name of the answered offer
     static constexpr auto Fields() {
         return std::array{&RPrivFileToClient::peer, &RPrivFileToClient::result,
-                          &RPrivFileToClient::address, &RPrivFileToClient::port};
+                          &RPrivFileToClient::address, &RPrivFileToClient::port,
+                          &RPrivFileToClient::fileName};
     }
 };
 

@@ -14,6 +14,7 @@ namespace {
 
 constexpr bool kAnyone = false;
 constexpr bool kLoggedOn = true;
+constexpr int kAdministrator = 3;
 
 // tarnixd reads a field a command did not carry as empty, so a short request reaches its
 // handler, which drops or refuses it like any other bad request.
@@ -85,6 +86,15 @@ const std::unordered_map<std::string_view, CommandRule>& CommandRules() {
         Rule<GetHList, OnGetHList, &GetHList::nickname>(kLoggedOn),
         Rule<GetHist, OnGetHist>(kLoggedOn),
         Rule<DelHist, OnDelHist>(kLoggedOn),
+        Rule<GetGroups, OnGetGroups, &GetGroups::nickname>(kLoggedOn),
+        Rule<GetRooms, OnGetRooms>(kLoggedOn),
+        Rule<NewRoom, OnNewRoom, &NewRoom::nickname>(kLoggedOn),
+        Rule<JoinRoom, OnJoinRoom, &JoinRoom::nickname>(kLoggedOn),
+        Rule<ExitRoom, OnExitRoom, &ExitRoom::nickname>(kLoggedOn),
+        Rule<GetChatUsers, OnGetChatUsers>(kLoggedOn),
+        Rule<ChatMsg, OnChatMsg, &ChatMsg::sender>(kLoggedOn),
+        Rule<Invite, OnInvite, &Invite::inviter>(kLoggedOn),
+        Rule<SysMsg, OnSysMsg>(kLoggedOn, kAdministrator),
     };
     return rules;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "server/Nicknames.h"
 #include "server/handlers/Handlers.h"
 
 namespace tarnix::server {
@@ -68,7 +69,9 @@ asio::awaitable<void> OnSetInfo(ChatServer& server, ClientPtr client, cmd::SetIn
             server.Drop(*client, "rename by a non-administrator");
             co_return;
         }
-        if (!ValidNickname(nick)) co_return refuse("The nickname " + nick + " is not allowed.");
+        if (!ValidNewNickname(nick)) co_return refuse("The nickname " + nick + " is not allowed.");
+        if (server.NicknameTaken(nick, target->nickname))
+            co_return refuse("The nickname " + nick + " is already taken.");
         if (!self && server.OnlineById(target->id))
             co_return refuse("A user who is online cannot be renamed.");
     }
@@ -84,11 +87,11 @@ asio::awaitable<void> OnSetInfo(ChatServer& server, ClientPtr client, cmd::SetIn
     if (!password.empty()) {
         const std::int64_t targetId = target->id;
         client->busy = true;
-        const bool same = co_await server.VerifyOff(password, target->passwordHash);
+        const bool same = co_await server.VerifyOff(client, password, target->passwordHash);
         bool adminOwn = false;
         if (!same && !self)
-            adminOwn = co_await server.VerifyOff(password, client->account.passwordHash);
-        if (!same && !adminOwn) newHash = co_await server.HashOff(password);
+            adminOwn = co_await server.VerifyOff(client, password, client->account.passwordHash);
+        if (!same && !adminOwn) newHash = co_await server.HashOff(client, password);
         client->busy = false;
         if (!client->open) co_return;
         const auto query4 = [targetId](Store& s) { return s.FindById(targetId); };
@@ -103,7 +106,21 @@ asio::awaitable<void> OnSetInfo(ChatServer& server, ClientPtr client, cmd::SetIn
         if (!newHash.empty()) s.UpdatePassword(targetId, newHash);
         return true;
     };
-    const bool updated = co_await server.Db(query5);
+    // A new nickname is held while it is written (see OnNewUser), and checked again: the
+    // password work above let other requests run.
+    if (rename) {
+        if (server.NicknameTaken(nick, target->nickname))
+            co_return refuse("The nickname " + nick + " is already taken.");
+        server.NicknameChanged({}, nick);
+    }
+    bool updated = false;
+    try {
+        updated = co_await server.Db(query5);
+    } catch (const StoreUnavailable&) {
+        if (rename) server.NicknameChanged(nick, {});
+        throw;
+    }
+    if (rename) server.NicknameChanged(updated ? target->nickname : nick, {});
     if (!client->open) co_return;
     if (!updated) co_return refuse("The nickname " + nick + " is already taken.");
 

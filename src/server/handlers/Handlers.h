@@ -18,8 +18,6 @@ namespace tarnix::server {
 // Account fields as registration and the details window may set them.
 constexpr std::size_t kMaxCountryLength = 8;
 constexpr std::size_t kMaxEmailLength = 128;
-// 3 to 26 bytes, no control characters and none of the bytes the command text uses.
-bool ValidNickname(std::string_view nickname);
 // "M", "F" or empty, from the gender text the client sends.
 std::string SexFromGender(std::string_view gender);
 
@@ -60,5 +58,20 @@ asio::awaitable<void> OnFind(ChatServer& server, ClientPtr client, cmd::Find req
 asio::awaitable<void> OnGetHList(ChatServer& server, ClientPtr client, cmd::GetHList request);
 asio::awaitable<void> OnGetHist(ChatServer& server, ClientPtr client, cmd::GetHist request);
 asio::awaitable<void> OnDelHist(ChatServer& server, ClientPtr client, cmd::DelHist request);
+
+// Rooms.cpp: the room directory, entering and leaving rooms, members, room lines,
+// invitations and the administrators' line.
+void OnGetGroups(ChatServer& server, Client& client, const cmd::GetGroups& request);
+void OnGetRooms(ChatServer& server, Client& client, const cmd::GetRooms& request);
+asio::awaitable<void> OnNewRoom(ChatServer& server, ClientPtr client, cmd::NewRoom request);
+asio::awaitable<void> OnJoinRoom(ChatServer& server, ClientPtr client, cmd::JoinRoom request);
+void OnExitRoom(ChatServer& server, Client& client, const cmd::ExitRoom& request);
+void OnGetChatUsers(ChatServer& server, Client& client, const cmd::GetChatUsers& request);
+void OnChatMsg(ChatServer& server, Client& client, const cmd::ChatMsg& request);
+void OnInvite(ChatServer& server, Client& client, const cmd::Invite& request);
+void OnSysMsg(ChatServer& server, Client& client, const cmd::SysMsg& request);
+// The session ends or is replaced by a newer logon: it leaves every room it is in, and the
+// others there are told.
+void LeaveRooms(ChatServer& server, Client& client);
 
 }  // namespace tarnix::server

@@ -69,14 +69,25 @@ asio::awaitable<void> OnGetHist(ChatServer& server, ClientPtr client, cmd::GetHi
         server.Drop(*client, "history of no user");
         co_return;
     }
+    // Newest lines first, as long as they fit the reply limit; then back in order.
+    const std::vector<HistoryLine>& lines = found.lines;
+    std::vector<std::string> kept;
+    std::size_t size = 0;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        std::string text = "<font size=\"3\" color=\"#";
+        text += it->outgoing ? "000080" : "800000";
+        text += "\"><b>" + it->senderName + " (" + TimeText(it->sentAt) + ")</b></font>: ";
+        text += it->html;
+        text += "<br>";
+        size += text.size() + 2;
+        if (size > server.Config().historyMaxReplyBytes) break;
+        kept.push_back(std::move(text));
+    }
     std::string html;
-    for (const HistoryLine& line : found.lines) {
+    html.reserve(size);
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
         if (!html.empty()) html += "\r\n";
-        html += "<font size=\"3\" color=\"#";
-        html += line.outgoing ? "000080" : "800000";
-        html += "\"><b>" + line.senderName + " (" + TimeText(line.sentAt) + ")</b></font>: ";
-        html += line.html;
-        html += "<br>";
+        html += *it;
     }
     server.Send(*client,
                 cmd::Encode(cmd::Hist{std::to_string(found.partner), found.nickname, html}));

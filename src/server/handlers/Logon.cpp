@@ -2,11 +2,14 @@
 // Logon and registration: the password is checked or hashed off the event thread, then the
 // session goes online, everyone online hears of it, and what waited for it follows as its
 // queue drains.
+#include <chrono>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "server/Log.h"
+#include "server/Nicknames.h"
 #include "server/handlers/Handlers.h"
 
 namespace tarnix::server {
@@ -44,15 +47,6 @@ void CompleteLogon(ChatServer& server, const ClientPtr& client, const Account& a
 
 }  // namespace
 
-bool ValidNickname(std::string_view nick) {
-    if (nick.size() < 3 || nick.size() > 26) return false;
-    for (char ch : nick) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c == 0x7F || c == 0x9A || c == 0x9C || c == 0xAE || c == 0xA9) return false;
-    }
-    return true;
-}
-
 std::string SexFromGender(std::string_view gender) {
     if (!gender.empty() && (gender[0] == 'M' || gender[0] == 'm')) return "M";
     if (!gender.empty() && (gender[0] == 'F' || gender[0] == 'f')) return "F";
@@ -66,39 +60,54 @@ asio::awaitable<void> OnLogin(ChatServer& server, ClientPtr client, cmd::Login r
     }
     const std::string refused = cmd::Encode(cmd::RLogin{.result = "NO"});
     const std::string address = client->conn->RemoteAddress();
+    const std::string key = AsciiLower(request.nickname);
     client->busy = true;
+    // Earlier failures on this account or from this address make the attempt wait first.
+    const auto wait = server.Logons().Attempt(key, address, std::chrono::steady_clock::now());
+    if (wait.count() > 0) co_await server.Pause(client, wait);
+    if (!ChatServer::Alive(*client)) co_return;
+    struct Found {
+        std::optional<Account> account;
+        bool barred = true;
+    };
     const auto query = [&](Store& store) {
-        std::optional<Account> a = store.FindByName(request.nickname);
-        if (a && (store.IsBlacklisted("nick", a->nickname) || store.IsBlacklisted("ip", address) ||
-                  store.IsBlacklisted("mac", request.mac)))
-            a.reset();
-        return a;
+        Found f;
+        f.account = store.FindByName(request.nickname);
+        f.barred = !f.account || store.IsBlacklisted("nick", f.account->nickname) ||
+                   store.IsBlacklisted("ip", address) || store.IsBlacklisted("mac", request.mac);
+        return f;
     };
-    std::optional<Account> account = co_await server.Db(query);
-    if (!account) {
-        client->busy = false;
-        server.Send(*client, refused);
-        co_return;
-    }
-    const bool ok = co_await server.VerifyOff(request.password, account->passwordHash);
-    if (!client->open) co_return;
+    const Found found = co_await server.Db(query);
+    if (!ChatServer::Alive(*client)) co_return;
+    // Unknown and barred nicknames are hashed too, so the answer takes as long as for a
+    // wrong password and tells nobody which nicknames exist.
+    const bool ok = co_await server.VerifyOff(
+        client, request.password,
+        found.account ? found.account->passwordHash : server.DummyRecord());
+    if (!ChatServer::Alive(*client)) co_return;
     // The account may have changed while the hash ran.
-    const std::int64_t id = account->id;
+    std::optional<Account> account;
     std::unordered_set<std::int64_t> contacts;
-    const auto query2 = [&](Store& store) {
-        std::optional<Account> a = store.FindById(id);
-        if (a && ok)
-            for (auto& [contact, nick] : store.Contacts(id)) contacts.insert(contact);
-        return a;
-    };
-    account = co_await server.Db(query2);
+    if (ok && !found.barred) {
+        const std::int64_t id = found.account->id;
+        const auto query2 = [&](Store& store) {
+            std::optional<Account> a = store.FindById(id);
+            if (a)
+                for (auto& [contact, nick] : store.Contacts(id)) contacts.insert(contact);
+            return a;
+        };
+        account = co_await server.Db(query2);
+    }
     client->busy = false;
-    if (!client->open) co_return;
-    if (!ok || !account) {
-        Log(LogLevel::Info, "refused logon for " + request.nickname + " from " + address);
+    if (!ChatServer::Alive(*client)) co_return;
+    if (!ok || found.barred || !account) {
+        server.Logons().Failed(key, address, std::chrono::steady_clock::now());
+        LogPeer(LogLevel::Info, address,
+                "refused logon for " + request.nickname + " from " + address);
         server.Send(*client, refused);
         co_return;
     }
+    server.Logons().Succeeded(key);
     CompleteLogon(server, client, *account, request.password, std::move(contacts));
 }
 
@@ -110,7 +119,7 @@ asio::awaitable<void> OnNewUser(ChatServer& server, ClientPtr client, cmd::NewUs
     const std::string& nick = request.nickname;
     const std::string refused = cmd::Encode(cmd::RNewUser{"NO", nick, ""});
     const std::string address = client->conn->RemoteAddress();
-    if (!ValidNickname(nick) || request.password.size() < 5 ||
+    if (!ValidNewNickname(nick) || server.NicknameTaken(nick) || request.password.size() < 5 ||
         request.country.size() > kMaxCountryLength || request.email.size() > kMaxEmailLength) {
         server.Send(*client, refused);
         co_return;
@@ -126,8 +135,8 @@ asio::awaitable<void> OnNewUser(ChatServer& server, ClientPtr client, cmd::NewUs
         server.Send(*client, refused);
         co_return;
     }
-    const std::string hash = co_await server.HashOff(request.password);
-    if (!client->open) co_return;
+    const std::string hash = co_await server.HashOff(client, request.password);
+    if (!ChatServer::Alive(*client)) co_return;
     const ServerConfig& config = server.Config();
     Account a;
     a.nickname = nick;
@@ -138,16 +147,27 @@ asio::awaitable<void> OnNewUser(ChatServer& server, ClientPtr client, cmd::NewUs
     a.email = request.email;
     a.paintAllowed = config.paintAllowedDefault;
     a.echoAllowed = config.echoAllowedDefault;
-    // A database that refuses throws past this: a server error, not "taken".
+    // The folded nickname is held while the account is written, so that a registration or
+    // rename running meanwhile cannot take a name that folds like it.
     std::optional<std::int64_t> created;
-    const auto query4 = [&a](Store& store) { return store.CreateAccount(a); };
-    if (!hash.empty()) created = co_await server.Db(query4);
+    if (!hash.empty() && !server.NicknameTaken(nick)) {
+        server.NicknameChanged({}, nick);
+        const auto query4 = [&a](Store& store) { return store.CreateAccount(a); };
+        try {
+            // A database that refuses throws past this: a server error, not "taken".
+            created = co_await server.Db(query4);
+        } catch (const StoreUnavailable&) {
+            server.NicknameChanged(nick, {});
+            throw;
+        }
+        if (!created) server.NicknameChanged(nick, {});
+    }
     client->busy = false;
     if (!created) {
         server.Send(*client, refused);
         co_return;
     }
-    Log(LogLevel::Info, "registered " + nick + " from " + address);
+    LogPeer(LogLevel::Info, address, "registered " + nick + " from " + address);
     // The client logs on with nickname and password: echo what it just sent.
     server.Send(*client, cmd::Encode(cmd::RNewUser{"OK", nick, request.password}));
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <string>
@@ -44,7 +45,17 @@ private:
 
 // One accepted connection. All of its work runs on its own strand.
 struct Connection : std::enable_shared_from_this<Connection> {
-    explicit Connection(tcp::socket s) : socket(std::move(s)), timer(socket.get_executor()) {}
+    explicit Connection(tcp::socket s) : socket(std::move(s)), timer(socket.get_executor()) {
+        std::error_code ec;
+        auto remote = socket.remote_endpoint(ec);
+        if (!ec) address = remote.address().to_string();
+    }
+
+    // Waiting for a request head since `since` (steady clock ticks), or answering one.
+    void WaitingForHead(bool waiting) {
+        if (waiting) since = std::chrono::steady_clock::now().time_since_epoch().count();
+        waitingForHead = waiting;
+    }
 
     // Closes the socket when the deadline passes; re-arming replaces the previous deadline.
     void Arm(std::chrono::milliseconds timeout) {
@@ -64,6 +75,9 @@ struct Connection : std::enable_shared_from_this<Connection> {
 
     tcp::socket socket;
     asio::steady_timer timer;
+    std::string address;
+    std::atomic<bool> waitingForHead{true};
+    std::atomic<std::int64_t> since{std::chrono::steady_clock::now().time_since_epoch().count()};
 };
 
 struct Resolved {
@@ -100,15 +114,47 @@ struct HttpHost::State : std::enable_shared_from_this<HttpHost::State> {
     }
 
     bool Register(const std::shared_ptr<Connection>& c) {
-        std::lock_guard lock(mutex);
-        if (stopped || connections.size() >= limits.maxConnections) return false;
-        connections.emplace(c.get(), c);
+        std::shared_ptr<Connection> evicted;
+        {
+            std::lock_guard lock(mutex);
+            if (stopped || perAddress[c->address] >= limits.maxConnectionsPerAddress) {
+                if (perAddress[c->address] == 0) perAddress.erase(c->address);
+                return false;
+            }
+            if (connections.size() >= limits.maxConnections) {
+                // Full: the oldest connection still waiting for its head makes room; one
+                // that is being answered is not cut off.
+                Connection* oldest = nullptr;
+                std::int64_t oldestSince = 0;
+                for (auto& [key, weak] : connections) {
+                    if (!key->waitingForHead) continue;
+                    const std::int64_t since = key->since;
+                    if (!oldest || since < oldestSince) oldest = key, oldestSince = since;
+                }
+                if (!oldest) {
+                    if (perAddress[c->address] == 0) perAddress.erase(c->address);
+                    return false;
+                }
+                evicted = connections[oldest].lock();
+                RemoveLocked(oldest);
+            }
+            connections.emplace(c.get(), c);
+            ++perAddress[c->address];
+        }
+        if (evicted)
+            asio::dispatch(evicted->socket.get_executor(), [evicted] { evicted->Close(); });
         return true;
     }
 
     void Unregister(Connection* c) {
         std::lock_guard lock(mutex);
-        connections.erase(c);
+        RemoveLocked(c);
+    }
+
+    void RemoveLocked(Connection* c) {
+        if (connections.erase(c) == 0) return;
+        auto it = perAddress.find(c->address);
+        if (it != perAddress.end() && --it->second == 0) perAddress.erase(it);
     }
 
     Resolved Resolve(std::string_view target) const;
@@ -129,6 +175,7 @@ struct HttpHost::State : std::enable_shared_from_this<HttpHost::State> {
     bool started = false;
     bool stopped = false;
     std::unordered_map<Connection*, std::weak_ptr<Connection>> connections;
+    std::unordered_map<std::string, std::size_t> perAddress;
 };
 
 HttpHost::HttpHost(asio::io_context& io, asio::ip::tcp::acceptor acceptor,
@@ -162,6 +209,7 @@ void HttpHost::Stop() {
             if (auto c = weak.lock()) open.push_back(std::move(c));
         }
         state_->connections.clear();
+        state_->perAddress.clear();
     }
     asio::dispatch(state_->strand, [state = state_] {
         std::error_code ignored;
@@ -273,9 +321,10 @@ awaitable<void> HttpHost::State::Serve(std::shared_ptr<Connection> c) {
         std::string buffer;
         std::vector<char> chunk(kChunkBytes);
         for (int served = 0; served < kMaxRequestsPerConnection; ++served) {
-            // The whole head has to arrive within the idle time: a trickling client cannot
+            // The whole head has to arrive within the head time: a trickling client cannot
             // hold the connection open for ever.
-            c->Arm(limits.idleTimeout);
+            c->WaitingForHead(true);
+            c->Arm(limits.headTimeout);
             std::size_t headEnd;
             while ((headEnd = FindHeadEnd(buffer)) == std::string::npos) {
                 if (buffer.size() >= limits.maxHeadBytes) break;
@@ -295,6 +344,7 @@ awaitable<void> HttpHost::State::Serve(std::shared_ptr<Connection> c) {
                 break;
             }
 
+            c->WaitingForHead(false);
             HttpRequestHead request;
             int status = ParseRequestHead(std::string_view(buffer).substr(0, headEnd), request);
             buffer.erase(0, headEnd);

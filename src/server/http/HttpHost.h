@@ -11,11 +11,15 @@
 namespace tarnix::server {
 
 // Limits of one host. A larger head is answered 431; a request head that is not complete
-// within idleTimeout, or a write that makes no progress for as long, ends the connection.
+// within headTimeout, or a write that makes no progress for idleTimeout, ends the
+// connection. When all connections are taken, a new one replaces the oldest that is still
+// waiting for its request head (or is closed when every one is busy answering).
 struct HttpHostLimits {
     std::size_t maxHeadBytes = 8192;  // request line + headers
     std::chrono::milliseconds idleTimeout{15000};
-    std::size_t maxConnections = 1024;  // further connections are closed at once
+    std::chrono::milliseconds headTimeout{5000};
+    std::size_t maxConnections = 1024;
+    std::size_t maxConnectionsPerAddress = 32;  // further ones from that address are closed
 };
 
 // Serves GET and HEAD for the regular files under one root folder; nothing outside it, no

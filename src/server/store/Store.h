@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // What tarnixd keeps beyond a session, by family: accounts, contact lists, messages
-// waiting for an offline user, the history of private messages, the black list and the
-// info lines. The handlers see only this interface; store/sqlite/ implements it in one
-// SQLite file. Every call runs on the database thread (ChatServer::Db), never on the event
-// thread, so a slow or locked database holds up only the requests that need it.
+// waiting for an offline user, the history of private messages, the black list, the info
+// lines and the permanent rooms. The handlers see only this interface; store/sqlite/
+// implements it in one SQLite file. Every call runs on the database thread (ChatServer::Db),
+// never on the event thread, so a slow or locked database holds up only the requests that
+// need it.
 #pragma once
 
 #include <cstddef>
@@ -67,6 +68,18 @@ struct HistoryEntry {
 class StoreUnavailable : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A permanent room as it is kept. Temporary rooms live in the server's memory only.
+struct StoredRoom {
+    std::int64_t id = 0;
+    std::string group{};
+    std::string name{};
+    std::int64_t ownerId = 0;  // 0: no owner
+    std::string voiceType = "1";
+    // Salted hashes as PasswordHash makes them; empty: no password / no admin code.
+    std::string passwordHash{};
+    std::string adminCodeHash{};
 };
 
 struct HistoryLine {
@@ -140,6 +153,15 @@ public:
 
     // ---- Info lines for the ticker, in order ----
     virtual std::vector<std::string> InfoLines() = 0;
+
+    // ---- Room groups and permanent rooms (read once at start) ----
+    // Group names, in order.
+    virtual std::vector<std::string> RoomGroups() = 0;
+    // Every permanent room, oldest first.
+    virtual std::vector<StoredRoom> PermanentRooms() = 0;
+    // The new room's ID, or empty when its group is unknown or its name taken (without
+    // regard to ASCII case).
+    virtual std::optional<std::int64_t> CreatePermanentRoom(const StoredRoom& room) = 0;
 };
 
 }  // namespace tarnix::server

@@ -30,7 +30,10 @@ public:
     Bot(const Bot&) = delete;
     Bot& operator=(const Bot&) = delete;
 
-    bool Connect(std::uint16_t port, const std::string& host = "127.0.0.1");
+    // from: the local address to connect from (any of 127.0.0.0/8 on loopback), so that
+    // tests can act as several client addresses; empty lets the system choose.
+    bool Connect(std::uint16_t port, const std::string& host = "127.0.0.1",
+                 const std::string& from = "");
     void Disconnect();
     bool Connected() const { return fd_ >= 0 && !closed_; }
 
@@ -43,6 +46,8 @@ public:
     bool SendText(std::string_view commandText);
     // Bytes as they are, without frame or envelope.
     bool SendRaw(std::string_view bytes);
+    // A send that cannot go on for this long fails instead of blocking (0: block).
+    void SetSendTimeout(std::chrono::milliseconds timeout);
 
     // The first received command of type C (found by its name), or the first such that
     // matches, waiting up to timeout.

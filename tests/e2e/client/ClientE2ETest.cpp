@@ -20,6 +20,7 @@
 #include "logon/First.h"
 #include "logon/New.h"
 #include "platform/ServerConnection.h"
+#include "protocol/commands/Commands.h"
 #include "session/Startup.h"
 #include "support/ScriptedDialogs.h"
 
@@ -38,6 +39,7 @@ protected:
         port_ = server_->ChatPort();
         WriteFile("Data/addr.dat",
                   "localhost\r\n127.0.0.1\r\n" + std::to_string(port_) + "\r\n0\r\n");
+        if (!clientEnvelopeIni_.empty()) WriteFile("Data/envelope.ini", clientEnvelopeIni_);
         QFile lang(QStringLiteral(TARNIX_TEST_LANGUAGE_FILE));
         ASSERT_TRUE(lang.open(QIODevice::ReadOnly));
         WriteFile("Data/Lang/english.txt", lang.readAll().toStdString());
@@ -58,6 +60,7 @@ protected:
         TarnixdProcess::Options options;
         options.dir = serverDir_;
         options.extraArgs = {"--seed-demo"};
+        options.config = serverConfig_;
         if (port != 0)
             options.extraArgs.insert(options.extraArgs.end(),
                                      {"--chat-port", std::to_string(port)});
@@ -100,6 +103,9 @@ protected:
         return QTest::qWaitFor([&] { return (Row(group, nick) != nullptr) == present; }, ms);
     }
 
+    // Set by a derived fixture's constructor: INI text for tarnixd, Data/envelope.ini.
+    std::string serverConfig_;
+    std::string clientEnvelopeIni_;
     QTemporaryDir dir_;
     std::filesystem::path serverDir_;
     std::unique_ptr<TarnixdProcess> server_;
@@ -204,6 +210,67 @@ TEST_F(ClientE2ETest, NewUserRegistersFromTheLogonWindowAndIsLoggedOn) {
     Bot other;
     ASSERT_TRUE(other.Connect(port_));
     EXPECT_TRUE(other.LoginOk("newcomer", "secret1"));
+}
+
+// Keep-alives every half second; a client silent for three of them is closed.
+class ClientE2EKeepAliveTest : public ClientE2ETest {
+protected:
+    ClientE2EKeepAliveTest() { serverConfig_ = "[server]\nkeepalive_interval_ms = 500\n"; }
+};
+
+TEST_F(ClientE2EKeepAliveTest, ABoxHeldOpenDoesNotStopKeepAlivesOrMessages) {
+    LogOnFromWindow(QStringLiteral("alice"), QStringLiteral("alice123"));
+    auto bob = Online("bob", "bob123");
+    QSignalSpy dropped(&dm_->MainClient(), &ServerConnection::Disconnected);
+
+    // The box stays open five seconds (ten keep-alive intervals), as a user who went for
+    // coffee leaves it; bob writes meanwhile.
+    bool messageShownInBox = false;
+    qint64 shownAfterMs = -1;
+    dialogs_.whileOpen = [&](const ScriptedDialogs::Box&) {
+        QElapsedTimer open;
+        open.start();
+        EXPECT_TRUE(bob->Send(cmd::PrivMsg{.peer = "alice",
+                                           .sender = "bob",
+                                           .html = "are you there?",
+                                           .window = "msg1",
+                                           .peerId = "1001"}));
+        messageShownInBox = QTest::qWaitFor(
+            [&] { return dm_->Tables.MsgFormTable.Find("Name", "bob") >= 0; }, 4000);
+        shownAfterMs = open.elapsed();
+        QTest::qWait(static_cast<int>(std::max<qint64>(0, 5000 - open.elapsed())));
+    };
+    // A message to nobody: tarnixd answers with a TechMsg box.
+    ASSERT_TRUE(dm_->SendCommand(cmd::Encode(
+        cmd::PrivMsg{.peer = "nobody_here", .sender = "alice", .html = "hi", .window = "msg2"})));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs_.boxes.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownAfterMs >= 0; }, 10000));
+
+    EXPECT_EQ(dialogs_.boxes.front().text, QStringLiteral("User nobody_here does not exist."));
+    // Shown while the box was still open, not when it went (a stalled client showed it then).
+    EXPECT_TRUE(messageShownInBox) << "not shown within " << shownAfterMs << " ms";
+    // The keep-alives were answered all along: tarnixd kept the session.
+    EXPECT_EQ(dropped.count(), 0);
+    EXPECT_TRUE(dm_->MainClient().Active());
+    auto carol = Online("carol", "carol123");
+    EXPECT_TRUE(WaitRow("AIM", "carol", true));
+}
+
+// tarnixd and the client with the same envelope constants, none of them the defaults.
+class ClientE2EEnvelopeTest : public ClientE2ETest {
+protected:
+    ClientE2EEnvelopeTest() {
+        const std::string section =
+            "[envelope]\nheader_addend = 70\nscramble_addend = 11\noffset_min = 20\n"
+            "offset_max = 30\n";
+        serverConfig_ = section;
+        clientEnvelopeIni_ = section;
+    }
+};
+
+TEST_F(ClientE2EEnvelopeTest, TheClientSpeaksTheEnvelopeConstantsOfItsSettingsFile) {
+    LogOnFromWindow(QStringLiteral("alice"), QStringLiteral("alice123"));
+    ASSERT_TRUE(WaitRow("PIM", "bob", true));
 }
 
 }  // namespace

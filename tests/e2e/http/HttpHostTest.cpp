@@ -423,6 +423,9 @@ TEST_F(HttpHostTest, KeepAliveServesPipelinedRequestsInOrder) {
 
 TEST_F(HttpHostTest, StalledClientsDoNotBlockOthers) {
     constexpr int kStalled = 100;
+    HttpHostLimits limits;
+    limits.maxConnectionsPerAddress = kStalled + 1;  // all of them come from loopback
+    RestartHost(limits);
     std::vector<std::unique_ptr<RawClient>> stalled;
     for (int i = 0; i < kStalled; ++i) {
         stalled.push_back(std::make_unique<RawClient>(host_->Port()));
@@ -441,7 +444,7 @@ TEST_F(HttpHostTest, StalledClientsDoNotBlockOthers) {
     }
 }
 
-TEST_F(HttpHostTest, ConnectionsBeyondTheLimitAreClosed) {
+TEST_F(HttpHostTest, WhenFullTheOldestIncompleteRequestMakesRoom) {
     HttpHostLimits limits;
     limits.maxConnections = 3;
     RestartHost(limits);
@@ -449,21 +452,43 @@ TEST_F(HttpHostTest, ConnectionsBeyondTheLimitAreClosed) {
     for (int i = 0; i < 3; ++i) {
         held.push_back(std::make_unique<RawClient>(host_->Port()));
         held.back()->Send("GET /note.txt HTTP/1.1\r\n");
+        // Each is accepted before the next, so the first is the oldest.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     RawClient extra(host_->Port());
-    extra.Send("GET /note.txt HTTP/1.1\r\nHost: t\r\n\r\n");
+    extra.Send("GET /note.txt HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n");
+    std::string served = extra.ReadAll();
+    EXPECT_EQ(TakeResponse(served).body, files_["note.txt"]);
     bool timedOut = true;
-    EXPECT_EQ(extra.ReadAll(&timedOut), "");
-    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(held[0]->ReadAll(&timedOut), "");
+    EXPECT_FALSE(timedOut) << "the oldest incomplete connection was not closed";
 
-    held[0]->Send("Host: t\r\nConnection: close\r\n\r\n");
-    std::string raw = held[0]->ReadAll();
+    held[1]->Send("Host: t\r\nConnection: close\r\n\r\n");
+    std::string raw = held[1]->ReadAll();
+    EXPECT_EQ(TakeResponse(raw).body, files_["note.txt"]);
+}
+
+TEST_F(HttpHostTest, ConnectionsFromOneAddressAreCapped) {
+    HttpHostLimits limits;
+    limits.maxConnectionsPerAddress = 2;
+    RestartHost(limits);
+    RawClient first(host_->Port()), second(host_->Port());
+    first.Send("GET /note.txt HTTP/1.1\r\n");
+    second.Send("GET /note.txt HTTP/1.1\r\n");
+    RawClient third(host_->Port());
+    third.Send("GET /note.txt HTTP/1.1\r\nHost: t\r\n\r\n");
+    bool timedOut = true;
+    EXPECT_EQ(third.ReadAll(&timedOut), "");
+    EXPECT_FALSE(timedOut);
+    first.Send("Host: t\r\nConnection: close\r\n\r\n");
+    std::string raw = first.ReadAll();
     EXPECT_EQ(TakeResponse(raw).body, files_["note.txt"]);
 }
 
 TEST_F(HttpHostTest, IdleConnectionsAreClosed) {
     HttpHostLimits limits;
     limits.idleTimeout = std::chrono::milliseconds(200);
+    limits.headTimeout = std::chrono::milliseconds(200);
     RestartHost(limits);
     for (std::string partial : {"", "GET /note.txt HTTP/1.1\r\nHost: t\r\n"}) {
         SCOPED_TRACE(partial);

@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStringDecoder>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -19,6 +21,7 @@
 #include "bot/Bot.h"
 #include "bot/TarnixdProcess.h"
 #include "logon/First.h"
+#include "messages/HtmlView.h"
 #include "messages/Msg.h"
 #include "session/Startup.h"
 #include "support/ClientFixture.h"
@@ -26,6 +29,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/WaitUntil.h"
 #include "transfer/FileTransfer.h"
+#include "transfer/FileTransferController.h"
 #include "transfer/SFileClient.h"
 
 namespace tarnix::test {
@@ -44,6 +48,26 @@ bool HasLineWith(const TMsgForm& form, std::string_view text) {
     for (std::size_t i = 0; i < form.ViewLines.Size(); ++i)
         if (form.ViewLines.At(i).find(text) != std::string::npos) return true;
     return false;
+}
+
+// What a peer that follows the protocol shows for message HTML in a code page: the bytes
+// decoded in that code page, numeric character references as their characters, tags gone.
+QString PeerRendersText(const std::string& html, const char* codec) {
+    QStringDecoder decoder(codec);
+    QString text = decoder.decode(QByteArray::fromStdString(html));
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    text.remove(tag);
+    static const QRegularExpression reference(QStringLiteral("&#([0-9]+);"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = reference.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += text.mid(last, m.capturedStart() - last);
+        const char32_t c = m.captured(1).toUInt();
+        out += QString::fromUcs4(&c, 1);
+        last = m.capturedEnd();
+    }
+    return out + text.mid(last);
 }
 
 // bob's file receiver: one connection, the receiving state of the transfer codec.
@@ -184,8 +208,9 @@ protected:
 
     // alice's window for bob, opened from the contact list.
     TMsgForm* OpenBob() {
-        OpenMessageWindow(QStringLiteral("bob"), QString::fromStdString(bob_->UserId()), true);
-        return FindMsgFormByPeer("bob");
+        OpenMessageWindow(*dm_, QStringLiteral("bob"), QString::fromStdString(bob_->UserId()),
+                          true);
+        return FindMsgFormByPeer(*dm_, "bob");
     }
 
     std::unique_ptr<TarnixdProcess> server_;
@@ -221,7 +246,7 @@ TEST_F(MessagesE2ETest, MessageFromTheWindowReachesThePeerWithItsHtmlAndStatusFo
 TEST_F(MessagesE2ETest, PeersMessageOpensAFlashingWindowWithSoundAndIsReceiptedAtOnce) {
     bob_->Send("PrivMsg", {"alice", "bob", "<b>hi there</b> |05", "msgBob", bob_->UserId()});
     TMsgForm* form = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (form = FindMsgFormByPeer("bob")) != nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return (form = FindMsgFormByPeer(*dm_, "bob")) != nullptr; }));
     const auto receipt = BobGets("RRPrivMsg");
     ASSERT_TRUE(receipt.has_value());
     EXPECT_EQ(receipt->Field(1), "alice");
@@ -254,9 +279,9 @@ TEST_F(MessagesE2ETest, AMegabyteGoesToThePeerAndComesBackByteForByte) {
     EXPECT_EQ(offer->Field(2), "big.bin");
     EXPECT_EQ(offer->Field(3), "1024.00kB");
     FilePeerReceiver receiver;
-    QSignalSpy sentPackets(form->FileClient, &TSFileClient::PacketSend);
+    QSignalSpy sentPackets(form->Transfer(), &FileTransferController::ProgressChanged);
     int highestBar = 0;
-    QObject::connect(form->FileClient, &TSFileClient::PacketSend, form,
+    QObject::connect(form->Transfer(), &FileTransferController::ProgressChanged, form,
                      [&] { highestBar = std::max(highestBar, form->Progress->value()); });
     bob_->Send("RPrivFile", {"OK", "alice", "127.0.0.1", std::to_string(receiver.Port())});
     ASSERT_TRUE(
@@ -300,7 +325,7 @@ TEST_F(MessagesE2ETest, RefusedOfferIsReportedToTheSender) {
 TEST_F(MessagesE2ETest, CutTransferSaysAbortedAndLeavesNoFile) {
     bob_->Send("PrivFile", {"alice", "bob", "cut.bin", "1024.00kB"});
     TMsgForm* form = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (form = FindMsgFormByPeer("bob")) != nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return (form = FindMsgFormByPeer(*dm_, "bob")) != nullptr; }));
     dialogs_.fileAnswers << Path(QStringLiteral("Received Files/cut.bin"));
     form->LinkClicked("SAVEFILE#bob@cut.bin");
     const auto answer = BobGets("RPrivFile");
@@ -311,6 +336,120 @@ TEST_F(MessagesE2ETest, CutTransferSaysAbortedAndLeavesNoFile) {
     EXPECT_TRUE(sender.cut);
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("Received Files/cut.bin"))));
     EXPECT_TRUE(QDir(Path(QStringLiteral("Received Files"))).entryList(QDir::Files).isEmpty());
+}
+
+// Letters whose bytes would be command or mark bytes, and letters the code page cannot
+// hold, travel as character references: the message arrives whole, is receipted, and a
+// peer shows exactly what was typed.
+TEST_F(MessagesE2ETest, CzechRussianAndMarkLettersArriveWholeAndShowAsTyped) {
+    const struct {
+        const char* charset;  // input code page number
+        const char* codec;
+        QString text;
+    } cases[] = {
+        {"238", "windows-1250", QStringLiteral("Příliš žluťoučký kůň: š, ž, ř")},
+        {"204", "windows-1251", QStringLiteral("Съешь ещё этих мягких булок: ж, щ, љ")},
+        {"0", "windows-1252", QStringLiteral("© ® and š ž ř ж щ")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codec);
+        Write(QStringLiteral("Data/SendCharset.dat"), std::string(c.charset) + "\r\n");
+        Write(QStringLiteral("Data/ChatCharset.dat"), std::string(c.charset) + "\r\n");
+        TMsgForm* form = OpenBob();
+        ASSERT_NE(form, nullptr);
+        form->SendMemo->setPlainText(c.text);
+        form->SendButClick();
+
+        const auto msg = BobGets("PrivMsg");
+        ASSERT_TRUE(msg.has_value());
+        EXPECT_EQ(msg->Field(3), form->ComponentName().toStdString());
+        EXPECT_EQ(PeerRendersText(msg->Field(2), c.codec), c.text);
+        bob_->Send("RRPrivMsg", {"alice", msg->Field(3)});
+        ASSERT_TRUE(WaitUntil([&] { return form->StatusText() == dm_->LangText(29); }));
+        // The own view shows the line as typed too.
+        EXPECT_TRUE(form->ChMemo->toPlainText().contains(c.text));
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// alice offers two files to bob, who accepts the second one first: each answer names its
+// file, and each transfer carries the file it answers.
+TEST_F(MessagesE2ETest, TwoOffersToOnePeerEachArriveUnderTheirOwnName) {
+    const std::string first = Pattern(70000), second = Pattern(50000).substr(1) + "x";
+    Write(QStringLiteral("out/first.bin"), first);
+    Write(QStringLiteral("out/second.bin"), second);
+    TMsgForm* form = OpenBob();
+    ASSERT_NE(form, nullptr);
+    form->Transfer()->HeaderPauseMs = form->Transfer()->AckPauseMs = 0;
+    for (const char* name : {"out/first.bin", "out/second.bin"}) {
+        dialogs_.fileAnswers << Path(QString::fromLatin1(name));
+        form->FileButClick();
+        ASSERT_TRUE(BobGets("PrivFile").has_value());
+    }
+
+    FilePeerReceiver forSecond, forFirst;
+    bob_->Send("RPrivFile",
+               {"OK", "alice", "127.0.0.1", std::to_string(forSecond.Port()), "second.bin"});
+    ASSERT_TRUE(WaitUntil([&] { return forSecond.complete; }, 30000));
+    bob_->Send("RPrivFile",
+               {"OK", "alice", "127.0.0.1", std::to_string(forFirst.Port()), "first.bin"});
+    ASSERT_TRUE(WaitUntil([&] { return forFirst.complete; }, 30000));
+    EXPECT_EQ(forSecond.Receiver().FileName(), "second.bin");
+    EXPECT_TRUE(forSecond.Receiver().Data() == second);
+    EXPECT_EQ(forFirst.Receiver().FileName(), "first.bin");
+    EXPECT_TRUE(forFirst.Receiver().Data() == first);
+    EXPECT_TRUE(form->Transfer()->OpenOffers().empty());
+}
+
+// bob and carol send alice a file each at the same time: every accepted offer waits on a
+// port of its own, and each file lands under the name alice chose for it.
+TEST_F(MessagesE2ETest, TwoPeersSendFilesToOneUserAtOnce) {
+    Bot carol;
+    ASSERT_TRUE(carol.Connect(server_->ChatPort()));
+    ASSERT_TRUE(carol.LoginOk("carol", "carol123"));
+    const std::string fromBob = Pattern(200000), fromCarol = Pattern(150000).substr(7);
+    bob_->Send("PrivFile", {"alice", "bob", "same.bin", "195.31kB"});
+    carol.Send("PrivFile", {"alice", "carol", "same.bin", "146.48kB"});
+    TMsgForm* bobs = nullptr;
+    TMsgForm* carols = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        bobs = FindMsgFormByPeer(*dm_, "bob");
+        carols = FindMsgFormByPeer(*dm_, "carol");
+        return bobs && carols && HasLineWith(*bobs, "SAVEFILE#") &&
+               HasLineWith(*carols, "SAVEFILE#");
+    }));
+
+    dialogs_.fileAnswers << Path(QStringLiteral("Received Files/from-bob.bin"))
+                         << Path(QStringLiteral("Received Files/from-carol.bin"));
+    bobs->LinkClicked("SAVEFILE#bob@same.bin");
+    carols->LinkClicked("SAVEFILE#carol@same.bin");
+    const auto toBob = BobGets("RPrivFile");
+    std::optional<Command> toCarol;
+    ASSERT_TRUE(WaitUntil([&] {
+        return (toCarol = carol.WaitFor("RPrivFile", std::chrono::milliseconds(10))).has_value();
+    }));
+    ASSERT_TRUE(toBob.has_value());
+    EXPECT_EQ(toBob->Field(5), "same.bin");
+    EXPECT_EQ(toCarol->Field(5), "same.bin");
+    EXPECT_NE(toBob->Field(4), toCarol->Field(4));
+
+    FilePeerSender bobSends(fromBob, "same.bin"), carolSends(fromCarol, "same.bin");
+    bobSends.Connect(QString::fromStdString(toBob->Field(3)),
+                     static_cast<quint16>(std::stoi(toBob->Field(4))));
+    carolSends.Connect(QString::fromStdString(toCarol->Field(3)),
+                       static_cast<quint16>(std::stoi(toCarol->Field(4))));
+    ASSERT_TRUE(WaitUntil([&] { return bobSends.finished && carolSends.finished; }, 60000));
+    ASSERT_TRUE(WaitUntil([&] {
+        return HasLineWith(*bobs, "File transfered sucessfully.") &&
+               HasLineWith(*carols, "File transfered sucessfully.");
+    }));
+    QFile bobFile(Path(QStringLiteral("Received Files/from-bob.bin")));
+    QFile carolFile(Path(QStringLiteral("Received Files/from-carol.bin")));
+    ASSERT_TRUE(bobFile.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(carolFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(bobFile.readAll().toStdString() == fromBob);
+    EXPECT_TRUE(carolFile.readAll().toStdString() == fromCarol);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "contacts/InfoTicker.h"
 #include "contacts/Main.h"
 #include "logon/New.h"
+#include "platform/SystemTray.h"
 #include "protocol/pub.h"
 #include "storage/TableFile.h"
 #include "support/ClientFixture.h"
@@ -30,17 +31,15 @@ QAction* ActionNamed(QMenu* menu, const QString& text) {
     return nullptr;
 }
 
-std::vector<std::string> Fields(const Command& c, int count) {
-    std::vector<std::string> out;
-    for (int i = 1; i <= count; ++i) out.push_back(c.Field(i));
-    return out;
-}
-
 class ContactWindowsTest : public ClientFixture {
 protected:
     void SetUp() override {
         ClientFixture::SetUp();
         PrepareFolder();
+    }
+    void TearDown() override {
+        ClientFixture::TearDown();
+        SetSystemTrayAvailable(std::nullopt);
     }
     void StartLoggedOn() {
         Start();
@@ -126,17 +125,19 @@ TEST_F(ContactWindowsTest, OnlineMenuOffersAddOrDeleteAndSendsForTheSelectedUser
     const std::vector<std::string> texts = conn->SentTexts();
     const std::vector<Command> sent = TakeSent();
     ASSERT_EQ(sent.size(), 5u);
-    EXPECT_EQ(sent[0].name, "AddCList");
-    EXPECT_EQ(Fields(sent[0], 2), (std::vector<std::string>{"alice", "bob"}));
-    EXPECT_EQ(sent[1].name, "GetInfo");
-    EXPECT_EQ(sent[2].name, "GetPhoto");
-    EXPECT_EQ(sent[2].Field(1), "bob");
+    const auto add = As<cmd::AddCList>(sent[0]);
+    EXPECT_EQ(add.ownName, "alice");
+    EXPECT_EQ(add.nickname, "bob");
+    EXPECT_EQ(As<cmd::GetInfo>(sent[1]).nickname, "bob");
+    EXPECT_EQ(As<cmd::GetPhoto>(sent[2]).nickname, "bob");
     // GetInfo and GetPhoto travel in one transmission.
     EXPECT_NE(texts[texts.size() - 3].find("GetPhoto"), std::string::npos);
-    EXPECT_EQ(sent[3].name, "GetHist");
-    EXPECT_EQ(Fields(sent[3], 2), (std::vector<std::string>{"id-bob", "bob"}));
-    EXPECT_EQ(sent[4].name, "DelCList");
-    EXPECT_EQ(Fields(sent[4], 2), (std::vector<std::string>{"alice", "dina"}));
+    const auto hist = As<cmd::GetHist>(sent[3]);
+    EXPECT_EQ(hist.userId, "id-bob");
+    EXPECT_EQ(hist.nickname, "bob");
+    const auto del = As<cmd::DelCList>(sent[4]);
+    EXPECT_EQ(del.ownName, "alice");
+    EXPECT_EQ(del.nickname, "dina");
 
     // Invite needs an open room window and is never offered on the own row.
     QWidget room;
@@ -152,6 +153,16 @@ TEST_F(ContactWindowsTest, OnlineMenuOffersAddOrDeleteAndSendsForTheSelectedUser
     conn->Drop();
     MainForm->SendAddUser("bob");
     EXPECT_TRUE(TakeSent().empty());
+}
+
+// A "&" in a nickname is part of the name, not a shortcut mark of the menu title.
+TEST_F(ContactWindowsTest, MenuTitleShowsANicknameWithAmpersandAsWritten) {
+    StartLoggedOn();
+    ServerSays(OnLine("b&b"));
+    MainForm->show();
+    QApplication::processEvents();
+    ReleaseOn(RowRect("AIM", "b&b"), Qt::LeftButton);
+    EXPECT_EQ(MainForm->OnPopup()->actions().first()->iconText(), "b&b");
 }
 
 TEST_F(ContactWindowsTest, OfflineMenuAndOnlineActionInstallsASoundOnce) {
@@ -178,7 +189,8 @@ TEST_F(ContactWindowsTest, OfflineMenuAndOnlineActionInstallsASoundOnce) {
     EXPECT_EQ(dm->Tables.ActionTable.RecordCount(), 1u);
 }
 
-TEST_F(ContactWindowsTest, CloseButtonHidesThenAsksTwiceBeforeExit) {
+TEST_F(ContactWindowsTest, CloseButtonHidesToTheTrayThenAsksTwiceBeforeExit) {
+    SetSystemTrayAvailable(true);
     StartLoggedOn();
     MainForm->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
@@ -198,15 +210,40 @@ TEST_F(ContactWindowsTest, CloseButtonHidesThenAsksTwiceBeforeExit) {
     EXPECT_TRUE(dm->CloseTimer.isActive());
 }
 
-TEST_F(ContactWindowsTest, MinimiseHidesToTheTray) {
+TEST_F(ContactWindowsTest, MinimiseHidesToTheTrayOnlyWhereThereIsOne) {
+    for (const bool tray : {true, false}) {
+        SCOPED_TRACE(tray ? "tray" : "no tray");
+        SetSystemTrayAvailable(tray);
+        StartLoggedOn();
+        MainForm->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
+        QTest::mouseClick(MainForm, Qt::LeftButton, {},
+                          MainForm->TitleButtonRect(ThemedWindow::MinButton).center());
+        // Without a tray a hidden list could never come back: it is minimised instead.
+        EXPECT_EQ(MainForm->isVisible(), !tray);
+        EXPECT_EQ(MainForm->isMinimized(), !tray);
+        Stop();
+    }
+}
+
+TEST_F(ContactWindowsTest, WithoutATrayCloseAsksOnceAndExits) {
+    SetSystemTrayAvailable(false);
     StartLoggedOn();
     MainForm->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
-    QTest::mouseClick(MainForm, Qt::LeftButton, {},
-                      MainForm->TitleButtonRect(ThemedWindow::MinButton).center());
-    EXPECT_FALSE(MainForm->isVisible());
-    EXPECT_FALSE(MainForm->isMinimized());
-    EXPECT_NE(MainForm, nullptr);
+    const QPoint close = MainForm->TitleButtonRect(ThemedWindow::CloseButton).center();
+
+    dialogs.confirmAnswers = {false};
+    QTest::mouseClick(MainForm, Qt::LeftButton, {}, close);
+    EXPECT_TRUE(MainForm->isVisible());
+    EXPECT_EQ(dialogs.Texts(), QStringList{"Are you sure you want to exit?"});
+    EXPECT_FALSE(dm->CloseTimer.isActive());
+
+    dialogs.Clear();
+    dialogs.confirmAnswers = {true};
+    QTest::mouseClick(MainForm, Qt::LeftButton, {}, close);
+    EXPECT_EQ(dialogs.Texts(), QStringList{"Are you sure you want to exit?"});
+    EXPECT_TRUE(dm->CloseTimer.isActive());
 }
 
 TEST_F(ContactWindowsTest, PositionFileIsReadOnFirstShowAndWrittenOnClose) {
@@ -293,9 +330,9 @@ TEST_F(ContactWindowsTest, FindBuildsTheFilterAndResultsFillTheGrid) {
     QTest::keyClick(add->NameEdit(), Qt::Key_Return);  // Enter anywhere searches
     std::vector<Command> sent = TakeSent();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].name, "Find");
-    EXPECT_EQ(Fields(sent[0], 2),
-              (std::vector<std::string>{"Name = 'Bob' and Sex = 'M' and Age>='20'", ""}));
+    const auto find = As<cmd::Find>(sent[0]);
+    EXPECT_EQ(find.filter, "Name = 'Bob' and Sex = 'M' and Age>='20'");
+    EXPECT_EQ(find.room, "");
     EXPECT_FALSE(add->FindButton()->isEnabled());
 
     dm->Tables.CountryTable.AppendValues({"840", "United States"});
@@ -313,7 +350,7 @@ TEST_F(ContactWindowsTest, FindBuildsTheFilterAndResultsFillTheGrid) {
     add->Find();
     sent = TakeSent();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].Field(2), "den");
+    EXPECT_EQ(As<cmd::Find>(sent[0]).room, "den");
     EXPECT_EQ(add->Results()->rowCount(), 0);
     ServerSays(BuildCommand("RFind", {"NO"}));
     EXPECT_EQ(dialogs.LastText(), dm->LangText(26));
@@ -334,8 +371,9 @@ TEST_F(ContactWindowsTest, AddRefusesUsersAlreadyListedEvenOnlineNonContacts) {
     add->Add();
     const std::vector<Command> sent = TakeSent();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].name, "AddCList");
-    EXPECT_EQ(Fields(sent[0], 2), (std::vector<std::string>{"alice", "newguy"}));
+    const auto addCList = As<cmd::AddCList>(sent[0]);
+    EXPECT_EQ(addCList.ownName, "alice");
+    EXPECT_EQ(addCList.nickname, "newguy");
 }
 
 TEST_F(ContactWindowsTest, RegistrationChecksAndSendsNewUser) {
@@ -364,6 +402,14 @@ TEST_F(ContactWindowsTest, RegistrationChecksAndSendsNewUser) {
     form->Register();
     EXPECT_EQ(dialogs.LastText(), "The two passwords are not the same.");
     EXPECT_TRUE(TakeSent().empty());
+    // A nickname the code page cannot carry is refused before anything is sent.
+    dm->Settings.Font.charset = 0;  // windows-1252
+    form->NameEdit()->setText(QStringLiteral("šárka"));
+    form->Pass2Edit()->setText("12345");
+    form->Register();
+    EXPECT_TRUE(dialogs.LastText().contains(QStringLiteral("cannot contain these characters: š")));
+    EXPECT_TRUE(TakeSent().empty());
+    form->NameEdit()->setText("abc");
 
     form->Pass2Edit()->setText("12345");
     form->MailEdit()->setText("abc@example.org");
@@ -372,10 +418,14 @@ TEST_F(ContactWindowsTest, RegistrationChecksAndSendsNewUser) {
     form->Register();
     std::vector<Command> sent = TakeSent();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].name, "NewUser");
-    EXPECT_EQ(Fields(sent[0], 7),
-              (std::vector<std::string>{"abc", "12345", "", "Female", "33", dm->Settings.MacText,
-                                        "abc@example.org"}));
+    const auto newUser = As<cmd::NewUser>(sent[0]);
+    EXPECT_EQ(newUser.nickname, "abc");
+    EXPECT_EQ(newUser.password, "12345");
+    EXPECT_EQ(newUser.country, "");
+    EXPECT_EQ(newUser.gender, "Female");
+    EXPECT_EQ(newUser.age, "33");
+    EXPECT_EQ(newUser.mac, dm->Settings.MacText);
+    EXPECT_EQ(newUser.email, "abc@example.org");
 
     CloseNewForm();
     QApplication::processEvents();

@@ -23,12 +23,14 @@
 #include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
 #include "session/Startup.h"
+#include "support/CoreFixture.h"
 #include "support/MemoryConnection.h"
 #include "support/RecordingSoundPlayer.h"
 #include "support/ScriptedDialogs.h"
 #include "theme/SkinLibrary.h"
 
 using namespace tarnix;
+using tarnix::test::SampleLogonReply;
 
 namespace {
 
@@ -137,24 +139,21 @@ int main(int argc, char** argv) {
     }
 
     conn.FinishConnect();
-    say(cmd::Encode(cmd::RLogin{.result = "OK",
-                                .nickname = "alice",
-                                .password = "secret1",
-                                .country = "840",
-                                .type = "3",
-                                .age = "30",
-                                .restrictions = "0000",
-                                .color = "0",
-                                .voicePort = "7001",
-                                .videoPort = "7002",
-                                .paintAllowed = "1",
-                                .echoAllowed = "0",
-                                .userId = "1001",
-                                .voiceHost = "voice.host",
-                                .videoHost = "video.host"}));
+    cmd::RLogin logon = SampleLogonReply("alice");
+    logon.type = "3";
+    logon.color = "0";
+    say(cmd::Encode(logon));
     const auto online = [](const std::string& nick, const std::string& color, bool contact) {
-        return BuildCommand(contact ? "CLOnLine" : "OnLine",
-                            {nick, "840", "M", "30", "", "", "", "", color, "id-" + nick});
+        const cmd::OnLine user{.nickname = nick,
+                               .country = "840",
+                               .sex = "M",
+                               .age = "30",
+                               .color = color,
+                               .userId = "id-" + nick};
+        if (!contact) return cmd::Encode(user);
+        cmd::CLOnLine contactUser;
+        static_cast<cmd::OnLine&>(contactUser) = user;
+        return cmd::Encode(contactUser);
     };
     say(online("bob", "0", true) + online("carmen", "0", false) +
         online("dmitri", "8421376", true) + online("eve", "0", false) +

@@ -154,10 +154,7 @@ TEST_F(PresenceTest, KeepAliveAnswersWithTheOwnNicknameAlsoForTheBareBody) {
     ServerSays(BuildCommand("p", {}));
     const std::vector<Command> sent = TakeSent();
     ASSERT_EQ(sent.size(), 2u);
-    for (const Command& c : sent) {
-        EXPECT_EQ(c.name, "p");
-        EXPECT_EQ(c.Field(1), "alice");
-    }
+    for (const Command& c : sent) EXPECT_EQ(As<cmd::KeepAlive>(c).nickname, "alice");
 }
 
 TEST_F(PresenceTest, TechMsgAndTickerLines) {
@@ -181,6 +178,18 @@ TEST_F(PresenceTest, OwnDetailsChangeOnlyForASavedAccount) {
     EXPECT_EQ(dm->Tables.AccountTable.GetAt(0, "Pass"), "newpass");
     EXPECT_EQ(dm->Own.OwnPassword, "newpass");
     EXPECT_EQ(dm->Own.OwnCountry, "276");
+    EXPECT_NE(ReadFile(QStringLiteral("Data/user.dat")).find("newpass"), std::string::npos);
+
+    // An empty password field: the password was not changed, the saved one stays.
+    ServerSays(cmd::Encode(cmd::RSetInfo{.nickname = "alice2",
+                                         .country = "040",
+                                         .sex = "F",
+                                         .age = "32",
+                                         .password = "",
+                                         .previousNickname = "alice2"}));
+    EXPECT_EQ(dm->Tables.AccountTable.GetAt(0, "Pass"), "newpass");
+    EXPECT_EQ(dm->Tables.AccountTable.GetAt(0, "Country"), "040");
+    EXPECT_EQ(dm->Own.OwnPassword, "newpass");
     EXPECT_NE(ReadFile(QStringLiteral("Data/user.dat")).find("newpass"), std::string::npos);
 }
 

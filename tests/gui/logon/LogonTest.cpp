@@ -46,16 +46,61 @@ TEST_F(LogonTest, NicknameAndPasswordLengthsAreChecked) {
         if (c.langText == 0) {
             EXPECT_TRUE(dialogs.boxes.isEmpty());
             ASSERT_EQ(sent.size(), 1u);
-            EXPECT_EQ(sent[0].name, "Login");
-            EXPECT_EQ(sent[0].Field(1), c.nick);
-            EXPECT_EQ(sent[0].Field(2), c.pass);
-            EXPECT_EQ(sent[0].Field(3), dm->Settings.MacText);
+            const auto login = As<cmd::Login>(sent[0]);
+            EXPECT_EQ(login.nickname, c.nick);
+            EXPECT_EQ(login.password, c.pass);
+            EXPECT_EQ(login.mac, dm->Settings.MacText);
         } else {
             EXPECT_TRUE(sent.empty());
             ASSERT_EQ(dialogs.boxes.size(), 1);
             EXPECT_EQ(dialogs.boxes[0].kind, ScriptedDialogs::Kind::Error);
             EXPECT_FALSE(dm->LangText(c.langText).isEmpty());
             EXPECT_EQ(dialogs.boxes[0].text, dm->LangText(c.langText));
+        }
+    }
+}
+
+// Letters whose code-page bytes would split the command or be stripped, and letters the
+// code page cannot hold, are refused with a text instead of going out mangled.
+TEST_F(LogonTest, NicknamesAndPasswordsThatCannotTravelAreRefused) {
+    dm->Settings.Font.charset = 0;  // windows-1252
+    struct Case {
+        QString nick, pass;
+        QString named;  // the characters the box names; empty: Login goes out
+        bool refused;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Zoë Müller"), QStringLiteral("pässwörd"), {}, false},
+        {QStringLiteral("šárka"), QStringLiteral("12345"), QStringLiteral("š"), true},
+        {QStringLiteral("ann©®©"), QStringLiteral("12345"), QStringLiteral("©®"), true},
+        {QStringLiteral("жена"), QStringLiteral("12345"), QStringLiteral("жена"), true},
+        {QStringLiteral("anna"), QStringLiteral("pass©word"), {}, true},
+        {QStringLiteral("anna"), QStringLiteral("пароль"), {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nick.toStdString() + " / " + c.pass.toStdString());
+        dialogs.Clear();
+        Type(c.nick, c.pass);
+        FirstForm->LoginButClick();
+        const std::vector<Command> sent = TakeSent();
+        if (!c.refused) {
+            EXPECT_TRUE(dialogs.boxes.isEmpty());
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].Field(1), dm->FromDisplay(c.nick));
+            EXPECT_EQ(dm->ToDisplay(sent[0].Field(2)), c.pass);
+            continue;
+        }
+        EXPECT_TRUE(sent.empty());
+        ASSERT_EQ(dialogs.boxes.size(), 1);
+        EXPECT_EQ(dialogs.boxes[0].kind, ScriptedDialogs::Kind::Error);
+        const QString text = dialogs.boxes[0].text;
+        if (c.named.isEmpty()) {
+            // The password's letters are not shown.
+            EXPECT_TRUE(text.contains(QStringLiteral("password")));
+            EXPECT_FALSE(text.contains(QStringLiteral("©")) || text.contains(QStringLiteral("п")));
+        } else {
+            EXPECT_TRUE(text.contains(QStringLiteral("characters: ") + c.named))
+                << text.toStdString();
         }
     }
 }

@@ -1,18 +1,61 @@
 // SPDX-License-Identifier: MIT
 // The conversation view on its own, as a room window would hold it: its line limit, the
-// menu's clearing, the code page and an owner's own answers to image requests.
+// menu's clearing, the code page, an owner's own answers to image requests and lines that
+// name local files.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFragment>
+#include <QTimer>
 
 #include "messages/ConversationView.h"
 #include "messages/HtmlView.h"
 #include "messages/ImageQueue.h"
+#include "support/WaitUntil.h"
 
 namespace tarnix::test {
 namespace {
+
+// A web host that answers with an endless picture, a little at a time, until the client
+// goes away; it counts what it wrote.
+class EndlessPictureHost : public QObject {
+public:
+    EndlessPictureHost() {
+        server_.listen(QHostAddress::LocalHost);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            socket_ = server_.nextPendingConnection();
+            connect(socket_, &QTcpSocket::readyRead, this, [this] {
+                socket_->readAll();
+                if (tick_.isActive()) return;
+                socket_->write("HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\n\r\n");
+                tick_.start(5);
+            });
+        });
+        connect(&tick_, &QTimer::timeout, this, [this] {
+            if (socket_->state() != QAbstractSocket::ConnectedState || written >= Limit) {
+                tick_.stop();
+                socket_->disconnectFromHost();
+                return;
+            }
+            written += socket_->write(QByteArray(16 * 1024, 'x'));
+        });
+    }
+    quint16 Port() const { return server_.serverPort(); }
+    static constexpr qint64 Limit = 8 * 1024 * 1024;
+    qint64 written = 0;
+
+private:
+    QTcpServer server_;
+    QTcpSocket* socket_ = nullptr;
+    QTimer tick_;
+};
 
 class ConversationViewTest : public ::testing::Test {
 protected:
@@ -93,6 +136,77 @@ TEST_F(ConversationViewTest, AnOwnersImageAnswerComesBeforeThePictureQueue) {
     view.Html()->document()->size();
     EXPECT_TRUE(asked.contains(QStringLiteral("http://localhost/cat.gif")));
     EXPECT_EQ(view.Images()->Pending(), 1u);
+}
+
+TEST_F(ConversationViewTest, APlainPictureNameGetsThePlaceholder) {
+    // A picture of that name in the program folder and in the cache, and the placeholder.
+    const auto save = [&](const QString& relative, QSize size) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QDir().mkpath(QFileInfo(dir.path() + QLatin1Char('/') + relative).path());
+        ASSERT_TRUE(image.save(dir.path() + QLatin1Char('/') + relative, "PNG"));
+    };
+    save(QStringLiteral("x.gif"), QSize(3, 3));
+    save(QStringLiteral("WebPages/Images/x.gif"), QSize(4, 4));
+    save(QStringLiteral("WebPages/Images/none.gif"), QSize(5, 5));
+    ConversationView view(Options());
+    view.show();
+    view.AddLine("<img src=\"x.gif\">");
+    view.Html()->document()->size();
+    ASSERT_TRUE(WaitUntil([&] { return view.Images()->Pending() == 0; }));
+    EXPECT_EQ(view.Html()
+                  ->document()
+                  ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("x.gif")))
+                  .value<QImage>()
+                  .size(),
+              QSize(5, 5));
+}
+
+TEST_F(ConversationViewTest, APictureDownloadStopsAsSoonAsItPassesTheCap) {
+    EndlessPictureHost host;
+    ConversationView view(Options());
+    view.Images()->SetMaxPictureBytes(64 * 1024);
+    view.show();
+    view.AddLine("<img src=\"http://127.0.0.1:" + std::to_string(host.Port()) + "/big.gif\">");
+    view.Html()->document()->size();
+    ASSERT_TRUE(WaitUntil([&] { return view.Images()->Pending() == 0; }, 20000));
+    EXPECT_LT(host.written, 2 * 1024 * 1024);
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/WebPages/Images/big.gif")));
+}
+
+TEST_F(ConversationViewTest, ALineReadsNoStyleSheetFromTheDisk) {
+    // Were the sheet read, every span of class x would turn green.
+    QFile sheet(dir.path() + QStringLiteral("/evil.css"));
+    ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+    sheet.write("span.x { color: #00ff00 }\n");
+    sheet.close();
+    const std::string path = sheet.fileName().toStdString();
+    ConversationView view(Options());
+    view.show();
+    for (const std::string& line : {
+             std::string("<style>@import url(\"evil.css\");</style><span class=\"x\">a</span>"),
+             "<style>@import \"" + path + "\";</style><span class=\"x\">b</span>",
+             "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + path +
+                 "\">"
+                 "<span class=\"x\">c</span>",
+             // A picture takes the line through the view's scratch document.
+             "<style>@import \"file://" + path +
+                 "\";</style><img src=\"http://localhost/p.gif\">"
+                 "<span class=\"x\">d</span>",
+         })
+        view.AddLine(line);
+    view.Html()->document()->size();
+    int spans = 0;
+    for (QTextBlock block = view.Html()->document()->begin(); block.isValid();
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            ++spans;
+            EXPECT_NE(it.fragment().charFormat().foreground().color().name(),
+                      QStringLiteral("#00ff00"))
+                << it.fragment().text().toStdString();
+        }
+    }
+    EXPECT_GE(spans, 3);
 }
 
 }  // namespace

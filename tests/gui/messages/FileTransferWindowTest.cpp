@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Direct file transfer through the message window: offers, answers and real loopback
-// connections to and from a peer made of the transfer components or a raw socket.
+// connections to and from peers made of the transfer components or a raw socket, several
+// at once.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -11,6 +12,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <memory>
 
 #include "messages/HtmlView.h"
 #include "messages/Msg.h"
@@ -18,6 +23,7 @@
 #include "support/ClientFixture.h"
 #include "support/WaitUntil.h"
 #include "transfer/FileTransfer.h"
+#include "transfer/FileTransferController.h"
 #include "transfer/SFileClient.h"
 #include "transfer/SFileServer.h"
 
@@ -42,6 +48,28 @@ bool HasLineWith(const TMsgForm& form, std::string_view text) {
     return false;
 }
 
+// A peer's receiving end on the transfer codec: takes one connection and keeps what came.
+class PeerReceiver : public QObject {
+public:
+    PeerReceiver() {
+        server_.listen(QHostAddress::LocalHost);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* socket = server_.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                const QByteArray bytes = socket->readAll();
+                const auto step = receiver.Feed(std::string_view(bytes.constData(), bytes.size()));
+                if (!step.reply.empty())
+                    socket->write(step.reply.data(), static_cast<qint64>(step.reply.size()));
+            });
+        });
+    }
+    quint16 Port() const { return server_.serverPort(); }
+    TransferReceiver receiver;
+
+private:
+    QTcpServer server_;
+};
+
 class FileTransferWindowTest : public ClientFixture {
 protected:
     void SetUp() override {
@@ -55,12 +83,28 @@ protected:
         TakeSent();
     }
 
-    // bob offers a file; the window of bob shows the offer.
-    TMsgForm* Offer(const std::string& fileName, const std::string& sizeText = "97.66kB") {
-        ServerSays(BuildCommand("PrivFile", {"bob", fileName, sizeText, "7"}));
-        TMsgForm* form = FindMsgFormByPeer("bob");
-        if (form) form->FileClient->HeaderPauseMs = form->FileClient->AckPauseMs = 0;
+    // A peer offers a file; the peer's window shows the offer.
+    TMsgForm* Offer(const std::string& fileName, const std::string& sizeText = "97.66kB",
+                    const std::string& from = "bob") {
+        ServerSays(BuildCommand("PrivFile", {from, fileName, sizeText, "7"}));
+        TMsgForm* form = FindMsgFormByPeer(*dm, from);
+        if (form) form->Transfer()->HeaderPauseMs = form->Transfer()->AckPauseMs = 0;
         return form;
+    }
+
+    // The window of a peer, as a message from it opens it.
+    TMsgForm* WindowOf(const std::string& peer) {
+        ServerSays(BuildCommand("PrivMsg", {peer, "hi", "msg1", "7"}));
+        TMsgForm* form = FindMsgFormByPeer(*dm, peer);
+        if (form) form->Transfer()->HeaderPauseMs = form->Transfer()->AckPauseMs = 0;
+        return form;
+    }
+
+    // The own offer of a file written under out/.
+    void OfferOwn(TMsgForm* form, const QString& name, const std::string& data) {
+        WriteFile(QStringLiteral("out/") + name, data);
+        dialogs.fileAnswers << Path(QStringLiteral("out/") + name);
+        form->FileButClick();
     }
 
     std::vector<Command> SentNamed(const std::string& name) {
@@ -70,24 +114,26 @@ protected:
         return out;
     }
 
-    // Sends data as bob's client would, to the window's file port.
-    void SendAsPeer(const std::string& data, const std::string& name = "x.bin") {
-        QDir().mkpath(Path(QStringLiteral("peer")));
-        const QString path = Path(QStringLiteral("peer/") + QString::fromStdString(name));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    // Starts sending data as a peer's client would, under name, to a port of this client.
+    TSFileClient& SendAsPeer(const std::string& data, const std::string& name, quint16 port) {
+        const QString folder = Path(QStringLiteral("peer%1").arg(peers.size()));
+        QDir().mkpath(folder);
+        QFile f(folder + QLatin1Char('/') + QString::fromStdString(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(data.data(), static_cast<qint64>(data.size()));
         f.close();
+        auto& peer = *peers.emplace_back(std::make_unique<TSFileClient>());
         peer.HeaderPauseMs = 0;
         peer.AckPauseMs = 0;
         peer.Address = QStringLiteral("127.0.0.1");
-        peer.Port = filePort;
-        peer.FileName = path;
+        peer.Port = port;
+        peer.FileName = f.fileName();
         peer.Start();
+        return peer;
     }
 
     quint16 filePort = 0;
-    TSFileClient peer;
+    std::vector<std::unique_ptr<TSFileClient>> peers;
 };
 
 TEST_F(FileTransferWindowTest, AcceptedOfferIsSavedUnderTheChosenNameByteForByte) {
@@ -115,13 +161,15 @@ TEST_F(FileTransferWindowTest, AcceptedOfferIsSavedUnderTheChosenNameByteForByte
     EXPECT_EQ(answers[0].Field(2), "bob");
     EXPECT_FALSE(answers[0].Field(3).empty());
     EXPECT_EQ(answers[0].Field(4), std::to_string(filePort));
+    EXPECT_EQ(answers[0].Field(5), "../../etc/my file.bin");
     EXPECT_FALSE(HasLineWith(*form, "SAVEFILE#bob@../../etc/my file.bin"));
     EXPECT_TRUE(HasLineWith(*form, "other.txt"));
 
+    // The peer's File frame carries the base name of what it offered.
     const std::string data = Pattern(100000);
+    TSFileClient& peer = SendAsPeer(data, "my file.bin", filePort);
     QSignalSpy packets(&peer, &TSFileClient::PacketSend);
     QSignalSpy sent(&peer, &TSFileClient::Send);
-    SendAsPeer(data);
     ASSERT_TRUE(sent.wait(10000));
     // 32768, 32768, 32768 and 1696 bytes, one per acknowledgement.
     ASSERT_EQ(packets.size(), 4);
@@ -131,7 +179,32 @@ TEST_F(FileTransferWindowTest, AcceptedOfferIsSavedUnderTheChosenNameByteForByte
     EXPECT_FALSE(HasLineWith(*form, "SAVEFILE#"));
     EXPECT_FALSE(HasLineWith(*form, "CANCELFILE#"));
     EXPECT_FALSE(form->Progress->isVisible());
-    EXPECT_FALSE(form->FileServer->Listening());
+    EXPECT_TRUE(form->Transfer()->ListeningPorts().empty());
+}
+
+TEST_F(FileTransferWindowTest, AnOfferNamesItsFileAsTextAndItsLinkStillWorks) {
+    const std::string name = "a\"><img src=\"http://localhost/p.gif\">&amp;.txt";
+    TMsgForm* form = Offer(name, "<1B>");
+    ASSERT_NE(form, nullptr);
+    const QTextDocument* doc = form->ChMemo->document();
+    EXPECT_TRUE(doc->toPlainText().contains(QStringLiteral("Incoming file transfer. File ") +
+                                            QString::fromStdString(name) +
+                                            QStringLiteral(" (<1B>).")));
+    QString save;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            EXPECT_FALSE(it.fragment().charFormat().isImageFormat());
+            if (it.fragment().charFormat().anchorHref().startsWith(QLatin1String("SAVEFILE")))
+                save = it.fragment().charFormat().anchorHref();
+        }
+    }
+    EXPECT_EQ(save, QStringLiteral("SAVEFILE#bob@") + QString::fromStdString(name));
+
+    // The link of the line as shown takes the offer and withdraws its line.
+    dialogs.fileAnswers << Path(QStringLiteral("Received Files/a.txt"));
+    emit form->ChMemo->anchorClicked(QUrl(save));
+    ASSERT_EQ(SentNamed("RPrivFile").size(), 1u);
+    EXPECT_FALSE(HasLineWith(*form, "SAVEFILE#"));
 }
 
 TEST_F(FileTransferWindowTest, ZeroByteFileCompletes) {
@@ -139,8 +212,7 @@ TEST_F(FileTransferWindowTest, ZeroByteFileCompletes) {
     ASSERT_NE(form, nullptr);
     dialogs.fileAnswers << Path(QStringLiteral("Received Files/empty.txt"));
     form->LinkClicked("SAVEFILE#bob@empty.txt");
-    QSignalSpy sent(&peer, &TSFileClient::Send);
-    SendAsPeer(std::string());
+    QSignalSpy sent(&SendAsPeer(std::string(), "empty.txt", filePort), &TSFileClient::Send);
     ASSERT_TRUE(sent.wait(10000));
     ASSERT_TRUE(WaitUntil([&] { return HasLineWith(*form, "File transfered sucessfully."); }));
     EXPECT_TRUE(QFile::exists(Path(QStringLiteral("Received Files/empty.txt"))));
@@ -170,16 +242,19 @@ TEST_F(FileTransferWindowTest, ACutTransferLeavesNoFileAndSaysAborted) {
     EXPECT_TRUE(form->StatusText().isEmpty());
 }
 
-TEST_F(FileTransferWindowTest, RefusingAnswersNoAndRemovesTheOffer) {
+TEST_F(FileTransferWindowTest, RefusingAnswersNoForThatOfferAndRemovesItsLine) {
     TMsgForm* form = Offer("x.bin");
     ASSERT_NE(form, nullptr);
-    form->LinkClicked("CANCELFILE#bob");
+    Offer("x.bin.bak");
+    form->LinkClicked("CANCELFILE#bob@x.bin");
     const std::vector<Command> answers = SentNamed("RPrivFile");
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].Field(1), "NO");
     EXPECT_EQ(answers[0].Field(2), "bob");
-    EXPECT_FALSE(HasLineWith(*form, "CANCELFILE#"));
-    EXPECT_FALSE(form->FileServer->Listening());
+    EXPECT_EQ(answers[0].Field(5), "x.bin");
+    EXPECT_FALSE(HasLineWith(*form, "CANCELFILE#bob@x.bin\""));
+    EXPECT_TRUE(HasLineWith(*form, "CANCELFILE#bob@x.bin.bak\""));
+    EXPECT_TRUE(form->Transfer()->ListeningPorts().empty());
 
     // A cancelled save dialog leaves the offer and sends nothing.
     form = Offer("y.bin");
@@ -188,24 +263,42 @@ TEST_F(FileTransferWindowTest, RefusingAnswersNoAndRemovesTheOffer) {
     EXPECT_TRUE(HasLineWith(*form, "SAVEFILE#bob@y.bin"));
 }
 
-TEST_F(FileTransferWindowTest, AFilePortInUseAbortsTheAcceptedOfferWithoutAnAnswer) {
+TEST_F(FileTransferWindowTest, AFilePortInUseMovesTheOfferToTheNextFreePort) {
     QTcpServer squatter;
     ASSERT_TRUE(squatter.listen(QHostAddress::Any, filePort));
     TMsgForm* form = Offer("x.bin");
     ASSERT_NE(form, nullptr);
     dialogs.fileAnswers << Path(QStringLiteral("Received Files/x.bin"));
     form->LinkClicked("SAVEFILE#bob@x.bin");
-    EXPECT_TRUE(SentNamed("RPrivFile").empty());
-    EXPECT_TRUE(HasLineWith(*form, "File transfer aborted."));
-    EXPECT_FALSE(HasLineWith(*form, "SAVEFILE#"));
-    EXPECT_FALSE(form->Progress->isVisible());
+    const std::vector<Command> answers = SentNamed("RPrivFile");
+    ASSERT_EQ(answers.size(), 1u);
+    const quint16 port = static_cast<quint16>(SafeStrToInt(answers[0].Field(4)));
+    EXPECT_GT(port, filePort);
+    EXPECT_EQ(form->Transfer()->ListeningPorts(), std::vector<quint16>{port});
+
+    QSignalSpy sent(&SendAsPeer("abc", "x.bin", port), &TSFileClient::Send);
+    ASSERT_TRUE(sent.wait(10000));
+    ASSERT_TRUE(WaitUntil([&] { return HasLineWith(*form, "File transfered sucessfully."); }));
+    EXPECT_EQ(ReadFile(QStringLiteral("Received Files/x.bin")), "abc");
+}
+
+TEST_F(FileTransferWindowTest, AnAcceptedOfferTakesOnlyTheFileItNamed) {
+    TMsgForm* form = Offer("a.txt", "3B");
+    ASSERT_NE(form, nullptr);
+    dialogs.fileAnswers << Path(QStringLiteral("Received Files/a.txt"));
+    form->LinkClicked("SAVEFILE#bob@a.txt");
+    QSignalSpy failed(&SendAsPeer("bbb", "b.txt", filePort), &TSFileClient::TCPError);
+    ASSERT_TRUE(failed.wait(10000));
+    ASSERT_TRUE(WaitUntil([&] { return HasLineWith(*form, "File transfer aborted."); }));
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("Received Files/a.txt"))));
+    EXPECT_TRUE(form->Transfer()->ListeningPorts().empty());
 }
 
 TEST_F(FileTransferWindowTest, OwnOfferIsAnnouncedAndSentOnceAccepted) {
     ServerSays(BuildCommand("PrivMsg", {"bob", "hi", "msg1", "7"}));
-    TMsgForm* form = FindMsgFormByPeer("bob");
+    TMsgForm* form = FindMsgFormByPeer(*dm, "bob");
     ASSERT_NE(form, nullptr);
-    form->FileClient->HeaderPauseMs = form->FileClient->AckPauseMs = 0;
+    form->Transfer()->HeaderPauseMs = form->Transfer()->AckPauseMs = 0;
     const std::string data = Pattern(1025);
     WriteFile(QStringLiteral("out/report.dat"), data);
     dialogs.fileAnswers << Path(QStringLiteral("out/report.dat"));
@@ -234,6 +327,117 @@ TEST_F(FileTransferWindowTest, OwnOfferIsAnnouncedAndSentOnceAccepted) {
     ServerSays(BuildCommand("RPrivFile", {"bob", "NO", "", ""}));
     EXPECT_TRUE(HasLineWith(*form, "File transfer canseled by user."));
     EXPECT_EQ(form->StatusText(), QStringLiteral("File transfer canseled by user."));
+}
+
+TEST_F(FileTransferWindowTest, AnOfferedNameLosesTheLettersAFieldCannotCarry) {
+    dm->Settings.Font.charset = 0;
+    ServerSays(BuildCommand("PrivMsg", {"bob", "hi", "msg1", "7"}));
+    TMsgForm* form = FindMsgFormByPeer(*dm, "bob");
+    ASSERT_NE(form, nullptr);
+    form->Transfer()->HeaderPauseMs = form->Transfer()->AckPauseMs = 0;
+    // ž is one byte of the page, © is 0xA9 and š is 0x9A.
+    const QString file = QString::fromUtf8("out/\xC5\xBE\xC2\xA9\xC5\xA1.txt");
+    WriteFile(file, "abc");
+    dialogs.fileAnswers << Path(file);
+    TakeSent();
+    form->FileButClick();
+    const std::vector<Command> offers = SentNamed("PrivFile");
+    ASSERT_EQ(offers.size(), 1u);
+    EXPECT_EQ(offers[0].Field(3), "\x9E__.txt");
+    EXPECT_TRUE(HasLineWith(*form, "Attempt to transfer file \x9E__.txt (3B)"));
+
+    // The File frame carries the name of the offer.
+    PeerReceiver receiver;
+    ServerSays(
+        BuildCommand("RPrivFile", {"bob", "OK", "127.0.0.1", std::to_string(receiver.Port())}));
+    ASSERT_TRUE(
+        WaitUntil([&] { return receiver.receiver.CurrentMode() == TransferReceiver::Mode::Done; }));
+    EXPECT_EQ(receiver.receiver.FileName(), "\x9E__.txt");
+    EXPECT_EQ(receiver.receiver.Data(), "abc");
+}
+
+TEST_F(FileTransferWindowTest, TwoOwnOffersToOnePeerEachGoUnderItsOwnName) {
+    TMsgForm* form = WindowOf("bob");
+    ASSERT_NE(form, nullptr);
+    OfferOwn(form, QStringLiteral("a.txt"), "first file");
+    OfferOwn(form, QStringLiteral("b.txt"), "the second file");
+    EXPECT_EQ(form->Transfer()->OpenOffers(), (std::vector<std::string>{"a.txt", "b.txt"}));
+
+    // bob takes the second offer first, then the first.
+    PeerReceiver first, second;
+    ServerSays(BuildCommand("RPrivFile",
+                            {"bob", "OK", "127.0.0.1", std::to_string(second.Port()), "b.txt"}));
+    ServerSays(BuildCommand("RPrivFile",
+                            {"bob", "OK", "127.0.0.1", std::to_string(first.Port()), "a.txt"}));
+    const auto done = [](const PeerReceiver& r) {
+        return r.receiver.CurrentMode() == TransferReceiver::Mode::Done;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return done(first) && done(second); }));
+    EXPECT_EQ(first.receiver.FileName(), "a.txt");
+    EXPECT_EQ(first.receiver.Data(), "first file");
+    EXPECT_EQ(second.receiver.FileName(), "b.txt");
+    EXPECT_EQ(second.receiver.Data(), "the second file");
+    EXPECT_TRUE(form->Transfer()->OpenOffers().empty());
+}
+
+TEST_F(FileTransferWindowTest, TwoAcceptedOffersOfOnePeerArriveEachUnderItsOwnName) {
+    TMsgForm* form = Offer("a.txt", "1B");
+    ASSERT_NE(form, nullptr);
+    Offer("b.txt", "1B");
+    // The second offer is taken first; both wait, each on its own port.
+    dialogs.fileAnswers << Path(QStringLiteral("Received Files/second.txt"))
+                        << Path(QStringLiteral("Received Files/first.txt"));
+    form->LinkClicked("SAVEFILE#bob@b.txt");
+    form->LinkClicked("SAVEFILE#bob@a.txt");
+    const std::vector<Command> answers = SentNamed("RPrivFile");
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].Field(5), "b.txt");
+    EXPECT_EQ(answers[1].Field(5), "a.txt");
+    EXPECT_NE(answers[0].Field(4), answers[1].Field(4));
+
+    const auto port = [](const Command& c) {
+        return static_cast<quint16>(SafeStrToInt(c.Field(4)));
+    };
+    QSignalSpy sentA(&SendAsPeer(Pattern(70000), "a.txt", port(answers[1])), &TSFileClient::Send);
+    QSignalSpy sentB(&SendAsPeer("bbb", "b.txt", port(answers[0])), &TSFileClient::Send);
+    ASSERT_TRUE(WaitUntil([&] { return sentA.size() == 1 && sentB.size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return QFile::exists(Path(QStringLiteral("Received Files/first.txt"))) &&
+               QFile::exists(Path(QStringLiteral("Received Files/second.txt")));
+    }));
+    EXPECT_EQ(ReadFile(QStringLiteral("Received Files/first.txt")), Pattern(70000));
+    EXPECT_EQ(ReadFile(QStringLiteral("Received Files/second.txt")), "bbb");
+}
+
+TEST_F(FileTransferWindowTest, TwoPeersSendToOneUserAtOnce) {
+    TMsgForm* bob = Offer("from-bob.bin", "1B", "bob");
+    TMsgForm* carol = Offer("from-carol.bin", "1B", "carol");
+    ASSERT_NE(bob, nullptr);
+    ASSERT_NE(carol, nullptr);
+    dialogs.fileAnswers << Path(QStringLiteral("Received Files/bob.bin"))
+                        << Path(QStringLiteral("Received Files/carol.bin"));
+    bob->LinkClicked("SAVEFILE#bob@from-bob.bin");
+    carol->LinkClicked("SAVEFILE#carol@from-carol.bin");
+    const std::vector<Command> answers = SentNamed("RPrivFile");
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].Field(2), "bob");
+    EXPECT_EQ(answers[1].Field(2), "carol");
+    EXPECT_NE(answers[0].Field(4), answers[1].Field(4));
+
+    const auto port = [](const Command& c) {
+        return static_cast<quint16>(SafeStrToInt(c.Field(4)));
+    };
+    QSignalSpy sentBob(&SendAsPeer(Pattern(100000), "from-bob.bin", port(answers[0])),
+                       &TSFileClient::Send);
+    QSignalSpy sentCarol(&SendAsPeer(Pattern(50000), "from-carol.bin", port(answers[1])),
+                         &TSFileClient::Send);
+    ASSERT_TRUE(WaitUntil([&] { return sentBob.size() == 1 && sentCarol.size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return HasLineWith(*bob, "File transfered sucessfully.") &&
+               HasLineWith(*carol, "File transfered sucessfully.");
+    }));
+    EXPECT_EQ(ReadFile(QStringLiteral("Received Files/bob.bin")), Pattern(100000));
+    EXPECT_EQ(ReadFile(QStringLiteral("Received Files/carol.bin")), Pattern(50000));
 }
 
 }  // namespace

@@ -101,7 +101,11 @@ TEST_F(MessageComposerTest, TheBarSetsTheStyleSubmittedCarriesInTheOwnersSizesAn
     composer->LoadCharset();
     EXPECT_EQ(composer->Charset(), 204);
 
-    composer->SetHtmlSize(1);
+    // Set by the owner, the size leaves the input's font alone; picked by the user, it sets it.
+    const int given = composer->Input()->font().pointSize();
+    composer->SetHtmlSize(2);
+    EXPECT_EQ(composer->Input()->font().pointSize(), given);
+    emit composer->SizeList()->activated(0);
     EXPECT_EQ(composer->Input()->font().pointSize(), 6);
     EXPECT_EQ(composer->SizeList()->currentText(), QStringLiteral("1"));
     QTest::mouseClick(composer->BoldButton(), Qt::LeftButton);

@@ -49,7 +49,7 @@ protected:
         EXPECT_TRUE(static_cast<bool>(session->Hooks().openMessageWindow));
         if (session->Hooks().openMessageWindow)
             session->Hooks().openMessageWindow(nick, QStringLiteral("7"), true);
-        return FindMsgFormByPeer(nick.toStdString());
+        return FindMsgFormByPeer(*dm, nick.toStdString());
     }
 
     std::vector<Command> SentNamed(const std::string& name) {
@@ -128,7 +128,7 @@ TEST_F(MsgFormTest, LongMessageIsCutBeforeLinksAreMade) {
                                     " <a href=\"http://xy\">http://xy</a></font></b>");
 }
 
-TEST_F(MsgFormTest, MarkBytesNeverReachTheWire) {
+TEST_F(MsgFormTest, LettersThatAreMarkBytesTravelAsReferencesAndArriveWhole) {
     TMsgForm* form = OpenFromContactList();
     ASSERT_NE(form, nullptr);
     // In the default code page these are the bytes 0xAE and 0xA9.
@@ -136,19 +136,39 @@ TEST_F(MsgFormTest, MarkBytesNeverReachTheWire) {
     text += QString(998, QChar(0xAE)) + QString(998, QChar(0xA9));
     form->SendMemo->setPlainText(text);
     form->SendButClick();
-    const std::vector<std::string> texts = conn->SentTexts();
-    ASSERT_FALSE(texts.empty());
-    const std::string& wire = texts.back();
-    EXPECT_NE(wire.find("abc"), std::string::npos);
-    EXPECT_EQ(wire.find('\xAE'), std::string::npos);
-    EXPECT_EQ(wire.find('\xA9'), std::string::npos);
+    std::vector<Command> sent = SentNamed("PrivMsg");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].Field(3).find("a&#174;b&#169;c&#174;&#174;"), std::string::npos);
+
+    // Czech in the Central European page, with Russian and the signs it cannot hold.
+    form->Composer()->SetCharset(238);
+    form->View()->SetCharset(238);
+    const QString czech = QString::fromUtf8(
+        "P\xC5\x99\xC3\xAD li\xC5\xA1 \xC5\xBEluv \xC5\x9B \xD0\xB6\xD1\x89 \xC2\xA9 \xC2\xAE :)");
+    form->SendMemo->setPlainText(czech);
+    form->SendButClick();
+    sent = SentNamed("PrivMsg");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Field(4), form->ComponentName().toStdString());
+    EXPECT_EQ(sent[0].Field(3),
+              "<b><font size=\"2\" color=\"#000000\">P\xF8\xED li&#353; \x9Eluv &#347; "
+              "&#1078;&#1097; &#169; &#174; :)</font></b>");
+    // Nothing on the wire can cut the command or lose a letter.
+    for (const std::string& wire : conn->SentTexts()) {
+        EXPECT_EQ(wire.find('\xAE'), std::string::npos);
+        EXPECT_EQ(wire.find('\xA9'), std::string::npos);
+    }
+    // The own line shows what was typed, the smiley as a picture.
+    EXPECT_TRUE(form->ChMemo->document()->lastBlock().text().endsWith(
+        QStringLiteral(": ") + czech.chopped(2) + QChar(QChar::ObjectReplacementCharacter)))
+        << form->ChMemo->document()->lastBlock().text().toStdString();
 }
 
 TEST_F(MsgFormTest, IncomingMessageOpensAFlashingSizeThreeWindowAndIsReceipted) {
     WriteFile(QStringLiteral("Data/Sound/Msg.wav"), "RIFF");
     WriteFile(QStringLiteral("Data/Sound/Call.wav"), "RIFF");
     ServerSays(BuildCommand("PrivMsg", {"carol", "hello :)", "msg99", "12"}));
-    TMsgForm* form = FindMsgFormByPeer("carol");
+    TMsgForm* form = FindMsgFormByPeer(*dm, "carol");
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->HtmlSize, 3);
@@ -172,10 +192,22 @@ TEST_F(MsgFormTest, IncomingMessageOpensAFlashingSizeThreeWindowAndIsReceipted) 
 
     // A second message goes to the same window; a buzz in any case rings instead.
     ServerSays(BuildCommand("PrivMsg", {"carol", "wake up /bUzZ", "msg99", "12"}));
-    EXPECT_EQ(FindMsgFormByPeer("carol"), form);
+    EXPECT_EQ(FindMsgFormByPeer(*dm, "carol"), form);
     EXPECT_EQ(form->ViewLines.Size(), 2u);
     ASSERT_EQ(sound.played.size(), 2u);
     EXPECT_TRUE(sound.played[1].endsWith(QStringLiteral("Call.wav")));
+}
+
+TEST_F(MsgFormTest, InputFontTakesTheFourthLineOfTheFontSettingsUntilASizeIsPicked) {
+    dm->Settings.Font.labelSize = 11;
+    ServerSays(BuildCommand("PrivMsg", {"carol", "hello", "msg99", "12"}));
+    TMsgForm* form = FindMsgFormByPeer(*dm, "carol");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->HtmlSize, 3);
+    EXPECT_EQ(form->SendMemo->font().pointSize(), 11);
+    emit form->Composer()->SizeList()->activated(4);
+    EXPECT_EQ(form->HtmlSize, 5);
+    EXPECT_EQ(form->SendMemo->font().pointSize(), 16);
 }
 
 TEST_F(MsgFormTest, ContactListWindowStartsAtSizeTwoAndIsRaisedAgain) {
@@ -191,7 +223,7 @@ TEST_F(MsgFormTest, ContactListWindowStartsAtSizeTwoAndIsRaisedAgain) {
     form->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(dm->Tables.MsgFormTable.RecordCount(), 0u);
-    EXPECT_EQ(FindMsgFormByPeer("bob"), nullptr);
+    EXPECT_EQ(FindMsgFormByPeer(*dm, "bob"), nullptr);
 }
 
 TEST_F(MsgFormTest, OwnHeaderIsNavyEveryOtherMaroon) {
@@ -212,6 +244,24 @@ TEST_F(MsgFormTest, OwnHeaderIsNavyEveryOtherMaroon) {
     EXPECT_EQ(HeaderColor(form, 0), QColor(0, 0, 128));
     EXPECT_EQ(HeaderColor(form, 1), QColor(128, 0, 0));
     EXPECT_EQ(HeaderColor(form, 2), QColor(128, 0, 0));
+}
+
+TEST_F(MsgFormTest, ANicknameIsShownAsWrittenNeverAsMarkup) {
+    const std::string nick = "<u>x</u><img src=n.gif>";
+    ServerSays(BuildCommand("PrivMsg", {nick, "<i>hi</i>", "msg1", "9"}));
+    TMsgForm* form = FindMsgFormByPeer(*dm, nick);
+    ASSERT_NE(form, nullptr);
+    const QTextBlock line = form->ChMemo->document()->firstBlock();
+    EXPECT_TRUE(line.text().startsWith(QString::fromStdString(nick) + QStringLiteral(" (")))
+        << line.text().toStdString();
+    // The header is plain bold text; only the message itself is HTML.
+    for (auto it = line.begin(); !it.atEnd(); ++it) {
+        EXPECT_FALSE(it.fragment().charFormat().isImageFormat());
+        if (it.fragment().text() == QStringLiteral("hi")) {
+            EXPECT_TRUE(it.fragment().charFormat().fontItalic());
+        }
+    }
+    EXPECT_TRUE(line.text().endsWith(QStringLiteral(": hi")));
 }
 
 TEST_F(MsgFormTest, TheThousandAndFirstLineDropsTheOldest) {
@@ -282,7 +332,7 @@ TEST_F(MsgFormTest, CodePageFilesSetTheBoxesAndAreWritten) {
     WriteFile(QStringLiteral("Data/ChatCharset.dat"), "204\r\n");
     WriteFile(QStringLiteral("Data/SendCharset.dat"), "garbage\r\n");
     ServerSays(BuildCommand("PrivMsg", {"dave", "hi", "msg3", "4"}));
-    TMsgForm* form = FindMsgFormByPeer("dave");
+    TMsgForm* form = FindMsgFormByPeer(*dm, "dave");
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->View()->Charset(), 204);
     EXPECT_EQ(form->Composer()->Charset(), 1);
@@ -291,6 +341,7 @@ TEST_F(MsgFormTest, CodePageFilesSetTheBoxesAndAreWritten) {
     EXPECT_TRUE(form->ChMemo->document()->lastBlock().text().contains(
         QString::fromUtf8("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82")));
     form->Composer()->SetCharset(238);
+    form->View()->SetCharset(238);
     EXPECT_EQ(ReadFile(QStringLiteral("Data/SendCharset.dat")), "238\r\n");
 }
 

@@ -4,6 +4,7 @@
 
 #include "contacts/ContactTreeModel.h"
 #include "contacts/Main.h"
+#include "protocol/Envelope.h"
 #include "support/ClientFixture.h"
 
 namespace tarnix::test {
@@ -35,20 +36,64 @@ TEST_F(SessionTest, LostConnectionEmptiesTheOnlineGroupAndLogsOnAgainByItself) {
     conn->FinishConnect();
     const std::vector<Command> sent = TakeSent();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].name, "Login");
-    EXPECT_EQ(sent[0].Field(1), "alice");
-    EXPECT_EQ(sent[0].Field(2), "secret1");
-    EXPECT_EQ(sent[0].Field(3), dm->Settings.MacText);
+    const auto login = As<cmd::Login>(sent[0]);
+    EXPECT_EQ(login.nickname, "alice");
+    EXPECT_EQ(login.password, "secret1");
+    EXPECT_EQ(login.mac, dm->Settings.MacText);
 
     LogOn("alice");
     EXPECT_NE(dm->ContactTree().FindUser(QStringLiteral("AIM"), QStringLiteral("alice")), nullptr);
 }
 
-TEST_F(SessionTest, WithoutAdapterAddressTheReconnectStaysLoggedOff) {
+TEST_F(SessionTest, WithoutAdapterAddressTheReconnectLogsOnLikeTheFirstLogon) {
+    // Containers and VPN-only machines have no adapter address; the first logon went
+    // without one, so does the new one.
     dm->Settings.MacText.clear();
     conn->Drop();
     conn->FinishConnect();
-    EXPECT_TRUE(TakeSent().empty());
+    const std::vector<Command> sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    const auto login = As<cmd::Login>(sent[0]);
+    EXPECT_EQ(login.nickname, "alice");
+    EXPECT_EQ(login.password, "secret1");
+    EXPECT_EQ(login.mac, "");
+}
+
+TEST_F(SessionTest, ReadsGoOnWhileABoxIsOpenAndTheTreeBatchIsClosedMeanwhile) {
+    // One body: a user comes online, then a box opens. While it is open the server sends a
+    // keep-alive and another user; both are handled before the box is acknowledged.
+    bool batchOpenDuringBox = true;
+    bool answeredDuringBox = false;
+    bool carolShownDuringBox = false;
+    dialogs.whileOpen = [&](const ScriptedDialogs::Box&) {
+        batchOpenDuringBox = dm->ContactTree().InBatch();
+        conn->Deliver(std::string("\x9Ap\x9C"));
+        const std::vector<Command> sent = TakeSent();
+        answeredDuringBox = sent.size() == 1 && sent[0].name == "p";
+        ServerSays(cmd::Encode(cmd::OnLine{.nickname = "carol", .userId = "id-c"}));
+        // Announced to the views at once, not when the box goes.
+        carolShownDuringBox =
+            !dm->ContactTree().InBatch() &&
+            dm->ContactTree().FindUser(QStringLiteral("AIM"), QStringLiteral("carol"));
+    };
+    ServerSays(cmd::Encode(cmd::OnLine{.nickname = "dave", .userId = "id-d"}) +
+               cmd::Encode(cmd::TechMsg{.text = "Maintenance at noon"}));
+    EXPECT_EQ(dialogs.LastText(), QStringLiteral("Maintenance at noon"));
+    EXPECT_FALSE(batchOpenDuringBox);
+    EXPECT_TRUE(answeredDuringBox);
+    EXPECT_TRUE(carolShownDuringBox);
+    EXPECT_FALSE(dm->ContactTree().InBatch());
+    EXPECT_NE(dm->ContactTree().FindUser(QStringLiteral("AIM"), QStringLiteral("dave")), nullptr);
+}
+
+TEST_F(SessionTest, ATextTooLongForOneEnvelopeIsNotSentAndTheUserIsTold) {
+    const std::string huge(MaxEnvelopeSize, 'x');
+    const std::size_t written = conn->frames.size();
+    EXPECT_FALSE(dm->SendCommand(cmd::Encode(cmd::TechMsg{.text = huge})));
+    EXPECT_EQ(conn->frames.size(), written);
+    ASSERT_EQ(dialogs.boxes.size(), 1);
+    EXPECT_EQ(dialogs.boxes[0].kind, ScriptedDialogs::Kind::Error);
+    EXPECT_TRUE(dm->SendCommand(cmd::Encode(cmd::TechMsg{.text = "short"})));
 }
 
 TEST_F(SessionTest, CheckDoesNothingWhileConnected) {

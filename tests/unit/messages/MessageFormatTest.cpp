@@ -51,6 +51,14 @@ TEST(PrivateMessageHtmlTest, CleansCutsAndLinks) {
     const std::string html = PrivateMessageHtml(longText, OutgoingStyle{false, false, 3, 0});
     const std::string tail = "a <a href=\"http://ex\">http://ex</a></font>";
     EXPECT_TRUE(html.ends_with(tail)) << html.substr(html.size() - 60);
+
+    // A character reference the cut would split goes whole; one that fits stays.
+    const OutgoingStyle plain{false, false, 3, 0};
+    const std::string head = "<font size=\"3\" color=\"#000000\">";
+    const std::string split = std::string(MaxMessageChars - 3, 'a');
+    EXPECT_TRUE(PrivateMessageHtml(split + "&#353;", plain) == head + split + "</font>");
+    const std::string fits = std::string(MaxMessageChars - 6, 'a') + "&#353;";
+    EXPECT_TRUE(PrivateMessageHtml(fits + "&#353;", plain) == head + fits + "</font>");
 }
 
 TEST(ViewLineTest, HeaderColourTimeAndSmileys) {
@@ -62,6 +70,10 @@ TEST(ViewLineTest, HeaderColourTimeAndSmileys) {
               "<img src=\"http://w.h/smiles/Smile1.gif\"><br> ");
     EXPECT_EQ(ViewLine("Notification", "x", "Ann", 0, 0, smileys),
               "<font size=\"3\" color=\"#800000\"><b>Notification (00:00)</b></font>: x<br> ");
+    // A name is text: its markup shows as written, the message itself stays HTML.
+    EXPECT_EQ(ViewLine("<img src=x>&\"", "<i>y</i>", "Ann", 1, 2, smileys),
+              "<font size=\"3\" color=\"#800000\"><b>&lt;img src=x&gt;&amp;&quot; (01:02)</b>"
+              "</font>: <i>y</i><br> ");
 }
 
 TEST(PlanImageRequestTest, CacheQueueOrPlaceholder) {
@@ -137,7 +149,7 @@ TEST(FileOfferTest, OfferTextsAndLinks) {
     EXPECT_EQ(FileOfferHtml("bob", "a.zip", "2B"),
               "Incoming file transfer. File a.zip (2B).<br> You can "
               "<a href=\"SAVEFILE#bob@a.zip\">Save as...</a> or "
-              "<a href=\"CANCELFILE#bob\">Cancel</a>");
+              "<a href=\"CANCELFILE#bob@a.zip\">Cancel</a>");
 
     const FileLink save = ParseFileLink("savefile#bob@my@file.txt");
     EXPECT_EQ(save.kind, FileLink::Kind::Save);
@@ -145,12 +157,25 @@ TEST(FileOfferTest, OfferTextsAndLinks) {
     EXPECT_EQ(save.sender, "bob");
     EXPECT_EQ(save.fileName, "my@file.txt");
 
-    const FileLink cancel = ParseFileLink("CANCELFILE#bob");
+    const FileLink cancel = ParseFileLink("CANCELFILE#bob@a.zip");
     EXPECT_EQ(cancel.kind, FileLink::Kind::Cancel);
     EXPECT_TRUE(cancel.hasSender);
+    EXPECT_EQ(cancel.sender, "bob");
+    EXPECT_EQ(cancel.fileName, "a.zip");
+    EXPECT_EQ(ParseFileLink("CANCELFILE#bob").sender, "bob");
 
     EXPECT_FALSE(ParseFileLink("SAVEFILE@x").hasSender);
     EXPECT_EQ(ParseFileLink("http://x").kind, FileLink::Kind::None);
+}
+
+TEST(FileOfferTest, NamesFromThePeerAreText) {
+    EXPECT_EQ(FileAttemptText("<a>.zip", "1B"), "Attempt to transfer file &lt;a&gt;.zip (1B)");
+    EXPECT_EQ(FileOfferHtml("b\"o<b>", "x\"><img src=y>&.txt", "<2B>"),
+              "Incoming file transfer. File x&quot;&gt;&lt;img src=y&gt;&amp;.txt (&lt;2B&gt;&#41;."
+              "<br> You can "
+              "<a href=\"SAVEFILE#b&quot;o&lt;b&gt;@x&quot;&gt;&lt;img src=y&gt;&amp;.txt\">"
+              "Save as...</a> or <a href=\"CANCELFILE#b&quot;o&lt;b&gt;@x&quot;&gt;&lt;img "
+              "src=y&gt;&amp;.txt\">Cancel</a>");
 }
 
 TEST(FileOfferTest, ProposedSaveNameIsTheBaseNameOnly) {

@@ -142,6 +142,25 @@ TEST(SmileysToImagesTest, LongTextOfCodes) {
     EXPECT_EQ(out, Repeat("<img src=\"http://w/smiles/Smile1.gif\">", 25600));
 }
 
+TEST(EscapeHtmlTest, MarkupShowsAsWrittenAndMakesNoSmiley) {
+    const struct {
+        std::string_view text, expected;
+    } cases[] = {
+        {"plain ;) text", "plain ;) text"},
+        {"<img src=\"x\">&amp;", "&lt;img src=&quot;x&quot;&gt;&amp;amp;"},
+        {"(<b>)", "(&lt;b&gt;&#41;"},
+        {"&))", "&amp;&#41;&#41;"},
+        {"&x)", "&amp;x)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string escaped = EscapeHtml(c.text);
+        EXPECT_EQ(escaped, c.expected);
+        // Only a smiley the text itself had survives the escaping.
+        EXPECT_EQ(escaped.find(";)") != std::string::npos, c.text.find(";)") != std::string::npos);
+    }
+}
+
 TEST(FileNameTest, ImageFileNameKeepsTheLastSegment) {
     const Case cases[] = {
         {"http://h/a/b.gif", "b.gif"}, {"b.gif", "b.gif"},    {"C:\\pics\\x.jpg", "x.jpg"},

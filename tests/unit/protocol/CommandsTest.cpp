@@ -22,13 +22,6 @@ constexpr std::size_t SizeOf(TypeList<Cs...>) {
     return sizeof...(Cs);
 }
 
-template <class C>
-bool SameFields(const C& a, const C& b) {
-    for (auto member : C::Fields())
-        if (a.*member != b.*member) return false;
-    return true;
-}
-
 // Command text with the name and the first n fields of value, each closed by a separator.
 template <class C>
 std::string FirstFields(const C& value, int n) {
@@ -48,7 +41,7 @@ void DecodesBothWays(const std::string& text, bool ok, C& out) {
     C viaCommand = out;
     EXPECT_EQ(Decode(command, viaCommand), ok) << "from a split command";
     if (ok) {
-        EXPECT_TRUE(SameFields(viaText, viaCommand));
+        EXPECT_TRUE(FieldsEqual(viaText, viaCommand));
     }
     out = viaText;
 }
@@ -63,8 +56,8 @@ struct Row {
 // Command; one field short of MinFields is an error, exactly MinFields decodes with the rest
 // empty; another name is an error.
 template <class C>
-Row Case(const C& value, std::string bytes) {
-    return {IndexIn<C>(AllCommands{}), std::move(bytes), [value](const std::string& bytes) {
+Row Case(const C& value, std::string expected) {
+    return {IndexIn<C>(AllCommands{}), std::move(expected), [value](const std::string& bytes) {
                 EXPECT_EQ(Encode(value), bytes);
                 std::string appended = "lead";
                 Append(appended, value);
@@ -72,7 +65,7 @@ Row Case(const C& value, std::string bytes) {
 
                 C decoded;
                 DecodesBothWays(bytes, true, decoded);
-                EXPECT_TRUE(SameFields(decoded, value));
+                EXPECT_TRUE(FieldsEqual(decoded, value));
 
                 if (C::MinFields > 0) {
                     C shortOne;
@@ -125,10 +118,12 @@ TEST(Commands, EveryCommandHasExactBytesAndDecodesBack) {
              "\x9A" "PrivMsg\x9C" "bob\x9C" "alice\x9C" "<b>hi</b>\x9C" "msg42\x9C" "7\x9C"),
         Case(PrivFile{"bob", "alice", "notes.txt", "1.00kB"},
              "\x9A" "PrivFile\x9C" "bob\x9C" "alice\x9C" "notes.txt\x9C" "1.00kB\x9C"),
-        Case(RPrivFile{"OK", "alice", "192.168.1.5", "5001"},
-             "\x9A" "RPrivFile\x9C" "OK\x9C" "alice\x9C" "192.168.1.5\x9C" "5001\x9C"),
-        Case(RPrivFile{.result = "NO", .peer = "alice"},
-             "\x9A" "RPrivFile\x9C" "NO\x9C" "alice\x9C"),
+        Case(RPrivFile{"OK", "alice", "192.168.1.5", "5001", "notes.txt"},
+             "\x9A" "RPrivFile\x9C" "OK\x9C" "alice\x9C" "192.168.1.5\x9C" "5001\x9C"
+             "notes.txt\x9C"),
+        // A refusal names the file too, with address and port left empty.
+        Case(RPrivFile{.result = "NO", .peer = "alice", .fileName = "notes.txt"},
+             "\x9A" "RPrivFile\x9C" "NO\x9C" "alice\x9C" "\x9C" "\x9C" "notes.txt\x9C"),
         Case(RRPrivMsg{"alice", "msg42"}, "\x9A" "RRPrivMsg\x9C" "alice\x9C" "msg42\x9C"),
         Case(GetHList{"3", "alice"}, "\x9A" "GetHList\x9C" "3\x9C" "alice\x9C"),
         Case(GetHist{"7", "bob"}, "\x9A" "GetHist\x9C" "7\x9C" "bob\x9C"),
@@ -165,10 +160,11 @@ TEST(Commands, EveryCommandHasExactBytesAndDecodesBack) {
              "\x9A" "RPrivMsg\x9C" "bob\x9C" "STORED\x9C" "msg42\x9C"),
         Case(PrivFileToClient{"alice", "notes.txt", "1.00kB", "3"},
              "\x9A" "PrivFile\x9C" "alice\x9C" "notes.txt\x9C" "1.00kB\x9C" "3\x9C"),
-        Case(RPrivFileToClient{"bob", "OK", "192.168.1.5", "5001"},
-             "\x9A" "RPrivFile\x9C" "bob\x9C" "OK\x9C" "192.168.1.5\x9C" "5001\x9C"),
-        Case(RPrivFileToClient{"bob", "NO", "", ""},
-             "\x9A" "RPrivFile\x9C" "bob\x9C" "NO\x9C" "\x9C" "\x9C"),
+        Case(RPrivFileToClient{"bob", "OK", "192.168.1.5", "5001", "notes.txt"},
+             "\x9A" "RPrivFile\x9C" "bob\x9C" "OK\x9C" "192.168.1.5\x9C" "5001\x9C"
+             "notes.txt\x9C"),
+        Case(RPrivFileToClient{"bob", "NO", "", "", "notes.txt"},
+             "\x9A" "RPrivFile\x9C" "bob\x9C" "NO\x9C" "\x9C" "\x9C" "notes.txt\x9C"),
         Case(RFind{"OK", "bob", "840", "M", "21", "Online", ""},
              "\x9A" "RFind\x9C" "OK\x9C" "bob\x9C" "840\x9C" "M\x9C" "21\x9C" "Online\x9C" "\x9C"),
         Case(RFind{.result = "NO"}, "\x9A" "RFind\x9C" "NO\x9C"),

@@ -151,6 +151,26 @@ TEST(ChatColorFileTest, DamagedFilesKeepDefaults) {
     EXPECT_EQ(*lower, (ChatTextStyle{3, false, false, 0, "#ABCDEF"}));
 }
 
+TEST(CustomColorFileTest, SixteenLinesRoundTripAndDamagedLinesAreSkipped) {
+    CustomColors colors;
+    for (std::size_t i = 0; i < colors.size(); ++i)
+        colors[i] = RgbColor(static_cast<int>(i), 0x80, 0xFF - static_cast<int>(i));
+    const std::string text = CustomColorsText(colors);
+    EXPECT_TRUE(text.starts_with("ColorA=FF8000\r\nColorB=FE8001\r\n"));
+    EXPECT_TRUE(text.ends_with("ColorP=F0800F\r\n"));
+    EXPECT_EQ(ParseCustomColors(text), colors);
+
+    const CustomColors parsed = ParseCustomColors(
+        "ColorC=0000ff\nColorQ=123456\nColorD=12345G\nColorE=\nnoise\n"
+        "ColorA=00FF00");
+    const WinColor white = RgbColor(255, 255, 255);
+    EXPECT_EQ(parsed[0], RgbColor(0, 255, 0));
+    EXPECT_EQ(parsed[1], white);
+    EXPECT_EQ(parsed[2], RgbColor(255, 0, 0));  // the value is BBGGRR, as Windows keeps it
+    EXPECT_EQ(parsed[3], white);
+    EXPECT_EQ(parsed[4], white);
+}
+
 class ChatColorFileOnDiskTest : public testing::TempProgramDir {};
 
 TEST_F(ChatColorFileOnDiskTest, SavedStyleLoadsBack) {

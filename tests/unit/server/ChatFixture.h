@@ -64,6 +64,7 @@ public:
     }
     void CloseAfterFlush() override { closed = true; }
     void Close() override { closed = true; }
+    bool Closed() const override { return closed; }
     std::string RemoteAddress() const override { return "127.0.0.1"; }
     std::string LocalAddress() const override { return "127.0.0.1"; }
 

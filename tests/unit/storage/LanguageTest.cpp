@@ -46,12 +46,20 @@ TEST_F(LanguageTest, LoadLanguageFindsLowerCaseFileOrFallsBackToEnglish) {
     EXPECT_EQ(name, "German");
     EXPECT_EQ(table[1], "Welt");
 
+    // Without english.txt as well the table stays as it was.
     for (const char* missing : {"french", "../Lang/german", ""}) {
         name = missing;
         EXPECT_FALSE(LoadLanguage(Dir(), name, table));
         EXPECT_EQ(name, "english");
-        EXPECT_EQ(table[0], "Hallo");  // the table stays as it was
+        EXPECT_EQ(table[0], "Hallo");
     }
+    // With it, the name and the texts fall back together.
+    Put("Data/Lang/english.txt", "Hello\r\n");
+    name = "french";
+    EXPECT_FALSE(LoadLanguage(Dir(), name, table));
+    EXPECT_EQ(name, "english");
+    EXPECT_EQ(table[0], "Hello");
+    EXPECT_EQ(table[1], "");
 }
 
 TEST_F(LanguageTest, SystemLanguageName) {

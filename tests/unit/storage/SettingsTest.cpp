@@ -67,7 +67,7 @@ TEST_F(SettingsTest, FontFileDefaultsQuirksAndRoundTrip) {
     f = LoadFontSettings(Dir(), "german");
     EXPECT_EQ(f.languageName, "english");
     EXPECT_EQ(f.charset, 204);
-    EXPECT_EQ(f.fontName, "Arial");
+    EXPECT_EQ(f.name, "Arial");
     EXPECT_EQ(f.labelSize + f.buttonSize + f.editSize + f.titleSize, 0);
 
     f.labelSize = 9;
@@ -88,6 +88,49 @@ TEST(CharsetTextTest, NotANumberGivesOne) {
     } cases[] = {{"0", 0},   {"204", 204}, {"-3", -3}, {"+7", 7},         {"", 1},
                  {"abc", 1}, {"12x", 1},   {" 1", 1},  {"99999999999", 1}};
     for (const auto& c : cases) EXPECT_EQ(CharsetFromText(c.text), c.charset) << c.text;
+}
+
+TEST(CodecNameOfCharsetTest, DefaultIsTheCodePageOfTheLocaleLanguage) {
+    const struct {
+        int charset;
+        const char* locale;
+        std::string_view codec;
+    } cases[] = {
+        {1, "ru_RU.UTF-8", "windows-1251"},
+        {1, "uk", "windows-1251"},
+        {1, "cs_CZ", "windows-1250"},
+        {1, "pl-PL", "windows-1250"},
+        {1, "el_GR.UTF-8", "windows-1253"},
+        {1, "tr_TR", "windows-1254"},
+        {1, "he_IL", "windows-1255"},
+        {1, "ar_EG", "windows-1256"},
+        {1, "LT_lt", "windows-1257"},
+        {1, "vi_VN", "windows-1258"},
+        {1, "th_TH.UTF-8", "windows-874"},
+        {1, "zh_TW.UTF-8", "Big5"},
+        {1, "zh_Hant_HK", "Big5"},
+        {1, "zh_CN.UTF-8", "GBK"},
+        {1, "ja_JP", "Shift_JIS"},
+        {1, "ko_KR", "windows-949"},
+        {1, "sr_RS", "windows-1251"},
+        {1, "sr_RS@latin", "windows-1250"},
+        // Languages without a code page of their own, and no locale at all.
+        {1, "en_US.UTF-8", "windows-1252"},
+        {1, "de_DE@euro", "windows-1252"},
+        {1, "C.UTF-8", "windows-1252"},
+        {1, "POSIX", "windows-1252"},
+        {1, "", "windows-1252"},
+        {1, "r", "windows-1252"},
+        // Every other number names its code page whatever the locale.
+        {0, "ru_RU", "windows-1252"},
+        {204, "en_US", "windows-1251"},
+        {238, "ru_RU", "windows-1250"},
+        {136, "", "Big5"},
+        {222, "C", "windows-874"},
+        {999, "ru_RU", "windows-1252"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CodecNameOfCharset(c.charset, c.locale), c.codec) << c.charset << " " << c.locale;
 }
 
 TEST_F(SettingsTest, AddrHotkeyAndEchoFiles) {

@@ -72,6 +72,40 @@ TEST_F(TableFileTest, EmptyTableDeletesTheFileAndMissingFileChangesNothing) {
     EXPECT_EQ(kept.GetAt(0, "Name"), "x");
 }
 
+TEST_F(TableFileTest, MergeKeepsTheTablesFieldsAndTheWiderWidthOfEach) {
+    // A file from when Pass was 16 wide, with a field the table no longer has.
+    MemTable old({{"Name", 32}, {"Pass", 16}, {"Gone", 4}, {"Age", 40}});
+    old.AppendValues({"alice", "0123456789abcdef", "zzzz", "30"});
+    ASSERT_TRUE(SaveTableFile(old, At("Data/user.dat")));
+
+    MemTable t({{"Name", 32}, {"Pass", 255}, {"Country", 3}, {"Age", 2}});
+    t.AddIndex("Name");
+    t.AppendValues({"stale"});
+    ASSERT_TRUE(MergeTableFile(t, At("Data/user.dat")));
+    ASSERT_EQ(t.RecordCount(), 1u);
+    ASSERT_EQ(t.Fields().size(), 4u);
+    EXPECT_EQ(t.Fields()[1].width, 255u);  // wider in the table
+    EXPECT_EQ(t.Fields()[3].width, 40u);   // wider in the file
+    EXPECT_EQ(t.GetAt(0, "Pass"), "0123456789abcdef");
+    EXPECT_EQ(t.GetAt(0, "Country"), "");
+    EXPECT_EQ(t.FieldIndex("Gone"), -1);
+    EXPECT_EQ(t.Find("Name", "alice"), 0);
+
+    // Saved again, the file records the new widths and a long value comes back whole.
+    const std::string longPassword(100, 'p');
+    t.SetAt(0, 1, longPassword);
+    ASSERT_TRUE(SaveTableFile(t, At("Data/user.dat")));
+    EXPECT_EQ(Get("Data/user.dat").substr(15, 2), std::string("\xFF\x00", 2));
+    MemTable back({{"Name", 32}, {"Pass", 255}, {"Country", 3}, {"Age", 2}});
+    ASSERT_TRUE(MergeTableFile(back, At("Data/user.dat")));
+    EXPECT_EQ(back.GetAt(0, "Pass"), longPassword);
+
+    MemTable missing({{"Name", 32}});
+    missing.AppendValues({"x"});
+    EXPECT_FALSE(MergeTableFile(missing, At("Data/none.dat")));
+    EXPECT_EQ(missing.GetAt(0, "Name"), "x");
+}
+
 TEST(TableFileBytesTest, LongFieldNamesAreCutToEightBytes) {
     MemTable t({{"FileNameLong", 3}});
     t.AppendValues({"abc"});

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -140,6 +141,44 @@ TEST(ThemeTest, FileRoundTripAndMissingFile) {
     ASSERT_TRUE(SaveSkinFile(Sample(), dir / "Data/def.skn"));
     EXPECT_TRUE(LoadStartupTheme(dir, t));
     EXPECT_EQ(t, Sample());
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ThemeTest, AThemeFileThatCannotBeReadIsNotReplacedByTheDefaults) {
+    // Only a missing def.skn is written at start-up. One that exists but cannot be opened
+    // as a skin (a pipe, a folder, a file without read permission) keeps the user's theme.
+    const auto dir = std::filesystem::temp_directory_path() / "tarnix_theme_unreadable";
+    const auto file = dir / "Data/def.skn";
+    using Make = void (*)(const std::filesystem::path&);
+    const std::pair<const char*, Make> cases[] = {
+        {"pipe", [](const std::filesystem::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }},
+        {"folder", [](const std::filesystem::path& f) { std::filesystem::create_directory(f); }},
+        {"no permission",
+         [](const std::filesystem::path& f) {
+             ASSERT_TRUE(SaveSkinFile(Sample(), f));
+             std::filesystem::permissions(f, std::filesystem::perms::none);
+         }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "Data");
+        make(file);
+        const auto before = std::filesystem::symlink_status(file).type();
+        Theme t = Sample();
+        const bool loaded = LoadStartupTheme(dir, t);
+        EXPECT_EQ(std::filesystem::symlink_status(file).type(), before);
+        if (before == std::filesystem::file_type::regular) {
+            std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+            Theme kept;
+            ASSERT_TRUE(LoadSkinFile(kept, file));
+            EXPECT_EQ(kept, Sample());
+        }
+        // Root reads a file without permissions; everyone else gets the defaults.
+        if (!loaded) {
+            EXPECT_EQ(t, Theme{});
+        }
+    }
     std::filesystem::remove_all(dir);
 }
 

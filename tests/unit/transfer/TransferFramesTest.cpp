@@ -209,6 +209,17 @@ TEST(FileTransferTest, ReceiverRejectsBadOrHugeSizes) {
     }
 }
 
+TEST(FileTransferTest, ReceiverOfAnOfferTakesOnlyThatFile) {
+    TransferReceiver other(DefaultMaxTransferSize, "a.txt");
+    const auto refused = other.Feed(BuildFileFrame("b.txt", 3) + "abc");
+    EXPECT_TRUE(refused.failed);
+    EXPECT_EQ(refused.reply, "");
+    EXPECT_EQ(other.Received(), 0u);
+
+    TransferReceiver same(DefaultMaxTransferSize, "a.txt");
+    EXPECT_TRUE(same.Feed(BuildFileFrame("a.txt", 3) + "abc").complete);
+}
+
 TEST(FileTransferTest, SenderIgnoresWebPagesAndWaitsForAcks) {
     TransferSendJob job(std::string(10, 'q'), "q.txt", "ann");
     EXPECT_EQ(job.Header(), BuildFromFrame("ann") + BuildFileFrame("q.txt", 10));

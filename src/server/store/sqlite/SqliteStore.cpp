@@ -80,6 +80,13 @@ CREATE TABLE banners(
   link TEXT NOT NULL DEFAULT ''
 );
 )sql",
+    // Rooms get their password and admin code as salted hashes. Temporary rooms are kept in
+    // memory from now on; rows an older version left behind go.
+    R"sql(
+ALTER TABLE rooms ADD COLUMN password_hash TEXT NOT NULL DEFAULT '';
+ALTER TABLE rooms ADD COLUMN admin_code_hash TEXT NOT NULL DEFAULT '';
+DELETE FROM rooms WHERE permanent = 0;
+)sql",
 };
 
 }  // namespace

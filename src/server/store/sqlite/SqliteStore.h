@@ -69,6 +69,11 @@ public:
     // InfoLines.cpp
     std::vector<std::string> InfoLines() override;
 
+    // Rooms.cpp
+    std::vector<std::string> RoomGroups() override;
+    std::vector<StoredRoom> PermanentRooms() override;
+    std::optional<std::int64_t> CreatePermanentRoom(const StoredRoom& room) override;
+
 private:
     // Seconds since the epoch, as every row stores time.
     static std::int64_t Now();

@@ -215,6 +215,30 @@ TEST_F(SqliteStoreTest, HistoryIsSharedUntilEachSideHidesItsCopy) {
     EXPECT_EQ(Rows("history"), 1);
 }
 
+TEST_F(SqliteStoreTest, PermanentRoomsNeedAKnownGroupAndAFreeName) {
+    ASSERT_TRUE(sqlite_->SeedDemo(1));
+    const std::int64_t owner = store().FindByName("moderator").value().id;
+    const StoredRoom opera{.group = "Music",
+                           .name = "Opera",
+                           .ownerId = owner,
+                           .voiceType = "2",
+                           .passwordHash = "hash-of-password",
+                           .adminCodeHash = "hash-of-code"};
+    ASSERT_TRUE(store().CreatePermanentRoom(opera));
+    EXPECT_FALSE(store().CreatePermanentRoom({.group = "Music", .name = "OPERA"}));
+    EXPECT_FALSE(store().CreatePermanentRoom({.group = "Musik", .name = "Elsewhere"}));
+    EXPECT_EQ(store().RoomGroups(), (std::vector<std::string>{"General", "Music", "Sports"}));
+    const std::vector<StoredRoom> rooms = store().PermanentRooms();
+    ASSERT_EQ(rooms.size(), 5u);
+    EXPECT_EQ(rooms[2].name, "Jazz Club");
+    EXPECT_EQ(rooms[2].ownerId, 0);
+    const StoredRoom& kept = rooms.back();
+    EXPECT_EQ(std::tie(kept.group, kept.name, kept.ownerId, kept.voiceType, kept.passwordHash,
+                       kept.adminCodeHash),
+              std::tie(opera.group, opera.name, opera.ownerId, opera.voiceType, opera.passwordHash,
+                       opera.adminCodeHash));
+}
+
 TEST_F(SqliteStoreTest, ReopeningKeepsTheData) {
     Add("alice");
     sqlite_.reset();

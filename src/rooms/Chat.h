@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: MIT
+// TChatForm, the window of one chat room: the member tree VTS on the right, the room's
+// text in ChMemo, the input SendMemo with its formatting bar, and the status line. The
+// places of floor control (talk and hand buttons), moderation ("Admins Pack"), banners,
+// the drawing pad ("Paint") and the media panels are kept, disabled or hidden, for the
+// parts that fill them. One window per room, registered in TDM's ChatFormTable under its
+// component name; leaving the room (ExitRoom) is done when the window closes, so a room
+// entered next is entered after it. UI thread only.
+#pragma once
+
+#include <QTimer>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "rooms/MemberRow.h"
+#include "rooms/RoomText.h"
+#include "storage/MemTable.h"
+#include "theme/ThemedWindow.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QModelIndex;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QTreeView;
+
+namespace tarnix {
+
+class ConversationView;
+class HtmlView;
+class JoinBook;
+class MemberDelegate;
+class MemberModel;
+class MessageComposer;
+class RoomMedia;
+class TDM;
+struct OutgoingStyle;
+
+class TChatForm : public ThemedWindow {
+    Q_OBJECT
+
+public:
+    static constexpr int MinClientWidth = 750;
+    static constexpr int MinClientHeight = 490;
+    static constexpr int MinMemberPanelWidth = 185;
+
+    TChatForm(TDM& dm, JoinBook& joins, QWidget* parent = nullptr);
+    ~TChatForm() override;
+
+    // "chat" followed by the window handle in decimal; the window's objectName.
+    QString ComponentName() const { return objectName(); }
+
+    std::string RoomName;
+    std::string GroupName;
+    std::string VoiceType;  // empty until the room's voice type is told
+    bool IsRoomOwner = false;
+    bool MediaRoom = false;
+    struct Member {
+        std::string nickname, userId, userType, rights;
+    };
+    Member SelectedMember;
+    MemTable UserTable;  // Name, Owner, VCap (SCap, RDot, Soundnum stay empty)
+    std::string NameColor = "#000000";
+
+    // Registers the window for the room, shows it and sets up its menus: steps of entering
+    // a room up to asking for the members, which the caller does.
+    void Open(const std::string& room, const std::string& ownerFlag, const std::string& group);
+
+    void AddMember(const MemberRow& member);
+    void RemoveMember(std::string_view nickname);
+    void ClearMembers();
+    void SetMemberColor(std::string_view nickname, WinColor color);
+    void ShowStatusText(const QString& text);
+    QString StatusText() const;
+    void AddChatText(std::string_view html);
+    void ClearView();
+
+    // User actions (public so the keys and tests reach them).
+    void SendButClick();
+    // "Select My Color": the colour dialog, then the readable name colour.
+    void SelectMyColor();
+    void SendMessageToSelected();
+    void UserDetailsOfSelected();
+    // What a mouse release on a row does; right opens the member menu.
+    void MemberClicked(const QModelIndex& index, Qt::MouseButton button);
+    // Closing and destruction steps (DelMic / SetHand, ExitRoom, unregistering,
+    // Data/chatcolor.dat); done once, when the window closes or is destroyed.
+    void Leave();
+    // The text style kept in Data/chatcolor.dat.
+    ChatTextStyle CurrentTextStyle() const;
+    bool HasLeft() const { return left_; }
+
+    void ApplyTheme() override;
+
+    MemberModel* Members() const { return members_; }
+    ConversationView* View() const { return view_; }
+    MessageComposer* Composer() const { return composer_; }
+    QTreeView* VTS = nullptr;
+    HtmlView* ChMemo = nullptr;
+    QPlainTextEdit* SendMemo = nullptr;
+    QLabel* StatusLabel = nullptr;
+    QPushButton* SendBut = nullptr;
+    QPushButton* TalkBut = nullptr;
+    QPushButton* HandBut = nullptr;
+    QPushButton* PaintBut = nullptr;
+    QPushButton* SelectColorBut = nullptr;
+    QWidget* BannerPanel = nullptr;
+    QWidget* MediaPanel = nullptr;
+    QWidget* VideoColumn = nullptr;
+    QSplitter* MainSplitter = nullptr;
+    QMenu* MemberMenu = nullptr;
+    QAction* MemberTitleItem = nullptr;
+    QAction* ShowVideoItem = nullptr;
+    QAction* AdminsPackItem = nullptr;
+    QAction* BanItem = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    void FirstShow();
+    void FitOnScreen();
+    bool HandleKey(QKeyEvent* event, bool fromInput);
+    void onSubmitted(const std::string& text, const OutgoingStyle& style);
+    QString ProgramDir() const;
+
+    TDM& dm_;
+    JoinBook& joins_;
+    MemberModel* members_ = nullptr;
+    MemberDelegate* delegate_ = nullptr;
+    ConversationView* view_ = nullptr;
+    MessageComposer* composer_ = nullptr;
+    std::unique_ptr<RoomMedia> media_;
+    bool shownOnce_ = false;
+    bool left_ = false;
+};
+
+// The open room window of a component name, or null.
+TChatForm* FindChatForm(const QString& componentName);
+
+}  // namespace tarnix

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+// TNewRForm, "Create new room": a group from the server's list, a room name, an optional
+// password and admin code; the room made, it is entered. One instance; the global NewRForm
+// is set on creation and cleared when it closes. UI thread only.
+#pragma once
+
+#include <string>
+
+#include "theme/ThemedWindow.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tarnix {
+
+class JoinBook;
+class TDM;
+
+class TNewRForm : public ThemedWindow {
+    Q_OBJECT
+
+public:
+    TNewRForm(TDM& dm, JoinBook& joins, QWidget* parent = nullptr);
+    ~TNewRForm() override;
+
+    void AddGroupEntry(const std::string& group);
+    // The room was made: leave the current room, enter the new one, close.
+    void RoomCreated(const std::string& room);
+    void OkClick();
+
+    QLabel* GroupLabel = nullptr;
+    QComboBox* GroupBox = nullptr;
+    QLabel* NameLabel = nullptr;
+    QLineEdit* NameEdit = nullptr;
+    QCheckBox* LockedBox = nullptr;
+    QLabel* PassLabel = nullptr;
+    QLineEdit* PassEdit = nullptr;
+    QLabel* CodeLabel = nullptr;
+    QLineEdit* CodeEdit = nullptr;
+    QPushButton* OkBut = nullptr;
+    QPushButton* CloseBut = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void SetFieldsEnabled(bool on);
+    void SetLocked(bool on);
+
+    TDM& dm_;
+    JoinBook& joins_;
+    bool groupsArrived_ = false;
+    std::string requestedGroup_;  // the group NewRoom was sent for
+};
+
+extern TNewRForm* NewRForm;
+
+}  // namespace tarnix

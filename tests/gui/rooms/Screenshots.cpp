@@ -1,0 +1,193 @@
+// SPDX-License-Identifier: MIT
+// Draws a room window in two looks into PNG files, for the documentation: every member mark
+// (text on and off, video on and off, microphone, speaking, raised hand, voice off), the
+// name colours, and chat lines with all sixteen smileys. tarnix_room_screenshots
+// OUTPUT_FOLDER (run it under xvfb-run or on the offscreen platform).
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <cstdio>
+
+#include "client/Data.h"
+#include "protocol/Envelope.h"
+#include "protocol/commands/Commands.h"
+#include "rooms/Chat.h"
+#include "rooms/MemberModel.h"
+#include "rooms/RoomText.h"
+#include "rooms/RoomWindows.h"
+#include "session/Startup.h"
+#include "support/MemoryConnection.h"
+#include "support/RecordingSoundPlayer.h"
+#include "support/ScriptedDialogs.h"
+
+using namespace tarnix;
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+}
+
+void CopyFolder(const QString& from, const QString& to, const QString& pattern) {
+    QDir().mkpath(to);
+    for (const QFileInfo& fi : QDir(from).entryInfoList({pattern}))
+        QFile::copy(fi.filePath(), to + fi.fileName());
+}
+
+QImage Shot(QWidget* w) {
+    // The view's pictures arrive through its queue, a few timer ticks later.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1500) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QImage img = w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRegion mask = w->mask();
+    if (!mask.isEmpty()) {
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (!mask.contains(QPoint(x, y))) img.setPixel(x, y, qRgba(0, 0, 0, 0));
+    }
+    return img;
+}
+
+bool Save(const QImage& img, const QString& path) {
+    if (!img.save(path, "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+cmd::ChatOnLine Member(const std::string& nick, const std::string& type, const std::string& rights,
+                       const std::string& color) {
+    return {.nickname = nick,
+            .room = "Lobby",
+            .owner = "0",
+            .type = type,
+            .restrictions = rights,
+            .hand = "0",
+            .mic = "0",
+            .color = color,
+            .invisible = "0",
+            .video = "0",
+            .userId = "id-" + nick};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+    QTemporaryDir dir;
+    const QString root = dir.path() + QLatin1Char('/');
+    WriteFile(root + "Data/addr.dat", "localhost\r\n127.0.0.1\r\n6000\r\n6001\r\n");
+    QFile lang(QStringLiteral(TARNIX_TEST_LANGUAGE_FILE));
+    if (lang.open(QIODevice::ReadOnly)) WriteFile(root + "Data/Lang/english.txt", lang.readAll());
+    const QString looks = QStringLiteral(TARNIX_TEST_LOOKS_DIR);
+    CopyFolder(looks, root + "Data/Looks/", "*.png");
+    CopyFolder(looks + "../../WebPages/Images/", root + "WebPages/Images/", "*.gif");
+
+    MemoryConnection conn;
+    ScriptedDialogs dialogs;
+    RecordingSoundPlayer sound;
+    TDMServices services;
+    services.programDir = root;
+    services.connection = &conn;
+    services.dialogs = &dialogs;
+    services.sound = &sound;
+    ClientSession session(services, nullptr, /*trayIcon=*/false);
+    TDM& dm = session.Dm();
+    const auto say = [&conn](const std::string& text) {
+        const std::string frame = WrapEnvelope(text);
+        conn.Deliver(frame.substr(FrameHeaderSize));
+    };
+    conn.FinishConnect();
+    say(cmd::Encode(cmd::RLogin{.result = "OK",
+                                .nickname = "alice",
+                                .password = "secret1",
+                                .country = "840",
+                                .type = "0",
+                                .age = "30",
+                                .restrictions = "0000",
+                                .color = "0",
+                                .voicePort = "7001",
+                                .videoPort = "7002",
+                                .paintAllowed = "1",
+                                .echoAllowed = "0",
+                                .userId = "1001"}));
+    say(cmd::Encode(cmd::RJoinRoom{.room = "Lobby",
+                                   .owner = "0",
+                                   .group = "Talk",
+                                   .type = "0",
+                                   .restrictions = "0000",
+                                   .color = "0",
+                                   .userId = "1001"}));
+    TChatForm* room = CurrentChatForm(dm);
+    if (!room) {
+        std::fprintf(stderr, "the room window did not open\n");
+        return 1;
+    }
+    // Holder, a raised hand, an owner, then ordinary members with every mark and colour.
+    std::string burst;
+    cmd::ChatOnLine holder = Member("ann_admin", "3", "0000", "0");
+    holder.mic = "1";
+    cmd::Append(burst, holder);
+    cmd::ChatOnLine hand = Member("bea_mod", "2", "0000", "0");
+    hand.hand = "1";
+    cmd::Append(burst, hand);
+    cmd::ChatOnLine owner = Member("carl", "0", "0000", "0");
+    owner.owner = "1";
+    cmd::Append(burst, owner);
+    cmd::ChatOnLine video = Member("dora_paid", "1", "0000", "0");
+    video.video = "1";
+    cmd::Append(burst, video);
+    cmd::Append(burst, Member("eli_novideo", "0", "0100", "0"));
+    cmd::Append(burst, Member("fay_novoice", "0", "0010", "8388736"));
+    cmd::Append(burst, Member("gus_notext", "1", "1000", "32768"));
+    cmd::Append(burst, Member("alice", "0", "0000", "0"));
+    say(burst);
+    room->Members()->SetSpeaking("ann_admin", true);
+
+    std::string lines;
+    const auto line = [&](const std::string& who, const std::string& color,
+                          const std::string& text) {
+        cmd::Append(lines, cmd::ChatMsg{.room = "Lobby",
+                                        .sender = who,
+                                        .html = RoomTextHtml(text, color, who, OutgoingStyle{})});
+    };
+    line("carl", "#000000", "Hello everyone |01 |02 |03 |04");
+    line("bea_mod", "#FF7500", "Smileys: |05 |06 |07 |08 |09 |10 |11 |12");
+    line("dora_paid", "#0000FF", "and the rest |13 |14 |15 |16");
+    line("alice", "#008000",
+         "the schedule is at <a href=\"http://example.org/rooms\">http://example.org/rooms</a>");
+    say(lines);
+    room->ShowStatusText(QStringLiteral("Welcome to Lobby"));
+    room->move(20, 20);
+    room->resize(820, 560);
+    room->VTS->setCurrentIndex(room->Members()->IndexOf("carl"));
+
+    bool ok = true;
+    const Theme original = dm.Settings.CurrentTheme;
+    const struct {
+        int code;
+        const char* file;
+    } shots[] = {{1, "winxp"}, {2, "macos"}};
+    for (const auto& s : shots) {
+        dm.Settings.CurrentTheme = original;
+        ApplyMainStyle(dm.Settings.CurrentTheme, s.code);
+        dm.ApplyThemeEverywhere();
+        ok &= Save(Shot(room), out + "/room-" + s.file + ".png");
+    }
+    return ok ? 0 : 1;
+}
