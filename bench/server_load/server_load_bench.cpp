@@ -6,8 +6,10 @@
 //  3. server resident memory per logged-on session,
 //  4. relays private messages from the first half of the sessions to the second half with
 //     a window of messages in flight per sender, for the relay rate and the server's CPU
-//     time per message. Receivers send no RRPrivMsg, so the server's work per message is
-//     one incoming envelope and two outgoing ones.
+//     time per message. Receivers confirm each message with RRPrivMsg as a client does, so
+//     the server's work per message is two incoming envelopes (the message, the receipt)
+//     and two or three outgoing ones (the message; RPrivMsg and the relayed receipt, in one
+//     when the receipt comes before the next database batch).
 //  5. latency: messages sent at a steady rate (TARNIX_BENCH_RATE per second, default 5000)
 //     spread over the senders; the receivers read the send time stamp from each message.
 //     A closed loop would only measure its own queue (Little's law), an open one measures
@@ -204,20 +206,39 @@ struct Load {
             ++presenceFrames;
             return;
         }
-        if (bot.peer) {  // a sender: this is RPrivMsg
-            --bot.inflight;
-            SendNext(bot);
+        const std::string text = cache.Unwrap(body);
+        std::size_t pos = 0;
+        Command command;
+        if (bot.peer) {
+            // A sender: each RPrivMsg frees a slot of the window. The receipt relayed from
+            // the receiver (RRPrivMsg) may come with it or on its own.
+            while (SplitCommandAt(text, pos, command)) {
+                cmd::RPrivMsg reply;
+                if (command.name != cmd::RPrivMsg::Name || !cmd::Decode(command, reply)) continue;
+                --bot.inflight;
+                SendNext(bot);
+            }
             return;
         }
-        const std::string text = cache.Unwrap(body);
-        const auto at = text.find("t=");
-        if (at == std::string::npos) return;
-        const long long sent = std::atoll(text.c_str() + at + 2);
-        const long long now =
-            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
-                .count();
-        if (measureLatency) latencyUs.push_back(static_cast<std::uint32_t>((now - sent) / 1000));
-        ++relayReceived;
+        // A receiver confirms every message, as a real client does; the server keeps each
+        // message until then.
+        std::string receipts;
+        while (SplitCommandAt(text, pos, command)) {
+            cmd::PrivMsgToClient message;
+            if (command.name != cmd::PrivMsgToClient::Name || !cmd::Decode(command, message))
+                continue;
+            cmd::Append(receipts, cmd::RRPrivMsg{message.sender, message.window});
+            const auto at = message.html.find("t=");
+            if (at == std::string::npos) continue;
+            const long long sent = std::atoll(message.html.c_str() + at + 2);
+            const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                      Clock::now().time_since_epoch())
+                                      .count();
+            if (measureLatency)
+                latencyUs.push_back(static_cast<std::uint32_t>((now - sent) / 1000));
+            ++relayReceived;
+        }
+        if (!receipts.empty()) Write(bot, receipts);
     }
 
     asio::awaitable<void> Run(LoadBot& bot, tcp::endpoint endpoint, std::string password) {
@@ -277,8 +298,10 @@ void BM_ServerLoad(benchmark::State& state) {
         options.config =
             "[server]\nkeepalive_interval_ms = 3600000\nlog_level = warning\n"
             "max_queue_bytes = 268435456\nmax_total_queue_bytes = 4294967296\n"
-            // Every bot comes from loopback, and one connection registers them all.
+            // Every bot comes from loopback, and one connection registers them all (with
+            // large frames, and for longer than a logon may take).
             "max_connections = 100000\nmax_connections_per_address = 100000\n"
+            "max_logon_frame_bytes = 1048576\nlogon_timeout_ms = 3600000\n"
             "[limits]\nsession_work_ms_per_second = 1000\nheavy_command_cost_us = 0\n"
             "[security]\npbkdf2_iterations = " +
             std::to_string(iterations) + "\n";
@@ -304,13 +327,21 @@ void BM_ServerLoad(benchmark::State& state) {
                 }
             }
             int ok = 0;
+            std::string why = "no answer";
             while (ok < sessions) {
                 auto r = registrar.WaitFor<cmd::RNewUser>(std::chrono::seconds(30));
-                if (!r || r->result != "OK") break;
+                if (!r || r->result != "OK") {
+                    if (r) why = r->result + " for " + r->nickname;
+                    break;
+                }
                 ++ok;
             }
             if (ok < sessions) {
-                state.SkipWithError("registration failed");
+                const std::string error =
+                    "registration failed after " + std::to_string(ok) + " accounts (" + why + ")";
+                std::fprintf(stderr, "%s; tarnixd's log:\n%s\n", error.c_str(),
+                             server.LogText().c_str());
+                state.SkipWithError(error.c_str());
                 return;
             }
         }

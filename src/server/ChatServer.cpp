@@ -2,10 +2,12 @@
 #include "server/ChatServer.h"
 
 #include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
 #include <asio/post.hpp>
 #include <asio/redirect_error.hpp>
 #include <asio/use_awaitable.hpp>
 #include <climits>
+#include <future>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -21,6 +23,22 @@
 namespace tarnix::server {
 
 namespace {
+
+// The answer to a command whose store call the database refused.
+constexpr const char* kDatabaseUnavailable =
+    "The server cannot reach its database just now. Please try again in a moment.";
+// Rows of history kept in memory while the database refuses them; past this the oldest go.
+constexpr std::size_t kMaxWaitingHistory = 200000;
+// A batch the database refused is tried again after this long.
+constexpr std::chrono::milliseconds kRetryDelay(500);
+// Kept messages go to a session that logs on in batches of at most this many.
+constexpr int kOfflineBatchMessages = 200;
+
+std::int64_t Now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -44,11 +62,12 @@ LogonGuardSettings GuardSettings(const ServerConfig& c) {
 }  // namespace
 
 ChatServer::ChatServer(asio::any_io_executor executor, Store& store, const ServerConfig& config,
-                       asio::thread_pool* hashPool)
+                       asio::thread_pool* hashPool, asio::thread_pool* dbThread)
     : executor_(executor),
       store_(store),
       config_(config),
       hashPool_(hashPool),
+      dbThread_(dbThread),
       keys_(config.keyPoolSize, config.keyPoolRefreshEvery, config.envelope),
       flushTimer_(executor),
       trimTimer_(executor),
@@ -63,7 +82,11 @@ ChatServer::ChatServer(asio::any_io_executor executor, Store& store, const Serve
     rooms_.Load(store_.RoomGroups(), store_.PermanentRooms());
 }
 
-ChatServer::~ChatServer() { store_.FlushHistory(); }
+ChatServer::~ChatServer() {
+    // With a database thread the owner writes the last batch (Server::Stop) while the
+    // thread still runs.
+    if (!dbThread_) FlushAndWait();
+}
 
 const std::string& ChatServer::KeepAliveFrame() {
     static const std::string frame =
@@ -141,13 +164,25 @@ asio::awaitable<void> ChatServer::HandleBody(ClientPtr client, std::string body)
             Drop(*client, "not logged on");
         } else if (rule->needsLogon && client->account.type < rule->minType) {
             Drop(*client, "not allowed");
-        } else if (rule->sync) {
-            // The rule's runner checks the own-nickname field once the request is decoded.
-            rule->sync(*this, *client, command);
         } else {
-            co_await rule->async(*this, client, command);
-            // The wait for a hash or a logon delay is not work on this thread.
-            before = Clock::now();
+            // The rule's runner checks the own-nickname field once the request is decoded.
+            bool refused = false;
+            try {
+                if (rule->sync) {
+                    rule->sync(*this, *client, command);
+                } else {
+                    co_await rule->async(*this, client, command);
+                    // The wait for a hash, a logon delay or the database is not work on
+                    // this thread.
+                    before = Clock::now();
+                }
+            } catch (const StoreUnavailable&) {
+                refused = true;  // logged once by Db
+                before = Clock::now();
+            }
+            // A logon or registration the database cut short is over.
+            if (refused) client->busy = false;
+            if (refused) Send(*client, cmd::Encode(cmd::TechMsg{kDatabaseUnavailable}));
         }
         const Clock::time_point after = Clock::now();
         Charge(*client, after - before, rule && IsHeavy(reader.Name()), after);
@@ -394,11 +429,9 @@ void ChatServer::BroadcastOnline(const Client& client) {
     FramePtr plain = Wrap(online);
     cmd::Append(online, cmd::CLOnLine{presence});
     FramePtr listed = Wrap(online);
-    std::unordered_set<std::int64_t> holders;
-    for (std::int64_t id : store_.ContactHolders(client.account.id)) holders.insert(id);
     for (auto& [folded, other] : byName_) {
         if (other.get() == &client) continue;
-        SendFrame(*other, holders.count(other->account.id) ? listed : plain, {}, false);
+        SendFrame(*other, other->contacts.count(client.account.id) ? listed : plain, {}, false);
     }
 }
 
@@ -406,10 +439,8 @@ void ChatServer::BroadcastOffline(const Account& account) {
     FramePtr plain = Wrap(cmd::Encode(cmd::OffLine{account.nickname}));
     FramePtr listed =
         Wrap(cmd::Encode(cmd::CLOffLine{account.nickname, std::to_string(account.id)}));
-    std::unordered_set<std::int64_t> holders;
-    for (std::int64_t id : store_.ContactHolders(account.id)) holders.insert(id);
     for (auto& [folded, other] : byName_)
-        SendFrame(*other, holders.count(other->account.id) ? listed : plain, {}, false);
+        SendFrame(*other, other->contacts.count(account.id) ? listed : plain, {}, false);
 }
 
 void ChatServer::RenameOnline(Client& client, const std::string& nickname) {
@@ -423,31 +454,273 @@ void ChatServer::RenameOnline(Client& client, const std::string& nickname) {
     BroadcastOnline(client);
 }
 
-// ---- History --------------------------------------------------------------------------
+// ---- Messages and the store ----------------------------------------------------------
+
+std::string ChatServer::ReceiptKey(std::string_view senderName, std::string_view window) {
+    // The field separator cannot occur in either field, so the pair is unambiguous.
+    std::string key = AsciiLower(senderName);
+    key += FieldSeparator;
+    key += window;
+    return key;
+}
+
+std::string ChatServer::BoxFullText(std::string_view recipient) {
+    return "The message was not delivered: too many messages are waiting for " +
+           std::string(recipient) + ".";
+}
 
 void ChatServer::RecordMessage(const Account& from, const Account& to, std::string_view html) {
     ++stats_.relayed;
-    store_.QueueHistory(from.id, from.nickname, to.id, to.nickname, html);
-    ScheduleFlush();
+    if (history_.size() >= kMaxWaitingHistory) {
+        Log(LogLevel::Warning,
+            "history: the database refuses rows; the oldest waiting row is lost");
+        history_.erase(history_.begin());
+    }
+    history_.push_back({from.id, from.nickname, to.id, to.nickname, std::string(html), Now()});
+    ScheduleFlush(std::chrono::milliseconds(config_.historyFlushMs));
 }
 
-void ChatServer::ScheduleFlush() {
-    if (config_.historyFlushMs <= 0) {
-        store_.FlushHistory();
+void ChatServer::Deliver(const ClientPtr& sender, Client& recipient, std::string html,
+                         std::string window) {
+    if (recipient.unconfirmedCount >= static_cast<std::size_t>(config_.waitingMaxMessages) ||
+        recipient.unconfirmedBytes + html.size() > config_.waitingMaxBytes) {
+        Send(*sender, cmd::Encode(cmd::TechMsg{BoxFullText(recipient.account.nickname)}));
+        return;
+    }
+    const Account& from = sender->account;
+    SendFrame(recipient, Wrap(cmd::Encode(cmd::PrivMsgToClient{from.nickname, html, window,
+                                                               std::to_string(from.id)})));
+    auto d = std::make_shared<Delivery>();
+    d->recipientName = recipient.account.nickname;
+    d->sender = sender;
+    recipient.unconfirmed[ReceiptKey(from.nickname, window)].push_back(d);
+    ++recipient.unconfirmedCount;
+    recipient.unconfirmedBytes += html.size();
+    d->message = {recipient.account.id, from.id, from.nickname, std::move(html), std::move(window)};
+    toKeep_.push_back(d);
+    // Last: with no batch delay this writes the batch at once.
+    RecordMessage(from, recipient.account, d->message.html);
+}
+
+void ChatServer::TellSender(Delivery& d, const std::string& extra) {
+    std::string text;
+    ClientPtr sender = d.sender.lock();
+    if (!d.senderTold && sender && sender->open)
+        text = cmd::Encode(cmd::RPrivMsg{d.recipientName, "OK", d.message.windowName});
+    d.senderTold = true;
+    if (!sender || !sender->open) return;
+    text += extra;
+    if (!text.empty()) Send(*sender, text);
+}
+
+bool ChatServer::Confirm(Client& recipient, std::string_view senderName, std::string_view window) {
+    auto it = recipient.unconfirmed.find(ReceiptKey(senderName, window));
+    if (it == recipient.unconfirmed.end()) return false;
+    DeliveryPtr d = std::move(it->second.front());
+    it->second.pop_front();
+    if (it->second.empty()) recipient.unconfirmed.erase(it);
+    --recipient.unconfirmedCount;
+    recipient.unconfirmedBytes -= d->message.html.size();
+    d->confirmed = true;
+    if (d->storedId) {
+        confirmedIds_.push_back(d->storedId);
+        ScheduleFlush(std::chrono::milliseconds(config_.historyFlushMs));
+    }
+    const std::string receipt =
+        cmd::Encode(cmd::RRPrivMsg{recipient.account.nickname, std::string(window)});
+    ClientPtr sender = d->sender.lock();
+    if (sender && sender->open && sender->loggedOn && sender->folded == AsciiLower(senderName)) {
+        TellSender(*d, receipt);
+    } else {
+        // The receipt goes to whoever is online under that name now.
+        TellSender(*d);
+        if (Client* now = FindOnline(senderName)) Send(*now, receipt);
+    }
+    return true;
+}
+
+void ChatServer::StartOfflineDelivery(const ClientPtr& client) {
+    // Whatever an earlier session of this user left unconfirmed is kept first, so that
+    // this one finds it in the store.
+    Flush();
+    client->offlineAfter = 0;
+    asio::co_spawn(
+        executor_,
+        [this, client]() -> asio::awaitable<void> {
+            const std::int64_t id = client->account.id;
+            try {
+                const auto query = [id](Store& s) { return s.LastOfflineId(id); };
+                client->offlineUpTo = co_await Db(query);
+            } catch (const StoreUnavailable&) {
+                co_return;  // they stay kept for the next logon
+            }
+            co_await SendOfflineBatch(client);
+        },
+        asio::detached);
+}
+
+asio::awaitable<void> ChatServer::SendOfflineBatch(ClientPtr client) {
+    if (!client->open || !client->loggedOn || client->offlineAfter >= client->offlineUpTo)
+        co_return;
+    const std::int64_t id = client->account.id, after = client->offlineAfter,
+                       upTo = client->offlineUpTo;
+    // Well inside the session's queue limit, beside whatever else is queued.
+    const std::size_t batchBytes = std::min(kBatchText, config_.maxQueueBytes / 4);
+    std::vector<OfflineMessage> batch;
+    try {
+        const auto query2 = [=](Store& s) {
+            return s.OfflineFor(id, after, upTo, kOfflineBatchMessages, batchBytes);
+        };
+        batch = co_await Db(query2);
+    } catch (const StoreUnavailable&) {
+        co_return;  // they stay kept for the next logon
+    }
+    if (batch.empty() || !client->open || !client->loggedOn) co_return;
+    std::string text;
+    for (OfflineMessage& m : batch) {
+        text += cmd::Encode(
+            cmd::PrivMsgToClient{m.senderName, m.html, m.windowName, std::to_string(m.senderId)});
+        auto d = std::make_shared<Delivery>();
+        d->storedId = m.id;
+        d->senderTold = true;  // the sender heard STORED or OK when it was kept
+        d->recipientName = client->account.nickname;
+        client->unconfirmed[ReceiptKey(m.senderName, m.windowName)].push_back(d);
+        ++client->unconfirmedCount;
+        client->unconfirmedBytes += m.html.size();
+        d->message = {id, m.senderId, std::move(m.senderName), std::move(m.html),
+                      std::move(m.windowName)};
+        client->offlineAfter = m.id;
+    }
+    // The next batch once this one has left: a large store never floods the queue.
+    std::weak_ptr<Client> weak = client;
+    SendFrame(*client, Wrap(text), [this, weak] {
+        if (ClientPtr c = weak.lock())
+            asio::co_spawn(executor_, SendOfflineBatch(c), asio::detached);
+    });
+}
+
+std::shared_ptr<ChatServer::Batch> ChatServer::TakeBatch() {
+    auto batch = std::make_shared<Batch>();
+    batch->history.swap(history_);
+    batch->confirmed.swap(confirmedIds_);
+    for (DeliveryPtr& d : toKeep_) {
+        if (d->confirmed) continue;
+        batch->keep.push_back(d->message);
+        batch->kept.push_back(std::move(d));
+    }
+    toKeep_.clear();
+    return batch;
+}
+
+void ChatServer::BatchWritten(Batch& batch, const std::vector<std::int64_t>& ids) {
+    for (std::size_t i = 0; i < batch.kept.size(); ++i) {
+        Delivery& d = *batch.kept[i];
+        if (ids[i] == 0) {
+            if (!d.confirmed) toKeep_.push_back(batch.kept[i]);  // not kept: try again
+            ScheduleFlush(kRetryDelay);
+        } else if (d.confirmed) {
+            // Confirmed while the batch was on its way: the kept copy goes again.
+            confirmedIds_.push_back(ids[i]);
+            ScheduleFlush(std::chrono::milliseconds(config_.historyFlushMs));
+        } else {
+            d.storedId = ids[i];
+            TellSender(d);
+        }
+    }
+}
+
+void ChatServer::BatchFailed(Batch& batch) {
+    // Nothing was written: everything waits for the next try, oldest first.
+    history_.insert(history_.begin(), std::make_move_iterator(batch.history.begin()),
+                    std::make_move_iterator(batch.history.end()));
+    if (history_.size() > kMaxWaitingHistory) {
+        Log(LogLevel::Warning, "history: the database refuses rows; " +
+                                   std::to_string(history_.size() - kMaxWaitingHistory) +
+                                   " waiting rows are lost");
+        history_.erase(
+            history_.begin(),
+            history_.begin() + static_cast<std::ptrdiff_t>(history_.size() - kMaxWaitingHistory));
+    }
+    toKeep_.insert(toKeep_.begin(), batch.kept.begin(), batch.kept.end());
+    confirmedIds_.insert(confirmedIds_.begin(), batch.confirmed.begin(), batch.confirmed.end());
+    ScheduleFlush(kRetryDelay);
+}
+
+void ChatServer::ScheduleFlush(std::chrono::milliseconds delay) {
+    if (delay.count() <= 0) {
+        Flush();
         return;
     }
     if (flushArmed_) return;
     flushArmed_ = true;
-    flushTimer_.expires_after(std::chrono::milliseconds(config_.historyFlushMs));
+    flushTimer_.expires_after(delay);
     flushTimer_.async_wait([this](const std::error_code& ec) {
+        if (ec) return;
         flushArmed_ = false;
-        if (!ec) store_.FlushHistory();
+        Flush();
     });
 }
 
 void ChatServer::Flush() {
+    if (flushArmed_) {
+        flushTimer_.cancel();
+        flushArmed_ = false;
+    }
+    if (history_.empty() && toKeep_.empty() && confirmedIds_.empty()) return;
+    std::shared_ptr<Batch> batch = TakeBatch();
+    asio::co_spawn(
+        executor_,
+        [this, batch]() -> asio::awaitable<void> {
+            bool written = false;
+            std::vector<std::int64_t> ids;
+            try {
+                const auto query3 = [batch](Store& s) {
+                    return s.WriteBatch(batch->history, batch->keep, batch->confirmed);
+                };
+                ids = co_await Db(query3);
+                written = ids.size() == batch->keep.size();
+            } catch (const StoreUnavailable&) {
+            }
+            if (written) {
+                DbAnswered();
+                BatchWritten(*batch, ids);
+            } else {
+                BatchFailed(*batch);
+            }
+        },
+        asio::detached);
+}
+
+void ChatServer::FlushAndWait() {
     flushTimer_.cancel();
-    store_.FlushHistory();
+    flushArmed_ = false;
+    if (history_.empty() && toKeep_.empty() && confirmedIds_.empty()) return;
+    std::shared_ptr<Batch> batch = TakeBatch();
+    auto write = [this, batch] {
+        try {
+            store_.WriteBatch(batch->history, batch->keep, batch->confirmed);
+        } catch (const StoreUnavailable& e) {
+            Log(LogLevel::Error, std::string("stop: pending messages not written: ") + e.what());
+        }
+    };
+    if (!dbThread_) return write();
+    std::promise<void> done;
+    asio::post(dbThread_->get_executor(), [&] {
+        write();
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
+void ChatServer::DbAnswered() {
+    if (!dbDown_.load(std::memory_order_relaxed) || !dbDown_.exchange(false)) return;
+    Log(LogLevel::Info, "database available again");
+}
+
+void ChatServer::DbRefused(const std::string& why) {
+    if (dbDown_.exchange(true)) return;
+    Log(LogLevel::Warning,
+        "database unavailable (" + why + "); relaying goes on, requests that need it are refused");
 }
 
 // ---- Timers and stop ------------------------------------------------------------------

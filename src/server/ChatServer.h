@@ -1,21 +1,27 @@
 // SPDX-License-Identifier: MIT
 // The core of tarnixd's chat logic: who is connected and who is online, sending and
 // broadcasting, and the check every command passes before its handler runs. What each
-// command does lives in handlers/, one file per command family. Runs on one executor; only
-// password hashing leaves it (for a thread pool) and comes back.
+// command does lives in handlers/, one file per command family. Runs on one executor;
+// password hashing (a thread pool) and every store call (one database thread, Db) leave it
+// and come back.
 #pragma once
 
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
+#include <asio/co_spawn.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/thread_pool.hpp>
+#include <asio/use_awaitable.hpp>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -27,11 +33,26 @@
 #include "server/Connection.h"
 #include "server/HashQueue.h"
 #include "server/KeyPool.h"
-#include "server/rooms/RoomRegistry.h"
 #include "server/LogonGuard.h"
+#include "server/rooms/RoomRegistry.h"
 #include "server/store/Store.h"
 
 namespace tarnix::server {
+
+struct Client;
+
+// A message handed to an online recipient. It stays the server's until the recipient
+// confirms it (RRPrivMsg): kept in the store by the next batch unless confirmed before,
+// and its sender hears OK once it is confirmed or kept, whichever comes first.
+struct Delivery {
+    OfflineEntry message;
+    std::string recipientName;
+    std::weak_ptr<Client> sender;
+    std::int64_t storedId = 0;  // its row in the store, once kept
+    bool confirmed = false;
+    bool senderTold = false;
+};
+using DeliveryPtr = std::shared_ptr<Delivery>;
 
 // Event-thread time (microseconds) still to be used; it refills at the configured rate, and
 // whoever is in debt waits while the others go on.
@@ -49,9 +70,15 @@ struct Client {
     std::string folded;  // AsciiLower of the nickname, for lookups
     std::chrono::steady_clock::time_point lastHeard = std::chrono::steady_clock::now();
     std::uint64_t dropped = 0;
-    // Senders (folded) whose messages this client got and has not yet confirmed; only
-    // they may receive a delivery receipt from it.
-    std::unordered_map<std::string, int> awaitingReceipt;
+    // Messages this client got and has not yet confirmed, per sender and window (see
+    // ChatServer::ReceiptKey) in the order they were sent: each RRPrivMsg confirms the
+    // oldest of its pair, and only a pair listed here may send one.
+    std::unordered_map<std::string, std::deque<DeliveryPtr>> unconfirmed;
+    std::size_t unconfirmedCount = 0, unconfirmedBytes = 0;
+    // Kept messages handed out so far at this logon (row IDs up to offlineUpTo).
+    std::int64_t offlineAfter = 0, offlineUpTo = 0;
+    // Users (IDs) on this client's contact list, for presence without the store.
+    std::unordered_set<std::int64_t> contacts;
     // File offers made to this client that it has not yet answered, by offering user
     // (folded) and file name: one user may offer several files to the same peer.
     std::set<std::pair<std::string, std::string>> offersFrom;
@@ -73,9 +100,10 @@ struct ServerStats {
 
 class ChatServer {
 public:
-    // hashPool may be null: hashing then runs inline (tests, fuzzing).
+    // hashPool and dbThread may be null: hashing and store calls then run inline (tests,
+    // fuzzing). dbThread must have exactly one thread: store calls run in order.
     ChatServer(asio::any_io_executor executor, Store& store, const ServerConfig& config,
-               asio::thread_pool* hashPool);
+               asio::thread_pool* hashPool, asio::thread_pool* dbThread = nullptr);
     ~ChatServer();
 
     // ---- What the sessions and the process use ----
@@ -100,8 +128,11 @@ public:
 
     // Sends the keep-alive to every client and closes those silent for three intervals.
     void KeepAliveTick();
-    // Writes what is pending to the store (history batch).
+    // Hands what waits for the store (history, messages to keep, confirmations) to the
+    // database thread now.
     void Flush();
+    // The same, and waits until it is written (server stop).
+    void FlushAndWait();
     // Closes every connection (server stop); nobody is told about anybody.
     void CloseAll();
 
@@ -116,7 +147,21 @@ public:
 
     // ---- What the command handlers use ----
 
-    Store& Data() { return store_; }
+    // Runs fn(Store&) on the database thread and resumes on the event thread with its
+    // result. Throws StoreUnavailable when the database refused; HandleBody answers that
+    // with a TechMsg, so handlers need not catch it. Nothing a handler holds may be
+    // trusted across the wait: check client->open, look online users up again.
+    // Pass a named closure (`const auto query = [...](Store& s) {...};`), not a temporary:
+    // GCC 12 destroys a capturing closure made inside a co_await expression twice.
+    template <class Fn>
+    asio::awaitable<std::invoke_result_t<Fn&, Store&>> Db(Fn&& fn) {
+        using Result = std::invoke_result_t<Fn&, Store&>;
+        static_assert(!std::is_void_v<Result>, "a store call returns its answer");
+        if (!dbThread_) co_return RunDb(fn);
+        co_return co_await asio::co_spawn(
+            dbThread_->get_executor(),
+            [&fn, this]() -> asio::awaitable<Result> { co_return RunDb(fn); }, asio::use_awaitable);
+    }
     RoomRegistry& Rooms() { return rooms_; }
     const ServerConfig& Config() const { return config_; }
 
@@ -144,7 +189,7 @@ public:
     // session of the same nickname (which learns why and is closed): the others saw no
     // change, so nobody is told.
     bool GoOnline(const ClientPtr& client, const Account& account);
-    // Announces a logon to everyone online (contact holders also get CLOnLine).
+    // Announces a logon to everyone online (those who list the user also get CLOnLine).
     void BroadcastOnline(const Client& client);
     void BroadcastOffline(const Account& account);
     // Renames an online client: the others see the old name leave and the new one arrive.
@@ -152,6 +197,18 @@ public:
 
     // A message went from one user to another: counted and kept in the history.
     void RecordMessage(const Account& from, const Account& to, std::string_view html);
+    // Hands a message to an online recipient (see Delivery); a recipient with too much
+    // waiting refuses it and the sender is told so.
+    void Deliver(const ClientPtr& sender, Client& recipient, std::string html, std::string window);
+    // The recipient confirmed the oldest message of this sender and window; false when
+    // there is none.
+    bool Confirm(Client& recipient, std::string_view senderName, std::string_view window);
+    // Hands the kept messages to a session that just logged on, a batch at a time as its
+    // queue drains.
+    void StartOfflineDelivery(const ClientPtr& client);
+    static std::string ReceiptKey(std::string_view senderName, std::string_view window);
+    // What a sender hears when the recipient has too many messages waiting.
+    static std::string BoxFullText(std::string_view recipient);
 
     // Password work, on the hash pool when there is one, in turns per client address.
     asio::awaitable<bool> VerifyOff(ClientPtr client, std::string password, std::string record);
@@ -170,7 +227,33 @@ public:
     void NicknameChanged(std::string_view from, std::string_view to);
 
 private:
-    void ScheduleFlush();
+    struct Batch {
+        std::vector<HistoryEntry> history;
+        std::vector<OfflineEntry> keep;
+        std::vector<DeliveryPtr> kept;  // in the order of keep
+        std::vector<std::int64_t> confirmed;
+    };
+
+    void ScheduleFlush(std::chrono::milliseconds delay);
+    std::shared_ptr<Batch> TakeBatch();
+    void BatchWritten(Batch& batch, const std::vector<std::int64_t>& ids);
+    void BatchFailed(Batch& batch);
+    void TellSender(Delivery& d, const std::string& extra = {});
+    asio::awaitable<void> SendOfflineBatch(ClientPtr client);
+    // One store call on the calling thread, noting whether the database answered.
+    template <class Fn>
+    auto RunDb(Fn& fn) {
+        try {
+            return fn(store_);
+        } catch (const StoreUnavailable& e) {
+            DbRefused(e.what());
+            throw;
+        }
+    }
+    // Log the change of state once. Reads go on beside another program's lock, so only a
+    // written batch counts as the database being back.
+    void DbAnswered();
+    void DbRefused(const std::string& why);
     // Counts work a session did; heavy commands cost at least the configured minimum.
     void Charge(Client& client, std::chrono::steady_clock::duration used, bool heavy,
                 std::chrono::steady_clock::time_point now);
@@ -183,9 +266,15 @@ private:
     const ServerConfig& config_;
     RoomRegistry rooms_;
     asio::thread_pool* hashPool_;
+    asio::thread_pool* dbThread_;
     KeyPool keys_;
     asio::steady_timer flushTimer_;
     bool flushArmed_ = false;
+    std::atomic<bool> dbDown_{false};
+    // Waiting for the next batch.
+    std::vector<HistoryEntry> history_;
+    std::vector<DeliveryPtr> toKeep_;
+    std::vector<std::int64_t> confirmedIds_;
     std::unordered_set<ClientPtr> clients_;
     std::unordered_map<std::string, ClientPtr> byName_;  // folded nickname -> online client
     std::unordered_map<std::int64_t, ClientPtr> byId_;

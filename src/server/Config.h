@@ -87,6 +87,13 @@ struct ServerConfig {
     std::size_t photoMaxBytes = 64 * 1024;
     int historyMaxLines = 1000;
     int historyFlushMs = 50;
+    // Messages (and bytes of message text) that may wait for one recipient's confirmation,
+    // kept in the store or delivered but not yet confirmed; a sender past it is refused.
+    int waitingMaxMessages = 1000;
+    std::size_t waitingMaxBytes = 8 << 20;
+    // How long a database call waits for another program's lock before it is answered
+    // with "database unavailable".
+    int dbBusyTimeoutMs = 200;
     std::size_t maxRoomsPerSession = 4;
     // Room lines: the largest HTML field a ChatMsg may carry, and how many lines one session
     // may send (a burst, then so many per minute); the rest are dropped.

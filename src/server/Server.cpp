@@ -69,7 +69,15 @@ std::string Server::Start() {
     if (config_.hashThreads > 0)
         hashPool_ =
             std::make_unique<asio::thread_pool>(static_cast<std::size_t>(config_.hashThreads));
-    chat_ = std::make_unique<ChatServer>(io_.get_executor(), store_, config_, hashPool_.get());
+    dbThread_ = std::make_unique<asio::thread_pool>(1);
+    // The chat core reads the nicknames and rooms at construction, before anything else
+    // uses the store (and so before the database thread has work).
+    try {
+        chat_ = std::make_unique<ChatServer>(io_.get_executor(), store_, config_, hashPool_.get(),
+                                             dbThread_.get());
+    } catch (const StoreUnavailable& e) {
+        return std::string("the database cannot be read: ") + e.what();
+    }
 
     asio::co_spawn(io_, AcceptChat(), asio::detached);
     // The relays are not served yet: their ports are held and announced, and a connection
@@ -150,10 +158,12 @@ void Server::Stop() {
     httpAcceptor_.close(ec);
     keepAlive_.cancel();
     if (chat_) {
-        chat_->Flush();
+        // Messages not yet confirmed are kept for the next logon of their recipients.
         chat_->CloseAll();
+        chat_->FlushAndWait();
     }
     if (hashPool_) hashPool_->stop();
+    if (dbThread_) dbThread_->join();
 }
 
 }  // namespace tarnix::server

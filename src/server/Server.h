@@ -8,7 +8,6 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/thread_pool.hpp>
-
 #include <memory>
 #include <string>
 
@@ -45,6 +44,8 @@ private:
     ServerConfig& config_;
     Store& store_;
     std::unique_ptr<asio::thread_pool> hashPool_;
+    // Every store call runs here, in order, off the event thread.
+    std::unique_ptr<asio::thread_pool> dbThread_;
     asio::ip::tcp::acceptor chatAcceptor_, voiceAcceptor_, videoAcceptor_, httpAcceptor_;
     asio::steady_timer keepAlive_;
     std::unique_ptr<ChatServer> chat_;

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // tarnixd: prints one line with the bound ports, then serves until SIGINT or SIGTERM.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -35,6 +37,24 @@ std::filesystem::path ProgramFolder(const char* argv0) {
     return self.parent_path();
 }
 
+// One tarnixd per database: a second one would log the same users on twice. The lock
+// lives in a file beside the database and goes with the process, however it ends.
+bool LockDatabase(const std::filesystem::path& db, std::string& error) {
+    const std::string path = db.string() + ".lock";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = "cannot create the lock file " + path;
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        error = "the database " + db.string() + " is in use by another tarnixd (lock file " + path +
+                ")";
+        return false;
+    }
+    return true;  // the descriptor stays open for the life of the process
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,19 +78,29 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
 
+    if (std::string lockError; !LockDatabase(config.dbPath, lockError)) {
+        std::cerr << "tarnixd: " << lockError << "\n";
+        return 1;
+    }
     SqliteStore store(config.dbPath.string());
     if (!store.Open()) {
         std::cerr << "tarnixd: cannot open database " << config.dbPath << ": " << store.Error()
                   << "\n";
         return 1;
     }
-    if (config.seedDemo && store.IsEmpty()) {
-        if (!store.SeedDemo(config.pbkdf2Iterations)) {
-            std::cerr << "tarnixd: cannot seed the demo data\n";
-            return 1;
+    try {
+        if (config.seedDemo && store.IsEmpty()) {
+            if (!store.SeedDemo(config.pbkdf2Iterations)) {
+                std::cerr << "tarnixd: cannot seed the demo data\n";
+                return 1;
+            }
+            Log(LogLevel::Info, "seeded the demo accounts");
         }
-        Log(LogLevel::Info, "seeded the demo accounts");
+    } catch (const StoreUnavailable& e) {
+        std::cerr << "tarnixd: cannot seed the demo data: " << e.what() << "\n";
+        return 1;
     }
+    store.SetBusyTimeout(config.dbBusyTimeoutMs);
 
     asio::io_context io(1);
     Server server(io, config, store);

@@ -19,35 +19,41 @@ bool LooksLikeJpeg(std::string_view data) {
 
 }  // namespace
 
-void OnGetInfo(ChatServer& server, Client& client, const cmd::GetInfo& request) {
-    std::optional<Account> a = server.Data().FindByName(request.nickname);
+asio::awaitable<void> OnGetInfo(ChatServer& server, ClientPtr client, cmd::GetInfo request) {
+    const auto query = [nick = request.nickname](Store& s) { return s.FindByName(nick); };
+    std::optional<Account> a = co_await server.Db(query);
     if (!a) {
-        server.Drop(client, "details of no user");
-        return;
+        server.Drop(*client, "details of no user");
+        co_return;
     }
-    server.Send(client, cmd::Encode(cmd::RGetInfo{a->nickname, a->country, a->sex,
-                                                  std::to_string(a->age)}));
+    server.Send(*client, cmd::Encode(cmd::RGetInfo{a->nickname, a->country, a->sex,
+                                                   std::to_string(a->age)}));
 }
 
-void OnGetPhoto(ChatServer& server, Client& client, const cmd::GetPhoto& request) {
-    std::optional<Account> a = server.Data().FindByName(request.nickname);
-    if (!a) {
-        server.Drop(client, "photo of no user");
-        return;
+asio::awaitable<void> OnGetPhoto(ChatServer& server, ClientPtr client, cmd::GetPhoto request) {
+    const auto query2 = [nick = request.nickname](Store& s) {
+        std::optional<std::pair<std::string, std::string>> out;
+        if (std::optional<Account> a = s.FindByName(nick)) out.emplace(a->nickname, s.Photo(a->id));
+        return out;
+    };
+    std::optional<std::pair<std::string, std::string>> found = co_await server.Db(query2);
+    if (!found) {
+        server.Drop(*client, "photo of no user");
+        co_return;
     }
-    server.Send(client, cmd::Encode(cmd::RGetPhoto{a->nickname,
-                                                   EscapeBinaryField(server.Data().Photo(a->id))}));
+    server.Send(*client,
+                cmd::Encode(cmd::RGetPhoto{found->first, EscapeBinaryField(found->second)}));
 }
 
 asio::awaitable<void> OnSetInfo(ChatServer& server, ClientPtr client, cmd::SetInfo request) {
-    Store& store = server.Data();
     const bool admin = client->account.type >= 3;
     const std::string& shown = request.shownUser;
     if (!admin && AsciiLower(shown) != client->folded) {
         server.Drop(*client, "details of another user");
         co_return;
     }
-    std::optional<Account> target = store.FindByName(shown);
+    const auto query3 = [&shown](Store& s) { return s.FindByName(shown); };
+    std::optional<Account> target = co_await server.Db(query3);
     if (!target) {
         server.Drop(*client, "details of no user");
         co_return;
@@ -88,15 +94,35 @@ asio::awaitable<void> OnSetInfo(ChatServer& server, ClientPtr client, cmd::SetIn
         if (!same && !adminOwn) newHash = co_await server.HashOff(client, password);
         client->busy = false;
         if (!client->open) co_return;
-        target = store.FindById(targetId);
+        const auto query4 = [targetId](Store& s) { return s.FindById(targetId); };
+        target = co_await server.Db(query4);
         if (!target) co_return;
     }
     const std::string sex = SexFromGender(request.gender);
     const int age = SafeStrToInt(request.age);
-    if (!store.UpdateDetails(target->id, nick, request.country, sex, age))
-        co_return refuse("The nickname " + nick + " is already taken.");
-    if (!newHash.empty()) store.UpdatePassword(target->id, newHash);
-    if (rename) server.NicknameChanged(target->nickname, nick);
+    const std::int64_t targetId = target->id;
+    const auto query5 = [&](Store& s) {
+        if (!s.UpdateDetails(targetId, nick, request.country, sex, age)) return false;
+        if (!newHash.empty()) s.UpdatePassword(targetId, newHash);
+        return true;
+    };
+    // A new nickname is held while it is written (see OnNewUser), and checked again: the
+    // password work above let other requests run.
+    if (rename) {
+        if (server.NicknameTaken(nick, target->nickname))
+            co_return refuse("The nickname " + nick + " is already taken.");
+        server.NicknameChanged({}, nick);
+    }
+    bool updated = false;
+    try {
+        updated = co_await server.Db(query5);
+    } catch (const StoreUnavailable&) {
+        if (rename) server.NicknameChanged(nick, {});
+        throw;
+    }
+    if (rename) server.NicknameChanged(updated ? target->nickname : nick, {});
+    if (!client->open) co_return;
+    if (!updated) co_return refuse("The nickname " + nick + " is already taken.");
 
     if (Client* online = server.OnlineById(target->id)) {
         online->account.country = request.country;
@@ -114,26 +140,27 @@ asio::awaitable<void> OnSetInfo(ChatServer& server, ClientPtr client, cmd::SetIn
                                                    password, shown}));
 }
 
-void OnSetPhoto(ChatServer& server, Client& client, const cmd::SetPhoto& request) {
-    const bool admin = client.account.type >= 3;
+asio::awaitable<void> OnSetPhoto(ChatServer& server, ClientPtr client, cmd::SetPhoto request) {
+    const bool admin = client->account.type >= 3;
     std::string shown = request.shownUser;
-    if (!client.renamedFrom.empty() && AsciiLower(shown) == client.renamedFrom)
-        shown = client.renamedTo;
-    if (!admin && AsciiLower(shown) != client.folded) {
-        server.Drop(client, "photo of another user");
-        return;
-    }
-    std::optional<Account> target = server.Data().FindByName(shown);
-    if (!target) {
-        server.Drop(client, "photo of no user");
-        return;
+    if (!client->renamedFrom.empty() && AsciiLower(shown) == client->renamedFrom)
+        shown = client->renamedTo;
+    if (!admin && AsciiLower(shown) != client->folded) {
+        server.Drop(*client, "photo of another user");
+        co_return;
     }
     const std::string photo = UnescapeBinaryField(request.photo);
     if (!photo.empty() && (photo.size() > server.Config().photoMaxBytes || !LooksLikeJpeg(photo))) {
-        server.Drop(client, "photo too large or not a JPEG");
-        return;
+        server.Drop(*client, "photo too large or not a JPEG");
+        co_return;
     }
-    server.Data().SetPhoto(target->id, photo);
+    const auto query6 = [&](Store& s) {
+        std::optional<Account> target = s.FindByName(shown);
+        if (target) s.SetPhoto(target->id, photo);
+        return target.has_value();
+    };
+    const bool found = co_await server.Db(query6);
+    if (!found) server.Drop(*client, "photo of no user");
 }
 
 }  // namespace tarnix::server

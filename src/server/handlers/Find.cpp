@@ -10,17 +10,19 @@
 
 namespace tarnix::server {
 
-void OnFind(ChatServer& server, Client& client, const cmd::Find& request) {
+asio::awaitable<void> OnFind(ChatServer& server, ClientPtr client, cmd::Find request) {
     const std::string none = cmd::Encode(cmd::RFind{.result = "NO"});
     std::optional<FindQuery> query = ParseFindQuery(request.filter);
     if (!query) {
-        server.Send(client, none);
-        return;
+        server.Send(*client, none);
+        co_return;
     }
-    std::vector<Account> hits = server.Data().Find(*query, server.Config().findMaxHits);
+    const int limit = server.Config().findMaxHits;
+    const auto search = [&](Store& s) { return s.Find(*query, limit); };
+    std::vector<Account> hits = co_await server.Db(search);
     if (hits.empty()) {
-        server.Send(client, none);
-        return;
+        server.Send(*client, none);
+        co_return;
     }
     std::vector<std::string> commands;
     for (const Account& a : hits) {
@@ -32,7 +34,7 @@ void OnFind(ChatServer& server, Client& client, const cmd::Find& request) {
                                                   .age = std::to_string(a.age),
                                                   .status = online ? "Online" : "Offline"}));
     }
-    server.SendMany(client, commands);
+    server.SendMany(*client, commands);
 }
 
 }  // namespace tarnix::server

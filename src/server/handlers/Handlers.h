@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The command handlers of tarnixd, one source file per command family. CommandRules says
-// which command goes where and checks the sender before any of these runs.
+// which command goes where and checks the sender before any of these runs. A handler that
+// needs the store is a coroutine and reaches it through ChatServer::Db (one call, one trip
+// to the database thread); the others stay plain functions.
 #pragma once
 
 #include <asio/awaitable.hpp>
@@ -28,15 +30,15 @@ void OnKeepAlive(ChatServer& server, Client& client, const cmd::KeepAlive& reque
 
 // Presence.cpp: who is online, the contact list.
 void OnGetAllOnLine(ChatServer& server, Client& client, const cmd::GetAllOnLine& request);
-void OnGetCList(ChatServer& server, Client& client, const cmd::GetCList& request);
-void OnAddCList(ChatServer& server, Client& client, const cmd::AddCList& request);
-void OnDelCList(ChatServer& server, Client& client, const cmd::DelCList& request);
+asio::awaitable<void> OnGetCList(ChatServer& server, ClientPtr client, cmd::GetCList request);
+asio::awaitable<void> OnAddCList(ChatServer& server, ClientPtr client, cmd::AddCList request);
+asio::awaitable<void> OnDelCList(ChatServer& server, ClientPtr client, cmd::DelCList request);
 
 // Ticker.cpp: the info lines.
-void OnGetBInfo(ChatServer& server, Client& client, const cmd::GetBInfo& request);
+asio::awaitable<void> OnGetBInfo(ChatServer& server, ClientPtr client, cmd::GetBInfo request);
 
 // Messages.cpp: private messages and their delivery receipts.
-void OnPrivMsg(ChatServer& server, Client& client, const cmd::PrivMsg& request);
+asio::awaitable<void> OnPrivMsg(ChatServer& server, ClientPtr client, cmd::PrivMsg request);
 void OnRRPrivMsg(ChatServer& server, Client& client, const cmd::RRPrivMsg& request);
 
 // Transfer.cpp: file offers and their answers.
@@ -44,18 +46,18 @@ void OnPrivFile(ChatServer& server, Client& client, const cmd::PrivFile& request
 void OnRPrivFile(ChatServer& server, Client& client, const cmd::RPrivFile& request);
 
 // Details.cpp: user details and photo.
-void OnGetInfo(ChatServer& server, Client& client, const cmd::GetInfo& request);
-void OnGetPhoto(ChatServer& server, Client& client, const cmd::GetPhoto& request);
+asio::awaitable<void> OnGetInfo(ChatServer& server, ClientPtr client, cmd::GetInfo request);
+asio::awaitable<void> OnGetPhoto(ChatServer& server, ClientPtr client, cmd::GetPhoto request);
 asio::awaitable<void> OnSetInfo(ChatServer& server, ClientPtr client, cmd::SetInfo request);
-void OnSetPhoto(ChatServer& server, Client& client, const cmd::SetPhoto& request);
+asio::awaitable<void> OnSetPhoto(ChatServer& server, ClientPtr client, cmd::SetPhoto request);
 
 // Find.cpp: the user search.
-void OnFind(ChatServer& server, Client& client, const cmd::Find& request);
+asio::awaitable<void> OnFind(ChatServer& server, ClientPtr client, cmd::Find request);
 
 // History.cpp: the server-kept message history.
-void OnGetHList(ChatServer& server, Client& client, const cmd::GetHList& request);
-void OnGetHist(ChatServer& server, Client& client, const cmd::GetHist& request);
-void OnDelHist(ChatServer& server, Client& client, const cmd::DelHist& request);
+asio::awaitable<void> OnGetHList(ChatServer& server, ClientPtr client, cmd::GetHList request);
+asio::awaitable<void> OnGetHist(ChatServer& server, ClientPtr client, cmd::GetHist request);
+asio::awaitable<void> OnDelHist(ChatServer& server, ClientPtr client, cmd::DelHist request);
 
 // Rooms.cpp: the room directory, entering and leaving rooms, members, room lines,
 // invitations and the administrators' line.

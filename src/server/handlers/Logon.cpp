@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Logon and registration: the password is checked or hashed off the event thread, then the
-// session goes online, gets what waited for it, and everyone online hears of it.
+// session goes online, everyone online hears of it, and what waited for it follows as its
+// queue drains.
+#include <chrono>
+#include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "server/Log.h"
@@ -12,33 +16,9 @@ namespace tarnix::server {
 
 namespace {
 
-// Messages kept while the user was away, in order; each leaves the store once its frame
-// has gone out, so a connection lost on the way keeps them for the next logon.
-void SendOfflineMessages(ChatServer& server, Client& client) {
-    Store& store = server.Data();
-    std::string text;
-    std::vector<std::int64_t> ids;
-    auto flush = [&] {
-        if (text.empty()) return;
-        server.SendFrame(client, server.Wrap(text), [&store, ids] {
-            for (std::int64_t id : ids) store.DeleteOffline(id);
-        });
-        text.clear();
-        ids.clear();
-    };
-    for (const OfflineMessage& m : store.OfflineFor(client.account.id)) {
-        const std::string message = cmd::Encode(
-            cmd::PrivMsgToClient{m.senderName, m.html, m.windowName, std::to_string(m.senderId)});
-        if (!text.empty() && text.size() + message.size() > ChatServer::kBatchText) flush();
-        text += message;
-        ids.push_back(m.id);
-        ++client.awaitingReceipt[AsciiLower(m.senderName)];
-    }
-    flush();
-}
-
 void CompleteLogon(ChatServer& server, const ClientPtr& client, const Account& account,
-                   const std::string& password) {
+                   const std::string& password, std::unordered_set<std::int64_t> contacts) {
+    client->contacts = std::move(contacts);
     const bool takeover = server.GoOnline(client, account);
     const ServerConfig& config = server.Config();
     const std::string local = client->conn->LocalAddress();
@@ -61,7 +41,7 @@ void CompleteLogon(ChatServer& server, const ClientPtr& client, const Account& a
                              .videoHost = config.videoHost.empty() ? local : config.videoHost,
                          }));
     Log(LogLevel::Info, "logon " + account.nickname + " from " + client->conn->RemoteAddress());
-    SendOfflineMessages(server, *client);
+    server.StartOfflineDelivery(client);
     if (!takeover) server.BroadcastOnline(*client);
 }
 
@@ -78,7 +58,6 @@ asio::awaitable<void> OnLogin(ChatServer& server, ClientPtr client, cmd::Login r
         server.Drop(*client, "second logon on one connection");
         co_return;
     }
-    Store& store = server.Data();
     const std::string refused = cmd::Encode(cmd::RLogin{.result = "NO"});
     const std::string address = client->conn->RemoteAddress();
     const std::string key = AsciiLower(request.nickname);
@@ -86,20 +65,42 @@ asio::awaitable<void> OnLogin(ChatServer& server, ClientPtr client, cmd::Login r
     // Earlier failures on this account or from this address make the attempt wait first.
     const auto wait = server.Logons().Attempt(key, address, std::chrono::steady_clock::now());
     if (wait.count() > 0) co_await server.Pause(client, wait);
-    std::optional<Account> account;
-    if (ChatServer::Alive(*client)) account = store.FindByName(request.nickname);
-    const bool barred = !account || store.IsBlacklisted("nick", account->nickname) ||
-                        store.IsBlacklisted("ip", address) ||
-                        store.IsBlacklisted("mac", request.mac);
+    if (!ChatServer::Alive(*client)) co_return;
+    struct Found {
+        std::optional<Account> account;
+        bool barred = true;
+    };
+    const auto query = [&](Store& store) {
+        Found f;
+        f.account = store.FindByName(request.nickname);
+        f.barred = !f.account || store.IsBlacklisted("nick", f.account->nickname) ||
+                   store.IsBlacklisted("ip", address) || store.IsBlacklisted("mac", request.mac);
+        return f;
+    };
+    const Found found = co_await server.Db(query);
+    if (!ChatServer::Alive(*client)) co_return;
     // Unknown and barred nicknames are hashed too, so the answer takes as long as for a
     // wrong password and tells nobody which nicknames exist.
     const bool ok = co_await server.VerifyOff(
-        client, request.password, account ? account->passwordHash : server.DummyRecord());
-    client->busy = false;
+        client, request.password,
+        found.account ? found.account->passwordHash : server.DummyRecord());
     if (!ChatServer::Alive(*client)) co_return;
     // The account may have changed while the hash ran.
-    if (account) account = store.FindById(account->id);
-    if (!ok || barred || !account) {
+    std::optional<Account> account;
+    std::unordered_set<std::int64_t> contacts;
+    if (ok && !found.barred) {
+        const std::int64_t id = found.account->id;
+        const auto query2 = [&](Store& store) {
+            std::optional<Account> a = store.FindById(id);
+            if (a)
+                for (auto& [contact, nick] : store.Contacts(id)) contacts.insert(contact);
+            return a;
+        };
+        account = co_await server.Db(query2);
+    }
+    client->busy = false;
+    if (!ChatServer::Alive(*client)) co_return;
+    if (!ok || found.barred || !account) {
         server.Logons().Failed(key, address, std::chrono::steady_clock::now());
         LogPeer(LogLevel::Info, address,
                 "refused logon for " + request.nickname + " from " + address);
@@ -107,7 +108,7 @@ asio::awaitable<void> OnLogin(ChatServer& server, ClientPtr client, cmd::Login r
         co_return;
     }
     server.Logons().Succeeded(key);
-    CompleteLogon(server, client, *account, request.password);
+    CompleteLogon(server, client, *account, request.password, std::move(contacts));
 }
 
 asio::awaitable<void> OnNewUser(ChatServer& server, ClientPtr client, cmd::NewUser request) {
@@ -115,20 +116,26 @@ asio::awaitable<void> OnNewUser(ChatServer& server, ClientPtr client, cmd::NewUs
         server.Drop(*client, "registration while busy");
         co_return;
     }
-    Store& store = server.Data();
     const std::string& nick = request.nickname;
     const std::string refused = cmd::Encode(cmd::RNewUser{"NO", nick, ""});
+    const std::string address = client->conn->RemoteAddress();
     if (!ValidNewNickname(nick) || server.NicknameTaken(nick) || request.password.size() < 5 ||
-        request.country.size() > kMaxCountryLength || request.email.size() > kMaxEmailLength ||
-        store.IsBlacklisted("nick", nick) ||
-        store.IsBlacklisted("ip", client->conn->RemoteAddress()) ||
-        store.IsBlacklisted("mac", request.mac) || store.FindByName(nick)) {
+        request.country.size() > kMaxCountryLength || request.email.size() > kMaxEmailLength) {
         server.Send(*client, refused);
         co_return;
     }
     client->busy = true;
+    const auto query3 = [&](Store& store) {
+        return !store.IsBlacklisted("nick", nick) && !store.IsBlacklisted("ip", address) &&
+               !store.IsBlacklisted("mac", request.mac) && !store.FindByName(nick);
+    };
+    const bool free = co_await server.Db(query3);
+    if (!free) {
+        client->busy = false;
+        server.Send(*client, refused);
+        co_return;
+    }
     const std::string hash = co_await server.HashOff(client, request.password);
-    client->busy = false;
     if (!ChatServer::Alive(*client)) co_return;
     const ServerConfig& config = server.Config();
     Account a;
@@ -140,13 +147,27 @@ asio::awaitable<void> OnNewUser(ChatServer& server, ClientPtr client, cmd::NewUs
     a.email = request.email;
     a.paintAllowed = config.paintAllowedDefault;
     a.echoAllowed = config.echoAllowedDefault;
-    if (hash.empty() || server.NicknameTaken(nick) || !store.CreateAccount(a)) {
+    // The folded nickname is held while the account is written, so that a registration or
+    // rename running meanwhile cannot take a name that folds like it.
+    std::optional<std::int64_t> created;
+    if (!hash.empty() && !server.NicknameTaken(nick)) {
+        server.NicknameChanged({}, nick);
+        const auto query4 = [&a](Store& store) { return store.CreateAccount(a); };
+        try {
+            // A database that refuses throws past this: a server error, not "taken".
+            created = co_await server.Db(query4);
+        } catch (const StoreUnavailable&) {
+            server.NicknameChanged(nick, {});
+            throw;
+        }
+        if (!created) server.NicknameChanged(nick, {});
+    }
+    client->busy = false;
+    if (!created) {
         server.Send(*client, refused);
         co_return;
     }
-    server.NicknameChanged({}, nick);
-    LogPeer(LogLevel::Info, client->conn->RemoteAddress(),
-            "registered " + nick + " from " + client->conn->RemoteAddress());
+    LogPeer(LogLevel::Info, address, "registered " + nick + " from " + address);
     // The client logs on with nickname and password: echo what it just sent.
     server.Send(*client, cmd::Encode(cmd::RNewUser{"OK", nick, request.password}));
 }

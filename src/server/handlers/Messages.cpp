@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Private messages: relayed at once to an online peer, kept for an offline one, and in
-// both cases written to the history. Delivery receipts go back only to a real sender.
+// Private messages: handed at once to an online peer (and kept until it confirms them),
+// kept in the store for an offline one, and in both cases written to the history.
+// Delivery receipts go back only to a real sender.
 #include <optional>
 #include <string>
 
@@ -8,46 +9,44 @@
 
 namespace tarnix::server {
 
-void OnPrivMsg(ChatServer& server, Client& client, const cmd::PrivMsg& request) {
-    const Account& self = client.account;
-    Client* peer = server.FindOnline(request.peer);
-    std::optional<Account> stored;
-    if (!peer) {
-        stored = server.Data().FindByName(request.peer);
-        if (!stored) {
-            server.Send(client,
-                        cmd::Encode(cmd::TechMsg{"User " + request.peer + " does not exist."}));
-            return;
-        }
+asio::awaitable<void> OnPrivMsg(ChatServer& server, ClientPtr client, cmd::PrivMsg request) {
+    if (Client* peer = server.FindOnline(request.peer)) {
+        server.Deliver(client, *peer, std::move(request.html), std::move(request.window));
+        co_return;
     }
-    const Account& target = peer ? peer->account : *stored;
-    if (peer) {
-        server.SendFrame(
-            *peer, server.Wrap(cmd::Encode(cmd::PrivMsgToClient{
-                       self.nickname, request.html, request.window, std::to_string(self.id)})));
-        ++peer->awaitingReceipt[client.folded];
-        server.Send(client, cmd::Encode(cmd::RPrivMsg{target.nickname, "OK", request.window}));
-    } else {
-        if (!server.Data().StoreOffline(target.id, self.id, self.nickname, request.html,
-                                        request.window)) {
-            server.Send(client, cmd::Encode(cmd::TechMsg{"The message could not be stored."}));
-            return;
-        }
-        server.Send(client, cmd::Encode(cmd::RPrivMsg{target.nickname, "STORED", request.window}));
+    const auto query = [nick = request.peer](Store& s) { return s.FindByName(nick); };
+    std::optional<Account> target = co_await server.Db(query);
+    if (!client->open || !client->loggedOn) co_return;
+    if (!target) {
+        server.Send(*client,
+                    cmd::Encode(cmd::TechMsg{"User " + request.peer + " does not exist."}));
+        co_return;
     }
-    server.RecordMessage(self, target, request.html);
+    // The peer may have logged on meanwhile.
+    if (Client* peer = server.OnlineById(target->id)) {
+        server.Deliver(client, *peer, std::move(request.html), std::move(request.window));
+        co_return;
+    }
+    const Account self = client->account;
+    OfflineEntry message{target->id, self.id, self.nickname, request.html, request.window};
+    const int maxCount = server.Config().waitingMaxMessages;
+    const auto maxBytes = static_cast<std::int64_t>(server.Config().waitingMaxBytes);
+    const auto query2 = [&message, maxCount, maxBytes](Store& s) {
+        return s.StoreOffline(message, maxCount, maxBytes);
+    };
+    const std::int64_t id = co_await server.Db(query2);
+    if (!id) {
+        server.Send(*client, cmd::Encode(cmd::TechMsg{ChatServer::BoxFullText(target->nickname)}));
+        co_return;
+    }
+    server.Send(*client, cmd::Encode(cmd::RPrivMsg{target->nickname, "STORED", request.window}));
+    server.RecordMessage(self, *target, request.html);
 }
 
 void OnRRPrivMsg(ChatServer& server, Client& client, const cmd::RRPrivMsg& request) {
     // Only a user who was sent a message may confirm it, and only to its sender.
-    auto it = client.awaitingReceipt.find(AsciiLower(request.peer));
-    if (it == client.awaitingReceipt.end()) {
+    if (!server.Confirm(client, request.peer, request.window))
         server.Drop(client, "receipt for no message");
-        return;
-    }
-    if (--it->second <= 0) client.awaitingReceipt.erase(it);
-    if (Client* sender = server.FindOnline(request.peer))
-        server.Send(*sender, cmd::Encode(cmd::RRPrivMsg{client.account.nickname, request.window}));
 }
 
 }  // namespace tarnix::server

@@ -28,27 +28,42 @@ void OnGetAllOnLine(ChatServer& server, Client& client, const cmd::GetAllOnLine&
     server.SendMany(client, commands);
 }
 
-void OnGetCList(ChatServer& server, Client& client, const cmd::GetCList&) {
+asio::awaitable<void> OnGetCList(ChatServer& server, ClientPtr client, cmd::GetCList) {
+    const std::int64_t id = client->account.id;
+    const auto query = [id](Store& s) { return s.Contacts(id); };
+    const auto contacts = co_await server.Db(query);
     std::vector<std::string> commands;
-    for (auto& [id, nick] : server.Data().Contacts(client.account.id))
-        commands.push_back(ContactCommand(server, id, nick));
-    server.SendMany(client, commands);
+    for (auto& [contact, nick] : contacts)
+        commands.push_back(ContactCommand(server, contact, nick));
+    server.SendMany(*client, commands);
 }
 
-void OnAddCList(ChatServer& server, Client& client, const cmd::AddCList& request) {
-    std::optional<Account> target = server.Data().FindByName(request.nickname);
-    if (!target || target->id == client.account.id) {
-        server.Drop(client, "no such contact");
-        return;
+asio::awaitable<void> OnAddCList(ChatServer& server, ClientPtr client, cmd::AddCList request) {
+    const std::int64_t id = client->account.id;
+    const auto query2 = [&](Store& s) {
+        std::optional<Account> a = s.FindByName(request.nickname);
+        if (a && a->id != id) s.AddContact(id, a->id);
+        return a;
+    };
+    std::optional<Account> target = co_await server.Db(query2);
+    if (!target || target->id == id) {
+        server.Drop(*client, "no such contact");
+        co_return;
     }
-    server.Data().AddContact(client.account.id, target->id);
-    server.Send(client, ContactCommand(server, target->id, target->nickname));
+    client->contacts.insert(target->id);
+    server.Send(*client, ContactCommand(server, target->id, target->nickname));
 }
 
-void OnDelCList(ChatServer& server, Client& client, const cmd::DelCList& request) {
-    std::optional<Account> target = server.Data().FindByName(request.nickname);
-    if (target) server.Data().RemoveContact(client.account.id, target->id);
-    server.Send(client, cmd::Encode(cmd::RDelCList{target ? target->nickname : request.nickname}));
+asio::awaitable<void> OnDelCList(ChatServer& server, ClientPtr client, cmd::DelCList request) {
+    const std::int64_t id = client->account.id;
+    const auto query3 = [&](Store& s) {
+        std::optional<Account> a = s.FindByName(request.nickname);
+        if (a) s.RemoveContact(id, a->id);
+        return a;
+    };
+    std::optional<Account> target = co_await server.Db(query3);
+    if (target) client->contacts.erase(target->id);
+    server.Send(*client, cmd::Encode(cmd::RDelCList{target ? target->nickname : request.nickname}));
 }
 
 }  // namespace tarnix::server

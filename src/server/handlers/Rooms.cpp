@@ -124,8 +124,10 @@ asio::awaitable<void> OnNewRoom(ChatServer& server, ClientPtr client, cmd::NewRo
     room.ownerId = self.id;
     room.permanent = request.permanent == "1" && Moderates(self);
     client->busy = true;
-    if (!request.password.empty()) room.passwordHash = co_await server.HashOff(client, request.password);
-    if (!request.adminCode.empty()) room.adminCodeHash = co_await server.HashOff(client, request.adminCode);
+    if (!request.password.empty())
+        room.passwordHash = co_await server.HashOff(client, request.password);
+    if (!request.adminCode.empty())
+        room.adminCodeHash = co_await server.HashOff(client, request.adminCode);
     client->busy = false;
     if (!client->open || !client->loggedOn) co_return;
     if (std::string no = refusal(); !no.empty()) {
@@ -133,24 +135,36 @@ asio::awaitable<void> OnNewRoom(ChatServer& server, ClientPtr client, cmd::NewRo
         co_return;
     }
     if (room.permanent) {
-        const std::optional<std::int64_t> id =
-            server.Data().CreatePermanentRoom({.group = room.group,
-                                               .name = room.name,
-                                               .ownerId = room.ownerId,
-                                               .voiceType = room.voiceType,
-                                               .passwordHash = room.passwordHash,
-                                               .adminCodeHash = room.adminCodeHash});
-        if (!id) {
-            server.Send(*client, cmd::Encode(cmd::RNewRoom{"NO", "1", request.room}));
+        const StoredRoom stored{.group = room.group,
+                                .name = room.name,
+                                .ownerId = room.ownerId,
+                                .voiceType = room.voiceType,
+                                .passwordHash = room.passwordHash,
+                                .adminCodeHash = room.adminCodeHash};
+        const auto query = [&stored](Store& s) { return s.CreatePermanentRoom(stored); };
+        const std::optional<std::int64_t> id = co_await server.Db(query);
+        // The registry may have changed during the write: look the name up again. A stored
+        // room is registered even when its maker has gone, as it would be at the next start.
+        RoomRegistry& now = server.Rooms();
+        if (!id || now.Find(room.name)) {
+            if (id)
+                Log(LogLevel::Warning, "permanent room " + room.name +
+                                           " was stored while a room of that name was made; it "
+                                           "appears at the next start");
+            if (client->open)
+                server.Send(*client, cmd::Encode(cmd::RNewRoom{"NO", "1", request.room}));
             co_return;
         }
         room.storeId = *id;
-    } else {
-        room.creator = client.get();
+        const Room& made = now.Add(std::move(room));
+        Log(LogLevel::Info, "permanent room " + made.name + " made by " + self.nickname);
+        if (client->open)
+            server.Send(*client, cmd::Encode(cmd::RNewRoom{"OK", made.name, Flag(made.Locked())}));
+        co_return;
     }
+    room.creator = client.get();
     const Room& made = rooms.Add(std::move(room));
-    Log(LogLevel::Info, std::string(made.permanent ? "permanent" : "temporary") + " room " +
-                            made.name + " made by " + self.nickname);
+    Log(LogLevel::Info, "temporary room " + made.name + " made by " + self.nickname);
     server.Send(*client, cmd::Encode(cmd::RNewRoom{"OK", made.name, Flag(made.Locked())}));
 }
 

@@ -7,11 +7,12 @@
 
 namespace tarnix::server {
 
-void OnGetBInfo(ChatServer& server, Client& client, const cmd::GetBInfo&) {
+asio::awaitable<void> OnGetBInfo(ChatServer& server, ClientPtr client, cmd::GetBInfo) {
+    const auto query = [](Store& s) { return s.InfoLines(); };
+    const auto lines = co_await server.Db(query);
     std::vector<std::string> commands;
-    for (const std::string& line : server.Data().InfoLines())
-        commands.push_back(cmd::Encode(cmd::RGetBInfo{line}));
-    server.SendMany(client, commands);
+    for (const std::string& line : lines) commands.push_back(cmd::Encode(cmd::RGetBInfo{line}));
+    server.SendMany(*client, commands);
 }
 
 }  // namespace tarnix::server

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 // What tarnixd keeps beyond a session, by family: accounts, contact lists, messages
 // waiting for an offline user, the history of private messages, the black list, the info
-// lines and the permanent rooms. The handlers see only this interface; store/sqlite/ implements it
-// in one SQLite file. Every call runs on the server's one event thread.
+// lines and the permanent rooms. The handlers see only this interface; store/sqlite/
+// implements it in one SQLite file. Every call runs on the database thread (ChatServer::Db),
+// never on the event thread, so a slow or locked database holds up only the requests that
+// need it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,6 +41,33 @@ struct OfflineMessage {
     std::string senderName;
     std::string html;
     std::string windowName;
+};
+
+// A message to keep for its recipient until a session of the recipient confirms it.
+struct OfflineEntry {
+    std::int64_t recipientId = 0;
+    std::int64_t senderId = 0;
+    std::string senderName;
+    std::string html;
+    std::string windowName;
+};
+
+// One relayed message for the history.
+struct HistoryEntry {
+    std::int64_t senderId = 0;
+    std::string senderName;
+    std::int64_t recipientId = 0;
+    std::string recipientName;
+    std::string html;
+    std::int64_t sentAt = 0;  // seconds since the epoch
+};
+
+// The database could not do the work just now (locked by another program, read-only,
+// full, an I/O error): nothing of that call was changed, and a later call may succeed.
+// Any Store call may throw it; a nickname taken or a row missing is an answer, not this.
+class StoreUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // A permanent room as it is kept. Temporary rooms live in the server's memory only.
@@ -85,25 +115,29 @@ public:
     virtual bool RemoveContact(std::int64_t owner, std::int64_t contact) = 0;
     // (id, nickname) of every contact of owner, in the order they were added.
     virtual std::vector<std::pair<std::int64_t, std::string>> Contacts(std::int64_t owner) = 0;
-    // IDs of every user who lists contact.
-    virtual std::vector<std::int64_t> ContactHolders(std::int64_t contact) = 0;
 
-    // ---- Messages for users who were offline ----
-    // The message's ID, 0 when it could not be stored.
-    virtual std::int64_t StoreOffline(std::int64_t recipient, std::int64_t senderId,
-                                      std::string_view senderName, std::string_view html,
-                                      std::string_view windowName) = 0;
-    // Oldest first.
-    virtual std::vector<OfflineMessage> OfflineFor(std::int64_t recipient) = 0;
-    virtual void DeleteOffline(std::int64_t id) = 0;
+    // ---- Messages waiting for their recipient's confirmation ----
+    // Keeps a message unless the recipient already has maxCount messages or maxBytes of
+    // message text waiting. The message's ID, 0 when the recipient's box is full.
+    virtual std::int64_t StoreOffline(const OfflineEntry& message, int maxCount,
+                                      std::int64_t maxBytes) = 0;
+    // The ID of the recipient's newest kept message, 0 when there is none.
+    virtual std::int64_t LastOfflineId(std::int64_t recipient) = 0;
+    // The recipient's messages with an ID above afterId and up to upToId, oldest first: at
+    // most maxCount, and no more than maxBytes of text (but at least one when there is one).
+    virtual std::vector<OfflineMessage> OfflineFor(std::int64_t recipient, std::int64_t afterId,
+                                                   std::int64_t upToId, int maxCount,
+                                                   std::size_t maxBytes) = 0;
+
+    // ---- Relayed messages, in one transaction: history rows to add, messages to keep
+    // for their recipient (their IDs come back in the same order), kept messages that
+    // were confirmed and go ----
+    virtual std::vector<std::int64_t> WriteBatch(const std::vector<HistoryEntry>& history,
+                                                 const std::vector<OfflineEntry>& keep,
+                                                 const std::vector<std::int64_t>& confirmed) = 0;
 
     // ---- History: one row per message, which both participants see until each hides
     // its own copy ----
-    // Rows may wait in memory until FlushHistory; reads below see them all the same.
-    virtual void QueueHistory(std::int64_t senderId, std::string_view senderName,
-                              std::int64_t recipientId, std::string_view recipientName,
-                              std::string_view html) = 0;
-    virtual void FlushHistory() = 0;
     // (partner id, partner nickname), most recent conversation first.
     virtual std::vector<std::pair<std::int64_t, std::string>> HistoryPartners(
         std::int64_t owner) = 0;

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <random>
+#include <set>
+#include <thread>
 
 #include "bot/Bot.h"
 #include "bot/TarnixdProcess.h"
@@ -192,11 +195,14 @@ TEST_F(TarnixdTest, MessagesRelayWithReceiptsAndWaitForOfflineUsers) {
     EXPECT_EQ(first->senderId, alice->UserId());
     EXPECT_EQ(second->html, "second");
 
-    // bob's client confirms; alice's window learns it was delivered.
+    // bob's client confirms each; alice's window learns they were delivered.
     bob->Send(cmd::RRPrivMsg{"alice", "msg11"});
-    auto receipt = alice->WaitFor<cmd::RRPrivMsg>();
-    ASSERT_TRUE(receipt);
-    EXPECT_EQ(receipt->window, "msg11");
+    bob->Send(cmd::RRPrivMsg{"alice", "msg11"});
+    for (int i = 0; i < 2; ++i) {
+        auto receipt = alice->WaitFor<cmd::RRPrivMsg>();
+        ASSERT_TRUE(receipt);
+        EXPECT_EQ(receipt->window, "msg11");
+    }
 
     // Online delivery, the other way round.
     bob->Send(cmd::PrivMsg{"alice", "bob", "<b>hi</b>", "msg22", alice->UserId()});
@@ -223,7 +229,7 @@ TEST_F(TarnixdTest, MessagesRelayWithReceiptsAndWaitForOfflineUsers) {
     ASSERT_TRUE(cmd::Decode(*next, real));
     EXPECT_EQ(real.html, "real");
 
-    // Delivered offline messages are gone from the store.
+    // Confirmed messages are gone from the store.
     bob->Disconnect();
     auto again = Online("bob", "bob123");
     EXPECT_FALSE(Has<cmd::PrivMsgToClient>(UntilMarker(*again)));
@@ -558,6 +564,167 @@ TEST_F(TarnixdTest, ASessionThatDoesNotReadIsDropped) {
     // The server goes on serving the others.
     bob->Send(cmd::GetInfo{"alice"});
     EXPECT_TRUE(bob->WaitFor<cmd::RGetInfo>());
+}
+
+// ---- Delivery: every message answered OK or STORED reaches its recipient at least once ----
+
+// The texts of the PrivMsgs that reach bot within window (confirming each when asked).
+std::set<std::string> Receive(Bot& bot, std::chrono::milliseconds window, bool confirm) {
+    std::set<std::string> texts;
+    for (const Command& c : bot.Collect(window)) {
+        cmd::PrivMsgToClient m;
+        if (!cmd::Decode(c, m)) continue;
+        texts.insert(m.html);
+        if (confirm) bot.Send(cmd::RRPrivMsg{m.sender, m.window});
+    }
+    return texts;
+}
+
+// The texts whose PrivMsg the sender heard OK or STORED for, by window name (each
+// message is sent in a window named after its text).
+std::set<std::string> Accepted(const std::vector<Command>& answers) {
+    std::set<std::string> out;
+    for (const Command& c : answers)
+        if (cmd::RPrivMsg r; cmd::Decode(c, r) && (r.result == "OK" || r.result == "STORED"))
+            out.insert(r.window);
+    return out;
+}
+
+TEST_F(TarnixdTest, MessagesSurviveASessionResetRightAfterLogon) {
+    auto alice = Online("alice", "alice123");
+    for (int i = 0; i < 50; ++i) {
+        const std::string text = "m" + std::to_string(i);
+        alice->Send(cmd::PrivMsg{"bob", "alice", text, text, ""});
+    }
+    std::vector<Command> answers;
+    for (int i = 0; i < 50; ++i)
+        if (auto a = alice->WaitFor(cmd::RPrivMsg::Name)) answers.push_back(*a);
+    ASSERT_EQ(Accepted(answers).size(), 50u);
+    // bob logs on and is gone before reading or confirming anything.
+    {
+        Bot reset;
+        ASSERT_TRUE(reset.Connect(server_->ChatPort()));
+        ASSERT_TRUE(reset.LoginOk("bob", "bob123"));
+    }
+    auto bob = Online("bob", "bob123");
+    EXPECT_EQ(Receive(*bob, 1500ms, true), Accepted(answers));
+    // Confirmed: they do not come again.
+    bob->Disconnect();
+    auto again = Online("bob", "bob123");
+    EXPECT_TRUE(Receive(*again, 500ms, false).empty());
+}
+
+TEST_F(TarnixdTest, ASlowRecipientsOverflowLosesNoAcceptedMessage) {
+    server_.reset();
+    StartServer("[server]\nmax_queue_bytes = 65536\n");
+    Bot sleeper;  // logs on, then never reads again
+    ASSERT_TRUE(sleeper.Connect(server_->ChatPort()));
+    ASSERT_TRUE(sleeper.LoginOk("carol", "carol123"));
+    auto bob = Online("bob", "bob123");
+    std::vector<Command> answers;
+    for (int i = 0; i < 30; ++i) {
+        const std::string text = "m" + std::to_string(i) + std::string(20000, 'x');
+        bob->Send(cmd::PrivMsg{"carol", "bob", text, "m" + std::to_string(i), ""});
+        auto answer = bob->WaitFor([](const Command& c) {
+            return c.name == cmd::RPrivMsg::Name || c.name == cmd::TechMsg::Name;
+        });
+        ASSERT_TRUE(answer);
+        answers.push_back(*answer);
+    }
+    const std::set<std::string> accepted = Accepted(answers);
+    EXPECT_EQ(accepted.size(), 30u);
+    sleeper.Disconnect();
+    auto carol = Online("carol", "carol123");
+    std::set<std::string> windows;
+    for (const std::string& text : Receive(*carol, 2000ms, true))
+        windows.insert(text.substr(0, text.find('x')));
+    EXPECT_EQ(windows, accepted);
+}
+
+TEST_F(TarnixdTest, KillDuringABurstLosesNoAcceptedMessage) {
+    auto alice = Online("alice", "alice123");
+    auto bob = Online("bob", "bob123");
+    for (int i = 0; i < 300; ++i) {
+        const std::string text = "m" + std::to_string(i);
+        alice->Send(cmd::PrivMsg{"bob", "alice", text, text, ""});
+    }
+    const std::set<std::string> accepted = Accepted(alice->Collect(60ms));
+    std::set<std::string> received = Receive(*bob, 1ms, false);
+    ::kill(server_->Pid(), SIGKILL);
+    server_->Stop();
+    for (const std::string& text : Receive(*bob, 100ms, false)) received.insert(text);
+
+    TarnixdProcess::Options options;
+    options.dir = server_->Dir();
+    TarnixdProcess again(options);
+    ASSERT_TRUE(again.Start()) << again.Error();
+    Bot bob2;
+    ASSERT_TRUE(bob2.Connect(again.ChatPort()));
+    ASSERT_TRUE(bob2.LoginOk("bob", "bob123"));
+    for (const std::string& text : Receive(bob2, 1500ms, true)) received.insert(text);
+    for (const std::string& text : accepted) EXPECT_TRUE(received.count(text)) << text;
+}
+
+TEST_F(TarnixdTest, ALockedDatabaseLeavesRelayingGoingAndSaysWhatFails) {
+    auto alice = Online("alice", "alice123");
+    auto bob = Online("bob", "bob123");
+    sqlite3* outside = nullptr;
+    ASSERT_EQ(sqlite3_open(server_->DbPath().c_str(), &outside), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(outside, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (int i = 0; i < 10; ++i) {
+        const std::string text = "locked " + std::to_string(i);
+        alice->Send(cmd::PrivMsg{"bob", "alice", text, "w", ""});
+        auto m = bob->WaitFor<cmd::PrivMsgToClient>(2s);
+        ASSERT_TRUE(m) << i;
+        EXPECT_EQ(m->html, text);
+        bob->Send(cmd::RRPrivMsg{"alice", "w"});
+        // Confirmed by bob, so safe: OK, then the receipt.
+        auto ok = alice->WaitFor<cmd::RPrivMsg>(2s);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(ok->result, "OK");
+        EXPECT_TRUE(alice->WaitFor<cmd::RRPrivMsg>(2s));
+    }
+    // What needs the database says so: a message to an offline user, a registration.
+    alice->Send(cmd::PrivMsg{"carol", "alice", "for later", "w", ""});
+    auto refused = alice->WaitFor<cmd::TechMsg>();
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->text.find("database"), std::string::npos);
+    Bot newcomer;
+    ASSERT_TRUE(newcomer.Connect(server_->ChatPort()));
+    newcomer.Send(cmd::NewUser{"newcomer", "secret1", "1", "", "", "", ""});
+    EXPECT_TRUE(newcomer.WaitFor<cmd::TechMsg>());
+    EXPECT_TRUE(newcomer.TakePending().empty());  // no RNewUser "NO"
+
+    sqlite3_exec(outside, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(outside);
+    alice->Send(cmd::PrivMsg{"carol", "alice", "for later", "w", ""});
+    auto stored = alice->WaitFor<cmd::RPrivMsg>();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->result, "STORED");
+    EXPECT_TRUE(newcomer.Register("newcomer", "secret1"));
+    // The next written batch notes the database is back.
+    std::string log;
+    for (int i = 0; i < 40 && log.find("database available again") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(50ms);
+        log = server_->LogText();
+    }
+    const auto first = log.find("database unavailable");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("database unavailable", first + 1), std::string::npos) << log;
+    EXPECT_NE(log.find("database available again"), std::string::npos) << log;
+}
+
+TEST_F(TarnixdTest, ASecondServerOnTheSameDatabaseRefusesToStart) {
+    TarnixdProcess::Options options;
+    options.dir = server_->Dir();
+    TarnixdProcess second(options);
+    EXPECT_FALSE(second.Start(5s));
+    EXPECT_NE((second.Error() + second.LogText()).find("in use by another tarnixd"),
+              std::string::npos)
+        << second.Error() << second.LogText();
+    // The first one goes on.
+    auto alice = Online("alice", "alice123");
+    EXPECT_TRUE(alice->Connected());
 }
 
 TEST_F(TarnixdTest, StopsCleanlyOnSigterm) {

@@ -30,13 +30,4 @@ std::vector<std::pair<std::int64_t, std::string>> SqliteStore::Contacts(std::int
     return out;
 }
 
-std::vector<std::int64_t> SqliteStore::ContactHolders(std::int64_t contact) {
-    std::vector<std::int64_t> out;
-    Statement* s = db_.Prepare("SELECT owner_id FROM contacts WHERE contact_id = ?1");
-    if (!s) return out;
-    s->Bind(1, contact);
-    while (s->Step()) out.push_back(s->Int(0));
-    return out;
-}
-
 }  // namespace tarnix::server

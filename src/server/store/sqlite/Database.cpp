@@ -4,8 +4,33 @@
 #include <sqlite3.h>
 
 #include "server/Log.h"
+#include "server/store/Store.h"
 
 namespace tarnix::server {
+
+namespace {
+
+// Failures of the database as a whole rather than of one statement: the work may succeed
+// later, so the caller hears StoreUnavailable instead of a plain "no".
+bool Unavailable(int rc) {
+    switch (rc & 0xFF) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_READONLY:
+        case SQLITE_IOERR:
+        case SQLITE_FULL:
+        case SQLITE_CANTOPEN:
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_NOMEM:
+        case SQLITE_PROTOCOL:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }
 
@@ -41,7 +66,13 @@ bool Statement::Step() {
     if (rc == SQLITE_ROW) return true;
     if (rc != SQLITE_DONE) {
         failed_ = true;
-        Log(LogLevel::Error, std::string("sqlite: ") + sqlite3_errmsg(sqlite3_db_handle(stmt_)));
+        const std::string message = sqlite3_errmsg(sqlite3_db_handle(stmt_));
+        if (Unavailable(rc)) {
+            // A statement left mid-run keeps its read snapshot: end it before giving up.
+            sqlite3_reset(stmt_);
+            throw StoreUnavailable(message);
+        }
+        Log(LogLevel::Error, "sqlite: " + message);
     }
     return false;
 }
@@ -68,6 +99,8 @@ bool Statement::IsNull(int column) const {
 }
 
 Database::Database(const std::string& path) {
+    // Opening reports its failures through Ok() and Error(), never by throwing.
+    throwing_ = false;
     const int rc =
         sqlite3_open_v2(path.c_str(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -78,14 +111,20 @@ Database::Database(const std::string& path) {
         return;
     }
     sqlite3_busy_timeout(db_, 5000);
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        error_ = "the database file is read-only";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        return;
+    }
     // WAL lets readers run beside the batched history writer; NORMAL sync is safe with WAL
     // (a power cut may lose the last commits, never corrupts the file).
     if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL") ||
         !Exec("PRAGMA foreign_keys=ON")) {
-        error_ = sqlite3_errmsg(db_);
         sqlite3_close(db_);
         db_ = nullptr;
     }
+    throwing_ = true;
 }
 
 Database::~Database() {
@@ -98,9 +137,10 @@ bool Database::Exec(std::string_view sql) {
     const std::string text(sql);
     const int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &msg);
     if (rc != SQLITE_OK) {
-        error_ = msg ? msg : "sqlite error";
-        Log(LogLevel::Error, "sqlite: " + error_);
+        error_ = msg ? msg : sqlite3_errmsg(db_);
         sqlite3_free(msg);
+        if (Unavailable(rc) && throwing_) throw StoreUnavailable(error_);
+        Log(LogLevel::Error, "sqlite: " + error_);
         return false;
     }
     return true;
@@ -110,8 +150,11 @@ Statement* Database::Prepare(std::string_view sql) {
     auto it = cache_.find(std::string(sql));
     if (it != cache_.end()) return &it->second->Reset();
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                           &stmt, nullptr) != SQLITE_OK) {
+    const int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        // Preparing reads the schema, which a lock can hold up too.
+        if (Unavailable(rc)) throw StoreUnavailable(sqlite3_errmsg(db_));
         Log(LogLevel::Error, std::string("sqlite prepare: ") + sqlite3_errmsg(db_));
         return nullptr;
     }
@@ -141,6 +184,15 @@ bool Database::Migrate(const std::vector<std::string_view>& migrations) {
         }
     }
     return true;
+}
+
+void Database::SetBusyTimeout(int ms) { sqlite3_busy_timeout(db_, ms); }
+
+void Database::Rollback() {
+    // Runs from destructors while an exception may be under way: never throws.
+    throwing_ = false;
+    Exec("ROLLBACK");
+    throwing_ = true;
 }
 
 std::int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }

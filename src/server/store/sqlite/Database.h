@@ -55,7 +55,9 @@ public:
     bool Ok() const { return db_ != nullptr; }
     const std::string& Error() const { return error_; }
 
-    // Runs SQL text without parameters (schema, pragmas). False on error.
+    // Runs SQL text without parameters (schema, pragmas). False on error; throws
+    // StoreUnavailable when the database as a whole refused (locked, read-only, ...), as
+    // Prepare and Statement::Step do.
     bool Exec(std::string_view sql);
     // A cached prepared statement for this SQL text, reset and ready to bind.
     // Null on a preparation error (a programming mistake; logged).
@@ -71,11 +73,14 @@ public:
 
     bool Begin() { return Exec("BEGIN IMMEDIATE"); }
     bool Commit() { return Exec("COMMIT"); }
-    void Rollback() { Exec("ROLLBACK"); }
+    void Rollback();
+    // How long a statement waits for another connection's lock before giving up.
+    void SetBusyTimeout(int ms);
 
 private:
     sqlite3* db_ = nullptr;
     std::string error_;
+    bool throwing_ = true;
     std::unordered_map<std::string, std::unique_ptr<Statement>> cache_;
 };
 
@@ -86,10 +91,11 @@ public:
     ~Transaction() {
         if (open_) db_.Rollback();
     }
+    // A commit that fails (or throws) leaves the transaction to the destructor's rollback.
     bool Commit() {
-        if (!open_) return false;
+        if (!open_ || !db_.Commit()) return false;
         open_ = false;
-        return db_.Commit();
+        return true;
     }
 
 private:

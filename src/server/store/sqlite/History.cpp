@@ -1,34 +1,39 @@
 // SPDX-License-Identifier: MIT
-// The history of private messages, written in batches; each side hides its own copy.
+// The history of private messages, written in batches together with the messages kept
+// for their recipients; each side hides its own copy.
 #include "server/store/sqlite/SqliteStore.h"
 
 namespace tarnix::server {
 
-void SqliteStore::QueueHistory(std::int64_t senderId, std::string_view senderName,
-                               std::int64_t recipientId, std::string_view recipientName,
-                               std::string_view html) {
-    pendingHistory_.push_back({senderId, recipientId, std::string(senderName),
-                               std::string(recipientName), std::string(html), Now()});
-}
-
-void SqliteStore::FlushHistory() {
-    if (pendingHistory_.empty()) return;
+std::vector<std::int64_t> SqliteStore::WriteBatch(const std::vector<HistoryEntry>& history,
+                                                  const std::vector<OfflineEntry>& keep,
+                                                  const std::vector<std::int64_t>& confirmed) {
+    std::vector<std::int64_t> ids;
     Transaction tx(db_);
     Statement* s = db_.Prepare(
         "INSERT INTO history(sender_id, recipient_id, sender_name, recipient_name, html, "
         "sent_at) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
-    if (!s) return;
-    for (const PendingHistoryRow& r : pendingHistory_) {
+    if (!s) return {};
+    for (const HistoryEntry& r : history) {
         s->Reset();
         s->Bind(1, r.senderId).Bind(2, r.recipientId).Bind(3, r.senderName);
         s->Bind(4, r.recipientName).Bind(5, r.html).Bind(6, r.sentAt);
         s->Run();
     }
-    if (tx.Commit()) pendingHistory_.clear();
+    ids.reserve(keep.size());
+    for (const OfflineEntry& m : keep) ids.push_back(InsertOffline(m));
+    s = db_.Prepare("DELETE FROM offline_messages WHERE id = ?1");
+    if (!s) return {};
+    for (std::int64_t id : confirmed) {
+        s->Reset();
+        s->Bind(1, id);
+        s->Run();
+    }
+    if (!tx.Commit()) return {};
+    return ids;
 }
 
 std::vector<std::pair<std::int64_t, std::string>> SqliteStore::HistoryPartners(std::int64_t owner) {
-    FlushHistory();
     std::vector<std::pair<std::int64_t, std::string>> out;
     // The partner's current nickname when the account still exists, else the one the
     // latest message carried.
@@ -49,7 +54,6 @@ std::vector<std::pair<std::int64_t, std::string>> SqliteStore::HistoryPartners(s
 }
 
 std::vector<HistoryLine> SqliteStore::History(std::int64_t owner, std::int64_t partner, int limit) {
-    FlushHistory();
     std::vector<HistoryLine> out;
     Statement* s = db_.Prepare(
         "SELECT sender_name, sender_id = ?1, html, sent_at FROM ("
@@ -64,7 +68,6 @@ std::vector<HistoryLine> SqliteStore::History(std::int64_t owner, std::int64_t p
 }
 
 void SqliteStore::DeleteHistory(std::int64_t owner, std::int64_t partner) {
-    FlushHistory();
     // Each side hides its own copy; a message both sides hid is gone.
     Transaction tx(db_);
     Statement* s = db_.Prepare(

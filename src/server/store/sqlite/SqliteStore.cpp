@@ -98,8 +98,20 @@ bool SqliteStore::Open() {
         error_ = db_.Error();
         return false;
     }
-    if (!db_.Migrate(kMigrations)) {
-        error_ = db_.Error();
+    try {
+        if (!db_.Migrate(kMigrations)) {
+            error_ = db_.Error();
+            return false;
+        }
+        // Take the write lock once, so that a database another program holds locked stops
+        // the start instead of the first message.
+        Transaction probe(db_);
+        if (!probe.Commit()) {
+            error_ = db_.Error();
+            return false;
+        }
+    } catch (const StoreUnavailable& e) {
+        error_ = e.what();
         return false;
     }
     return true;

@@ -18,8 +18,11 @@ public:
     // Opens (creating) the file; ":memory:" keeps everything in memory.
     explicit SqliteStore(const std::string& path);
 
-    // Creates or upgrades the schema. False with Error() on failure.
+    // Creates or upgrades the schema. False with Error() on failure (also when the file
+    // is read-only or locked by another program).
     bool Open();
+    // How long a call waits for another program's lock before StoreUnavailable.
+    void SetBusyTimeout(int ms) { db_.SetBusyTimeout(ms); }
     const std::string& Error() const { return error_; }
 
     bool IsEmpty();
@@ -41,20 +44,20 @@ public:
     bool AddContact(std::int64_t owner, std::int64_t contact) override;
     bool RemoveContact(std::int64_t owner, std::int64_t contact) override;
     std::vector<std::pair<std::int64_t, std::string>> Contacts(std::int64_t owner) override;
-    std::vector<std::int64_t> ContactHolders(std::int64_t contact) override;
 
     // OfflineMessages.cpp
-    std::int64_t StoreOffline(std::int64_t recipient, std::int64_t senderId,
-                              std::string_view senderName, std::string_view html,
-                              std::string_view windowName) override;
-    std::vector<OfflineMessage> OfflineFor(std::int64_t recipient) override;
-    void DeleteOffline(std::int64_t id) override;
+    std::int64_t StoreOffline(const OfflineEntry& message, int maxCount,
+                              std::int64_t maxBytes) override;
+    std::int64_t LastOfflineId(std::int64_t recipient) override;
+    std::vector<OfflineMessage> OfflineFor(std::int64_t recipient, std::int64_t afterId,
+                                           std::int64_t upToId, int maxCount,
+                                           std::size_t maxBytes) override;
 
-    // History.cpp. Rows are collected and written in one transaction per flush, which
-    // keeps the relay rate far above what one commit per message allows.
-    void QueueHistory(std::int64_t senderId, std::string_view senderName, std::int64_t recipientId,
-                      std::string_view recipientName, std::string_view html) override;
-    void FlushHistory() override;
+    // History.cpp. The server collects relayed messages and hands them over in batches,
+    // one transaction each, which keeps the relay rate far above one commit per message.
+    std::vector<std::int64_t> WriteBatch(const std::vector<HistoryEntry>& history,
+                                         const std::vector<OfflineEntry>& keep,
+                                         const std::vector<std::int64_t>& confirmed) override;
     std::vector<std::pair<std::int64_t, std::string>> HistoryPartners(std::int64_t owner) override;
     std::vector<HistoryLine> History(std::int64_t owner, std::int64_t partner, int limit) override;
     void DeleteHistory(std::int64_t owner, std::int64_t partner) override;
@@ -72,18 +75,12 @@ public:
     std::optional<std::int64_t> CreatePermanentRoom(const StoredRoom& room) override;
 
 private:
-    struct PendingHistoryRow {
-        std::int64_t senderId, recipientId;
-        std::string senderName, recipientName, html;
-        std::int64_t sentAt;
-    };
-
     // Seconds since the epoch, as every row stores time.
     static std::int64_t Now();
+    std::int64_t InsertOffline(const OfflineEntry& message);
 
     Database db_;
     std::string error_;
-    std::vector<PendingHistoryRow> pendingHistory_;
 };
 
 }  // namespace tarnix::server

@@ -72,26 +72,6 @@ TEST_F(LogonTest, RegistrationRefusesLookAlikesButOldAccountsStillLogOn) {
     EXPECT_TRUE(legacy.client->loggedOn);
 }
 
-TEST_F(LogonTest, OfflineMessagesLeaveTheStoreOnlyOnceWritten) {
-    User alice = LogOn("alice", "alice123");
-    Send(alice, cmd::PrivMsg{"bob", "alice", "one", "w1", ""});
-    Send(alice, cmd::PrivMsg{"bob", "alice", "two", "w1", ""});
-    const std::int64_t bobId = store_.FindByName("bob")->id;
-    ASSERT_EQ(store_.OfflineFor(bobId).size(), 2u);
-
-    User bob = Connect();
-    bob.conn->holdWrites = true;
-    Send(bob, cmd::Login{"bob", "bob123", ""});
-    std::vector<std::string> texts;
-    for (const Command& c : Received(bob))
-        if (cmd::PrivMsgToClient m; cmd::Decode(c, m)) texts.push_back(m.html);
-    EXPECT_EQ(texts, (std::vector<std::string>{"one", "two"}));
-    // Queued but not yet written: a connection lost now keeps them for the next logon.
-    EXPECT_EQ(store_.OfflineFor(bobId).size(), 2u);
-    for (auto& written : bob.conn->held) written();
-    EXPECT_TRUE(store_.OfflineFor(bobId).empty());
-}
-
 TEST_F(LogonTest, SecondLogonTakesOverWithoutAnnouncements) {
     User first = LogOn("alice", "alice123");
     User bob = LogOn("bob", "bob123");

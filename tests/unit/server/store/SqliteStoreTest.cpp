@@ -107,33 +107,91 @@ TEST_F(SqliteStoreTest, ContactsInTheOrderAdded) {
     store().AddContact(b, c);
     using List = std::vector<std::pair<std::int64_t, std::string>>;
     EXPECT_EQ(store().Contacts(a), (List{{c, "carol"}, {b, "bob"}}));
-    EXPECT_EQ(store().ContactHolders(c), (std::vector<std::int64_t>{a, b}));
     EXPECT_TRUE(store().RemoveContact(a, c));
     EXPECT_FALSE(store().RemoveContact(a, c));
     EXPECT_EQ(store().Contacts(a), (List{{b, "bob"}}));
 }
 
-TEST_F(SqliteStoreTest, OfflineMessagesInOrderUntilDeleted) {
+TEST_F(SqliteStoreTest, WaitingMessagesInOrderCappedPagedAndConfirmed) {
     const std::int64_t a = Add("alice"), b = Add("bob");
-    const std::int64_t first = store().StoreOffline(b, a, "alice", "one", "w1");
-    store().StoreOffline(b, a, "alice", "two", "w2");
-    auto waiting = store().OfflineFor(b);
-    ASSERT_EQ(waiting.size(), 2u);
-    EXPECT_EQ(waiting[0].html, "one");
-    EXPECT_EQ(waiting[0].senderId, a);
-    EXPECT_EQ(waiting[1].windowName, "w2");
-    EXPECT_TRUE(store().OfflineFor(a).empty());
-    store().DeleteOffline(first);
-    ASSERT_EQ(store().OfflineFor(b).size(), 1u);
-    EXPECT_EQ(store().OfflineFor(b)[0].html, "two");
+    auto keep = [&](const std::string& html, int maxCount = 100, std::int64_t maxBytes = 100) {
+        return store().StoreOffline({b, a, "alice", html, "w"}, maxCount, maxBytes);
+    };
+    const std::int64_t first = keep("one");
+    ASSERT_GT(first, 0);
+    const std::int64_t second = keep("two");
+    EXPECT_EQ(keep("three", 2), 0);            // two are waiting already
+    EXPECT_EQ(keep(std::string(95, 'x')), 0);  // 6 + 95 bytes > 100
+    EXPECT_GT(keep(std::string(94, 'x')), 0);  // exactly 100
+    const std::int64_t last = store().LastOfflineId(b);
+    EXPECT_EQ(store().LastOfflineId(a), 0);
+
+    const auto all = store().OfflineFor(b, 0, last, 100, 1000);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].html, "one");
+    EXPECT_EQ(all[0].senderId, a);
+    EXPECT_EQ(all[0].windowName, "w");
+    // Pages: by count, by bytes (never empty), after a row, up to a row.
+    EXPECT_EQ(store().OfflineFor(b, 0, last, 1, 1000).size(), 1u);
+    EXPECT_EQ(store().OfflineFor(b, 0, last, 100, 1).size(), 1u);
+    EXPECT_EQ(store().OfflineFor(b, first, last, 100, 1000).at(0).html, "two");
+    EXPECT_EQ(store().OfflineFor(b, 0, second, 100, 1000).size(), 2u);
+
+    // A batch keeps new ones (their IDs in order) and forgets confirmed ones.
+    const auto ids = store().WriteBatch({}, {{b, a, "alice", "four", "w"}}, {first, second});
+    ASSERT_EQ(ids.size(), 1u);
+    const auto now = store().OfflineFor(b, 0, ids[0], 100, 1000);
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_EQ(now[1].id, ids[0]);
+    EXPECT_EQ(now[1].html, "four");
+}
+
+TEST_F(SqliteStoreTest, ALockedDatabaseRefusesWritesWithoutChangingAnything) {
+    const std::int64_t a = Add("alice"), b = Add("bob");
+    sqlite_->SetBusyTimeout(10);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db_.Path().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_THROW(store().WriteBatch({{a, "alice", b, "bob", "hi", 1}}, {}, {}), StoreUnavailable);
+    EXPECT_THROW(store().StoreOffline({b, a, "alice", "x", "w"}, 10, 100), StoreUnavailable);
+    // Reads go on beside the lock (WAL).
+    EXPECT_TRUE(store().FindByName("alice"));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(store().WriteBatch({{a, "alice", b, "bob", "hi", 1}}, {}, {}).size(), 0u);
+    EXPECT_EQ(Rows("history"), 1);
+    EXPECT_EQ(Rows("offline_messages"), 0);
+}
+
+TEST_F(SqliteStoreTest, ALockedOrReadOnlyFileIsAnOpenError) {
+    sqlite_.reset();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db_.Path().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        SqliteStore locked(db_.Path());
+        locked.SetBusyTimeout(10);
+        EXPECT_FALSE(locked.Open());
+        EXPECT_FALSE(locked.Error().empty());
+    }
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
+    std::filesystem::permissions(db_.Path(), std::filesystem::perms::owner_read);
+    SqliteStore readOnly(db_.Path());
+    EXPECT_FALSE(readOnly.Open());
+    EXPECT_NE(readOnly.Error().find("read-only"), std::string::npos) << readOnly.Error();
+    std::filesystem::permissions(
+        db_.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(SqliteStoreTest, HistoryIsSharedUntilEachSideHidesItsCopy) {
     const std::int64_t a = Add("alice"), b = Add("bob"), c = Add("carol");
-    store().QueueHistory(a, "alice", b, "bob", "hi bob");
-    store().QueueHistory(b, "bob", a, "alice", "hi alice");
-    store().QueueHistory(c, "carol", a, "alice", "hi from carol");
-    // Queued rows are read before they are flushed.
+    store().WriteBatch({{a, "alice", b, "bob", "hi bob", 1},
+                        {b, "bob", a, "alice", "hi alice", 2},
+                        {c, "carol", a, "alice", "hi from carol", 3}},
+                       {}, {});
     auto lines = store().History(a, b, 10);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].html, "hi bob");
