@@ -16,5 +16,4 @@ public:
     virtual void Stop() = 0;
 };
 
-
 }  // namespace tarnix

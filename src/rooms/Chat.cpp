@@ -387,8 +387,8 @@ void TChatForm::MemberClicked(const QModelIndex& index, Qt::MouseButton button) 
 
 void TChatForm::SendMessageToSelected() {
     if (SelectedMember.nickname.empty()) return;
-    OpenMessageWindow(dm_, dm_.ToDisplay(SelectedMember.nickname), dm_.ToDisplay(SelectedMember.userId),
-                      true);
+    OpenMessageWindow(dm_, dm_.ToDisplay(SelectedMember.nickname),
+                      dm_.ToDisplay(SelectedMember.userId), true);
 }
 
 void TChatForm::UserDetailsOfSelected() {

@@ -4,7 +4,8 @@
 namespace tarnix::server {
 
 KeyPool::KeyPool(int size, int refreshEvery, EnvelopeConstants constants)
-    : constants_(constants), refreshEvery_(refreshEvery < 1 ? 1 : refreshEvery),
+    : constants_(constants),
+      refreshEvery_(refreshEvery < 1 ? 1 : refreshEvery),
       rng_(std::random_device{}()) {
     if (size < 1) size = 1;
     keys_.reserve(static_cast<std::size_t>(size));

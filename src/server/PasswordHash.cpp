@@ -47,8 +47,8 @@ std::string HashPassword(std::string_view password, int iterations) {
     unsigned char hash[kHashBytes];
     if (RAND_bytes(salt, kSaltBytes) != 1) return {};
     if (!Derive(password, salt, kSaltBytes, iterations, hash, kHashBytes)) return {};
-    return std::string(kScheme) + "$" + std::to_string(iterations) + "$" +
-           ToHex(salt, kSaltBytes) + "$" + ToHex(hash, kHashBytes);
+    return std::string(kScheme) + "$" + std::to_string(iterations) + "$" + ToHex(salt, kSaltBytes) +
+           "$" + ToHex(hash, kHashBytes);
 }
 
 bool VerifyPassword(std::string_view password, std::string_view record) {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "support/CoreFixture.h"
 #include "platform/GlobalHotkey.h"
 #include "session/Startup.h"
+#include "support/CoreFixture.h"
 
 namespace tarnix::test {
 

@@ -227,7 +227,8 @@ TEST_F(RoomsE2ETest, ForgedMutedAndOutsideLinesAreDropped) {
     outsider.reset();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (const char* nick : {"bob", "carol", "O'Brien"}) {
-        const std::string logged = std::string("session ") + nick + " from 127.0.0.1 had 1 dropped commands";
+        const std::string logged =
+            std::string("session ") + nick + " from 127.0.0.1 had 1 dropped commands";
         while (server_->LogText().find(logged) == std::string::npos &&
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
