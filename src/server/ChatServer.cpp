@@ -253,6 +253,7 @@ void ChatServer::ScheduleFlush() {
 void ChatServer::Flush() {
     flushTimer_.cancel();
     store_.FlushHistory();
+    if (rooms_.PendingBannerEvents() > 0) store_.AddBannerCounts(rooms_.TakeBannerCounts());
 }
 
 // ---- Timers and stop ------------------------------------------------------------------

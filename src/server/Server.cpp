@@ -59,6 +59,7 @@ std::string Server::Start() {
 
     if (config_.voiceAnnouncePort == 0) config_.voiceAnnouncePort = voicePort_;
     if (config_.videoAnnouncePort == 0) config_.videoAnnouncePort = videoPort_;
+    config_.httpAnnouncePort = httpPort_;
 
     if (config_.hashThreads > 0)
         hashPool_ = std::make_unique<asio::thread_pool>(static_cast<std::size_t>(config_.hashThreads));
