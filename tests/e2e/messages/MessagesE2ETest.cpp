@@ -333,7 +333,8 @@ TEST_F(MessagesE2ETest, CutTransferSaysAbortedAndLeavesNoFile) {
     const auto answer = BobGets("RPrivFile");
     ASSERT_TRUE(answer.has_value());
     FilePeerSender sender(Pattern(1024 * 1024), "cut.bin", 300000);
-    sender.Connect(QString::fromStdString(answer->Field(3)), filePort_);
+    sender.Connect(QString::fromStdString(answer->Field(3)),
+                   static_cast<quint16>(SafeStrToInt(answer->Field(4))));
     ASSERT_TRUE(WaitUntil([&] { return HasLineWith(*form, "File transfer aborted."); }, 30000));
     EXPECT_TRUE(sender.cut);
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("Received Files/cut.bin"))));

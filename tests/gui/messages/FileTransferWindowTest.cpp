@@ -72,6 +72,13 @@ private:
 
 class FileTransferWindowTest : public ClientFixture {
 protected:
+    // The port an accepted offer listens on: the first free one from FilePort. Another test
+    // program running at the same time may hold FilePort itself.
+    static quint16 Listening(TMsgForm* form) {
+        const std::vector<quint16> ports = form->Transfer()->ListeningPorts();
+        return ports.empty() ? 0 : ports.back();
+    }
+
     void SetUp() override {
         ClientFixture::SetUp();
         PrepareFolder();
@@ -160,14 +167,15 @@ TEST_F(FileTransferWindowTest, AcceptedOfferIsSavedUnderTheChosenNameByteForByte
     EXPECT_EQ(answers[0].Field(1), "OK");
     EXPECT_EQ(answers[0].Field(2), "bob");
     EXPECT_FALSE(answers[0].Field(3).empty());
-    EXPECT_EQ(answers[0].Field(4), std::to_string(filePort));
+    EXPECT_GE(SafeStrToInt(answers[0].Field(4)), filePort);
+    EXPECT_EQ(answers[0].Field(4), std::to_string(Listening(form)));
     EXPECT_EQ(answers[0].Field(5), "../../etc/my file.bin");
     EXPECT_FALSE(HasLineWith(*form, "SAVEFILE#bob@../../etc/my file.bin"));
     EXPECT_TRUE(HasLineWith(*form, "other.txt"));
 
     // The peer's File frame carries the base name of what it offered.
     const std::string data = Pattern(100000);
-    TSFileClient& peer = SendAsPeer(data, "my file.bin", filePort);
+    TSFileClient& peer = SendAsPeer(data, "my file.bin", Listening(form));
     QSignalSpy packets(&peer, &TSFileClient::PacketSend);
     QSignalSpy sent(&peer, &TSFileClient::Send);
     ASSERT_TRUE(sent.wait(10000));
@@ -212,7 +220,7 @@ TEST_F(FileTransferWindowTest, ZeroByteFileCompletes) {
     ASSERT_NE(form, nullptr);
     dialogs.fileAnswers << Path(QStringLiteral("Received Files/empty.txt"));
     form->LinkClicked("SAVEFILE#bob@empty.txt");
-    QSignalSpy sent(&SendAsPeer(std::string(), "empty.txt", filePort), &TSFileClient::Send);
+    QSignalSpy sent(&SendAsPeer(std::string(), "empty.txt", Listening(form)), &TSFileClient::Send);
     ASSERT_TRUE(sent.wait(10000));
     ASSERT_TRUE(WaitUntil([&] { return HasLineWith(*form, "File transfered sucessfully."); }));
     EXPECT_TRUE(QFile::exists(Path(QStringLiteral("Received Files/empty.txt"))));
@@ -226,7 +234,7 @@ TEST_F(FileTransferWindowTest, ACutTransferLeavesNoFileAndSaysAborted) {
     form->LinkClicked("SAVEFILE#bob@big.bin");
 
     QTcpSocket raw;
-    raw.connectToHost(QHostAddress::LocalHost, filePort);
+    raw.connectToHost(QHostAddress::LocalHost, Listening(form));
     ASSERT_TRUE(raw.waitForConnected(5000));
     raw.write(QByteArray::fromStdString(BuildBeginFrame() + BuildFromFrame("") +
                                         BuildFileFrame("big.bin", 100000)));
@@ -265,7 +273,8 @@ TEST_F(FileTransferWindowTest, RefusingAnswersNoForThatOfferAndRemovesItsLine) {
 
 TEST_F(FileTransferWindowTest, AFilePortInUseMovesTheOfferToTheNextFreePort) {
     QTcpServer squatter;
-    ASSERT_TRUE(squatter.listen(QHostAddress::Any, filePort));
+    // A test program running at the same time may already hold it: a squatter all the same.
+    (void)squatter.listen(QHostAddress::Any, filePort);
     TMsgForm* form = Offer("x.bin");
     ASSERT_NE(form, nullptr);
     dialogs.fileAnswers << Path(QStringLiteral("Received Files/x.bin"));
@@ -287,7 +296,7 @@ TEST_F(FileTransferWindowTest, AnAcceptedOfferTakesOnlyTheFileItNamed) {
     ASSERT_NE(form, nullptr);
     dialogs.fileAnswers << Path(QStringLiteral("Received Files/a.txt"));
     form->LinkClicked("SAVEFILE#bob@a.txt");
-    QSignalSpy failed(&SendAsPeer("bbb", "b.txt", filePort), &TSFileClient::TCPError);
+    QSignalSpy failed(&SendAsPeer("bbb", "b.txt", Listening(form)), &TSFileClient::TCPError);
     ASSERT_TRUE(failed.wait(10000));
     ASSERT_TRUE(WaitUntil([&] { return HasLineWith(*form, "File transfer aborted."); }));
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("Received Files/a.txt"))));
