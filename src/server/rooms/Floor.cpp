@@ -81,7 +81,12 @@ Floor::Events Floor::Remove(Member m) {
 
 Floor::Events Floor::Restrict(Member m, bool dropHand, bool mayTalk) {
     Events out;
-    if (dropHand || !mayTalk) std::erase(hands_, m);
+    if (HandUp(m) && (dropHand || !mayTalk)) {
+        std::erase(hands_, m);
+        // Clients lower the hand themselves only for the first three flags; for not all
+        // alone they are told, so no hand that may not be served stays in the line.
+        if (!dropHand) out.push_back({Change::Hand, m});
+    }
     if (holder_ == m && !mayTalk) {
         Release(out);
         AutoVoice(out);

@@ -60,8 +60,9 @@ public:
     Outcome SetVoiceType(std::string_view type);
     // The member left the room: hand and microphone go with him.
     Events Remove(Member m);
-    // A restriction arrived: the hand drops without a word (clients lower it themselves on
-    // the same SetRDot) and the microphone goes when he may no longer talk.
+    // A restriction arrived: with dropHand (any of the first three flags) the hand drops
+    // without a word, as clients lower it themselves on the same SetRDot; a member who may
+    // no longer talk (not all alone) loses it with a SetHand, and the microphone too.
     Events Restrict(Member m, bool dropHand, bool mayTalk);
 
 private:

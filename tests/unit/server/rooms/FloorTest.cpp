@@ -144,6 +144,10 @@ TEST(Floor, HandsToggleAndRestrictionsDropThem) {
     EXPECT_EQ(floor.Holder(), A);
     EXPECT_EQ(floor.Restrict(A, false, false), Events({{Change::Unmic, A}}));
     EXPECT_EQ(floor.Holder(), nullptr);
+    // Not all alone: clients keep the hand, so they are told it went down.
+    ASSERT_TRUE(floor.ToggleHand(C, true));
+    EXPECT_EQ(floor.Restrict(C, false, false), Events({{Change::Hand, C}}));
+    EXPECT_TRUE(floor.Hands().empty());
 }
 
 }  // namespace
