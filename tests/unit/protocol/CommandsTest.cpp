@@ -56,15 +56,15 @@ struct Row {
 // Command; one field short of MinFields is an error, exactly MinFields decodes with the rest
 // empty; another name is an error.
 template <class C>
-Row Case(const C& value, std::string expected) {
-    return {IndexIn<C>(AllCommands{}), std::move(expected), [value](const std::string& bytes) {
-                EXPECT_EQ(Encode(value), bytes);
+Row Case(const C& value, std::string bytes) {
+    return {IndexIn<C>(AllCommands{}), std::move(bytes), [value](const std::string& wire) {
+                EXPECT_EQ(Encode(value), wire);
                 std::string appended = "lead";
                 Append(appended, value);
-                EXPECT_EQ(appended, "lead" + bytes);
+                EXPECT_EQ(appended, "lead" + wire);
 
                 C decoded;
-                DecodesBothWays(bytes, true, decoded);
+                DecodesBothWays(wire, true, decoded);
                 EXPECT_TRUE(FieldsEqual(decoded, value));
 
                 if (C::MinFields > 0) {
