@@ -8,6 +8,11 @@
 //   alloc_bytes         bytes allocated while one line is handled: one frame whatever the
 //                       room's size, never one per member
 //   frames_held         distinct frames the members' connections hold after the line: 1
+// BM_SetHandFanOut: one member's hand flips (raised, then lowered: each goes to every member)
+// in the same rooms, with 20 other hands up; cpu_per_recipient has the same goal.
+// BM_PictureFanOut: a 200 KiB drawing to 500 members; copies is alloc_bytes over the
+// picture's size: a few copies (decoding, unescaping the check, encoding, the one frame),
+// not one per member.
 #include <benchmark/benchmark.h>
 
 #include <asio/co_spawn.hpp>
@@ -23,6 +28,7 @@
 
 #include "protocol/Envelope.h"
 #include "protocol/commands/Commands.h"
+#include "protocol/pub.h"
 #include "rooms/RoomText.h"
 #include "server/ChatServer.h"
 #include "server/Log.h"
@@ -63,6 +69,7 @@ struct RoomOfMembers {
         SetLogLevel(LogLevel::Off);
         config.keyPoolSize = 64;
         config.chatLines = {.burst = 1 << 30, .perMinute = 1 << 30};
+        config.pictureMaxBytes = 1 << 20;
         store.Open();
         store.SeedDemo(1);
         chat = std::make_unique<ChatServer>(io.get_executor(), store, config, nullptr);
@@ -86,8 +93,13 @@ struct RoomOfMembers {
         body = WrapEnvelope(cmd::Encode(cmd::ChatMsg{"Lobby", nick, html})).substr(8);
     }
 
-    void HandleLine() {
-        asio::co_spawn(io, chat->HandleBody(clients.front(), body), asio::detached);
+    template <class C>
+    std::string Body(const C& command) {
+        return WrapEnvelope(cmd::Encode(command)).substr(8);
+    }
+    void HandleLine() { Handle(body); }
+    void Handle(const std::string& commandBody, int sender = 0) {
+        asio::co_spawn(io, chat->HandleBody(clients[sender], commandBody), asio::detached);
         io.run();
         io.restart();
     }
@@ -126,6 +138,60 @@ void BM_RoomLineFanOut(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RoomLineFanOut)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+void BM_SetHandFanOut(benchmark::State& state) {
+    const int members = static_cast<int>(state.range(0));
+    RoomOfMembers room(members);
+    for (int i = 1; i <= 20; ++i)
+        room.Handle(room.Body(cmd::SetHand{room.clients[i]->account.nickname, "Lobby", "General"}),
+                    i);
+    const std::string& nick = room.clients.back()->account.nickname;
+    const std::string hand = room.Body(cmd::SetHand{nick, "Lobby", "General"});
+    const int sender = members - 1;
+    room.Handle(hand, sender);  // warm, and back down
+    room.Handle(hand, sender);
+
+    for (auto _ : state) room.Handle(hand, sender);
+
+    state.counters["members"] = members;
+    state.counters["cpu_per_recipient"] = benchmark::Counter(
+        static_cast<double>(members),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_SetHandFanOut)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+void BM_PictureFanOut(benchmark::State& state) {
+    const int members = static_cast<int>(state.range(0));
+    RoomOfMembers room(members);
+    // A GIF's bytes: the signature, then every byte value but the two the escaping changes.
+    std::string gif = "GIF89a";
+    while (gif.size() < 200 * 1024) {
+        const char c = static_cast<char>(gif.size() * 131 % 251);
+        gif += c == '\x9A' || c == '\x9C' ? 'x' : c;
+    }
+    const std::string nick = room.clients.front()->account.nickname;
+    const std::string drawing = room.Body(
+        cmd::ChatMsg{"Lobby", nick, RoomTextHeader("#000000", nick), EscapeBinaryField(gif)});
+    room.Handle(drawing);
+
+    allocatedBytes = 0;
+    countAllocations = true;
+    room.Handle(drawing);
+    countAllocations = false;
+    const std::size_t allocated = allocatedBytes;
+    std::set<const std::string*> held;
+    for (const auto& conn : room.conns) held.insert(conn->last.get());
+
+    for (auto _ : state) room.Handle(drawing);
+
+    state.counters["members"] = members;
+    state.counters["alloc_bytes"] = static_cast<double>(allocated);
+    state.counters["copies"] = static_cast<double>(allocated) / static_cast<double>(gif.size());
+    state.counters["frames_held"] = static_cast<double>(held.size());
+}
+
+BENCHMARK(BM_PictureFanOut)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tarnix::server

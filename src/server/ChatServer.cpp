@@ -694,13 +694,22 @@ void ChatServer::Flush() {
 void ChatServer::FlushAndWait() {
     flushTimer_.cancel();
     flushArmed_ = false;
-    if (history_.empty() && toKeep_.empty() && confirmedIds_.empty()) return;
-    std::shared_ptr<Batch> batch = TakeBatch();
-    auto write = [this, batch] {
+    // Banner impressions and clicks still waiting for a full batch go too.
+    std::vector<BannerCount> bannerCounts;
+    if (rooms_.PendingBannerEvents() > 0) bannerCounts = rooms_.TakeBannerCounts();
+    const bool messages = !history_.empty() || !toKeep_.empty() || !confirmedIds_.empty();
+    if (!messages && bannerCounts.empty()) return;
+    std::shared_ptr<Batch> batch = messages ? TakeBatch() : nullptr;
+    auto write = [this, batch, &bannerCounts] {
         try {
-            store_.WriteBatch(batch->history, batch->keep, batch->confirmed);
+            if (batch) store_.WriteBatch(batch->history, batch->keep, batch->confirmed);
         } catch (const StoreUnavailable& e) {
             Log(LogLevel::Error, std::string("stop: pending messages not written: ") + e.what());
+        }
+        try {
+            if (!bannerCounts.empty()) store_.AddBannerCounts(bannerCounts);
+        } catch (const StoreUnavailable& e) {
+            Log(LogLevel::Error, std::string("stop: banner counts not written: ") + e.what());
         }
     };
     if (!dbThread_) return write();

@@ -117,6 +117,8 @@ std::string ApplyIni(std::string_view text, ServerConfig& c) {
     num("relay", "voice_port", c.voiceAnnouncePort, 0, 65535);
     text_("relay", "video_host", c.videoHost);
     num("relay", "video_port", c.videoAnnouncePort, 0, 65535);
+    text_("banners", "web_base_url", c.webBaseUrl);
+    num("banners", "count_batch", c.bannerCountBatch, 1, 1000000);
     num("envelope", "header_addend", c.envelope.headerAddend, 0, 255);
     num("envelope", "scramble_addend", c.envelope.scrambleAddend, 0, 255);
     num("envelope", "offset_min", c.envelope.offsetMin, 1, 99);
@@ -132,6 +134,7 @@ std::string ApplyIni(std::string_view text, ServerConfig& c) {
     num("limits", "db_busy_timeout_ms", c.dbBusyTimeoutMs, 0, 60000);
     num("limits", "max_rooms_per_session", c.maxRoomsPerSession, 1, 1000);
     num("limits", "chat_max_bytes", c.chatMaxBytes, 1, 9999999);
+    num("limits", "picture_max_bytes", c.pictureMaxBytes, 1, 9999999);
     num("limits", "chat_burst_lines", c.chatLines.burst, 1, 1000000);
     num("limits", "chat_lines_per_minute", c.chatLines.perMinute, 0, 100000000);
     num("limits", "history_max_reply_bytes", c.historyMaxReplyBytes, 1024, 9000000);

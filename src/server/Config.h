@@ -106,6 +106,16 @@ struct ServerConfig {
     int sessionWorkMsPerSecond = 100;
     int sessionWorkBurstMs = 250;
     int heavyCommandCostUs = 2000;
+    // The largest drawing (GIF bytes, unescaped) a room ChatMsg may carry.
+    std::size_t pictureMaxBytes = 256 * 1024;
+
+    // [banners] Where banner pictures are fetched from ("http://host:port/"); empty: the
+    // address the client reached and the http port.
+    std::string webBaseUrl;
+    // Impressions and clicks wait in memory until this many, or the server stops.
+    int bannerCountBatch = 32;
+    // Set at start: the port the web host bound.
+    std::uint16_t httpAnnouncePort = 0;
 
     // [security]
     int pbkdf2Iterations = 120000;

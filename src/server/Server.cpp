@@ -65,6 +65,7 @@ std::string Server::Start() {
 
     if (config_.voiceAnnouncePort == 0) config_.voiceAnnouncePort = voicePort_;
     if (config_.videoAnnouncePort == 0) config_.videoAnnouncePort = videoPort_;
+    config_.httpAnnouncePort = httpPort_;
 
     if (config_.hashThreads > 0)
         hashPool_ =

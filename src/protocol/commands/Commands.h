@@ -443,6 +443,8 @@ using AllCommands =
              RGetPhoto, RSetInfo, HList, Hist, GetGroups, GetRooms, NewRoom, JoinRoom, ExitRoom,
              GetChatUsers, SetHand, DelMic, ChatMsg, Invite, SysMsg, SetUColor, SetVoiceType,
              RGetGroups, RGetRooms, RNewRoom, RJoinRNO, RJoinRoom, ChatOnLine, ChatOffLine,
-             MoveRoom, SetHandToClient, DelMicToClient>;
+             MoveRoom, SetHandToClient, DelMicToClient, SetMic, MicON, RemoveAllHand, KikUser,
+             DelRoom, ClearChat, GetBanner, ShowBanner, ClickBanner, SetRDot, SetMicToClient,
+             RemoveAllHandToClient, ClearChatToClient, CloseRoom, CloseChat, Banner>;
 
 }  // namespace tarnix::cmd

@@ -101,6 +101,84 @@ struct DelMic {
     }
 };
 
+// Asks for the microphone, for the sender or (a moderator's "Give mic") for another member.
+struct SetMic {
+    static constexpr std::string_view Name = "SetMic";
+    static constexpr int MinFields = 2;
+    std::string nickname{};
+    std::string room{}, group{};
+    static constexpr auto Fields() {
+        return std::array{&SetMic::nickname, &SetMic::room, &SetMic::group};
+    }
+};
+
+// The holder starts talking; sent with SetMic in one transmission.
+struct MicON {
+    static constexpr std::string_view Name = "MicON";
+    static constexpr int MinFields = 2;
+    std::string nickname{};  // own
+    std::string room{}, group{};
+    static constexpr auto Fields() {
+        return std::array{&MicON::nickname, &MicON::room, &MicON::group};
+    }
+};
+
+// A moderator lowers every hand in the room.
+struct RemoveAllHand {
+    static constexpr std::string_view Name = "RemoveAllHand";
+    static constexpr int MinFields = 1;
+    std::string room{};
+    static constexpr auto Fields() { return std::array{&RemoveAllHand::room}; }
+};
+
+// A moderator or owner removes a member from the rooms (no room is named).
+struct KikUser {
+    static constexpr std::string_view Name = "KikUser";
+    static constexpr int MinFields = 1;
+    std::string nickname{};
+    static constexpr auto Fields() { return std::array{&KikUser::nickname}; }
+};
+
+struct DelRoom {
+    static constexpr std::string_view Name = "DelRoom";
+    static constexpr int MinFields = 2;
+    std::string group{}, room{};
+    static constexpr auto Fields() { return std::array{&DelRoom::group, &DelRoom::room}; }
+};
+
+struct ClearChat {
+    static constexpr std::string_view Name = "ClearChat";
+    static constexpr int MinFields = 2;
+    std::string group{}, room{};
+    static constexpr auto Fields() { return std::array{&ClearChat::group, &ClearChat::room}; }
+};
+
+// The next banner for a room window; key "0" for the first.
+struct GetBanner {
+    static constexpr std::string_view Name = "GetBanner";
+    static constexpr int MinFields = 3;
+    std::string key{}, window{}, room{};
+    static constexpr auto Fields() {
+        return std::array{&GetBanner::key, &GetBanner::window, &GetBanner::room};
+    }
+};
+
+// A banner's picture was shown.
+struct ShowBanner {
+    static constexpr std::string_view Name = "ShowBanner";
+    static constexpr int MinFields = 1;
+    std::string bannerId{};
+    static constexpr auto Fields() { return std::array{&ShowBanner::bannerId}; }
+};
+
+// The first click on the banner on display.
+struct ClickBanner {
+    static constexpr std::string_view Name = "ClickBanner";
+    static constexpr int MinFields = 1;
+    std::string bannerId{};
+    static constexpr auto Fields() { return std::array{&ClickBanner::bannerId}; }
+};
+
 // ---- Both ways -----------------------------------------------------------------------
 
 // A room line. The client sends room, own nickname and the HTML; tarnixd relays the same
@@ -154,6 +232,16 @@ struct SetVoiceType {
     static constexpr auto Fields() {
         return std::array{&SetVoiceType::voiceType, &SetVoiceType::room};
     }
+};
+
+// A member's restriction string: a moderator sends it, tarnixd stores it and tells the
+// member and the rooms he is in.
+struct SetRDot {
+    static constexpr std::string_view Name = "SetRDot";
+    static constexpr int MinFields = 2;
+    std::string nickname{};
+    std::string rights{};  // four "1"/"0": no text, no video, no voice, not all
+    static constexpr auto Fields() { return std::array{&SetRDot::nickname, &SetRDot::rights}; }
 };
 
 // ---- Server to client ----------------------------------------------------------------
@@ -274,6 +362,63 @@ struct DelMicToClient {
     static constexpr int MinFields = 1;
     std::string nickname{};
     static constexpr auto Fields() { return std::array{&DelMicToClient::nickname}; }
+};
+
+struct SetMicToClient {
+    static constexpr std::string_view Name = "SetMic";
+    static constexpr int MinFields = 1;
+    std::string nickname{};
+    static constexpr auto Fields() { return std::array{&SetMicToClient::nickname}; }
+};
+
+// Every hand is down; the client applies it to all its room windows.
+struct RemoveAllHandToClient {
+    static constexpr std::string_view Name = "RemoveAllHand";
+    static constexpr int MinFields = 0;
+    static constexpr std::array<std::string RemoveAllHandToClient::*, 0> Fields() { return {}; }
+};
+
+struct ClearChatToClient {
+    static constexpr std::string_view Name = "ClearChat";
+    static constexpr int MinFields = 1;
+    std::string room{};
+    static constexpr auto Fields() { return std::array{&ClearChatToClient::room}; }
+};
+
+// The room is gone; its members close their windows.
+struct CloseRoom {
+    static constexpr std::string_view Name = "CloseRoom";
+    static constexpr int MinFields = 2;
+    std::string room{}, closedBy{};
+    static constexpr auto Fields() { return std::array{&CloseRoom::room, &CloseRoom::closedBy}; }
+};
+
+// The user was kicked from a room, or from every room ("ALL").
+struct CloseChat {
+    static constexpr std::string_view Name = "CloseChat";
+    static constexpr int MinFields = 2;
+    std::string room{};  // a room or "ALL"
+    std::string by{};
+    std::string roomText{};  // what the message names as the room
+    static constexpr auto Fields() {
+        return std::array{&CloseChat::room, &CloseChat::by, &CloseChat::roomText};
+    }
+};
+
+// A banner for a room window.
+struct Banner {
+    static constexpr std::string_view Name = "Banner";
+    static constexpr int MinFields = 6;
+    std::string key{};         // to send in the next GetBanner
+    std::string pictureUrl{};  // absolute http(s) address of a .gif or .jpg
+    std::string clickUrl{};    // http(s) or empty
+    std::string seconds{};     // until the next GetBanner; "0": no rotation
+    std::string window{};      // echoed from GetBanner
+    std::string bannerId{};
+    static constexpr auto Fields() {
+        return std::array{&Banner::key,     &Banner::pictureUrl, &Banner::clickUrl,
+                          &Banner::seconds, &Banner::window,     &Banner::bannerId};
+    }
 };
 
 }  // namespace tarnix::cmd

@@ -95,6 +95,19 @@ const std::unordered_map<std::string_view, CommandRule>& CommandRules() {
         Rule<ChatMsg, OnChatMsg, &ChatMsg::sender>(kLoggedOn),
         Rule<Invite, OnInvite, &Invite::inviter>(kLoggedOn),
         Rule<SysMsg, OnSysMsg>(kLoggedOn, kAdministrator),
+        Rule<SetHand, OnSetHand, &SetHand::nickname>(kLoggedOn),
+        Rule<SetMic, OnSetMic>(kLoggedOn),
+        Rule<DelMic, OnDelMic>(kLoggedOn),
+        Rule<RemoveAllHand, OnRemoveAllHand>(kLoggedOn),
+        Rule<SetVoiceType, OnSetVoiceType>(kLoggedOn),
+        Rule<MicON, OnMicON, &MicON::nickname>(kLoggedOn),
+        Rule<KikUser, OnKikUser>(kLoggedOn),
+        Rule<SetRDot, OnSetRDot>(kLoggedOn),
+        Rule<DelRoom, OnDelRoom>(kLoggedOn),
+        Rule<ClearChat, OnClearChat>(kLoggedOn),
+        Rule<GetBanner, OnGetBanner>(kLoggedOn),
+        Rule<ShowBanner, OnShowBanner>(kLoggedOn),
+        Rule<ClickBanner, OnClickBanner>(kLoggedOn),
     };
     return rules;
 }

@@ -74,4 +74,46 @@ void OnSysMsg(ChatServer& server, Client& client, const cmd::SysMsg& request);
 // others there are told.
 void LeaveRooms(ChatServer& server, Client& client);
 
+// What the room handlers share.
+// The same frame to every member of the room (but except).
+void SendToRoom(ChatServer& server, const Room& room, const FramePtr& frame,
+                const Client* except = nullptr);
+// The client in the room, or null (then the command was dropped).
+Room* MemberRoom(ChatServer& server, Client& client, std::string_view name);
+// The client leaves the room: the floor it held goes on, the rest are told.
+void LeaveRoom(ChatServer& server, Room& room, Client& client);
+// Moderators and administrators moderate every room; they are protected from other
+// moderators' kicks and restrictions.
+inline bool Moderates(const Account& account) { return account.type >= 2; }
+// The room's owner: he made it, or entered it with its admin code.
+bool OwnsRoom(const Room& room, const Client& client);
+// Moderates this room: type "2"/"3" or its owner.
+inline bool ModeratesRoom(const Room& room, const Client& client) {
+    return Moderates(client.account) || OwnsRoom(room, client);
+}
+// Neither no voice nor not all.
+bool MayTalk(const Account& account);
+// The commands that tell a room what its floor did, in order.
+void AppendFloor(std::string& text, const Room& room, const Floor::Events& events);
+
+// Floor.cpp: hands, microphone and voice type.
+void OnSetHand(ChatServer& server, Client& client, const cmd::SetHand& request);
+void OnSetMic(ChatServer& server, Client& client, const cmd::SetMic& request);
+void OnDelMic(ChatServer& server, Client& client, const cmd::DelMic& request);
+void OnRemoveAllHand(ChatServer& server, Client& client, const cmd::RemoveAllHand& request);
+asio::awaitable<void> OnSetVoiceType(ChatServer& server, ClientPtr client,
+                                     cmd::SetVoiceType request);
+void OnMicON(ChatServer& server, Client& client, const cmd::MicON& request);
+
+// Moderation.cpp: kicks, restrictions, closing and clearing rooms.
+void OnKikUser(ChatServer& server, Client& client, const cmd::KikUser& request);
+asio::awaitable<void> OnSetRDot(ChatServer& server, ClientPtr client, cmd::SetRDot request);
+asio::awaitable<void> OnDelRoom(ChatServer& server, ClientPtr client, cmd::DelRoom request);
+void OnClearChat(ChatServer& server, Client& client, const cmd::ClearChat& request);
+
+// Banners.cpp: banner rotation and its counts.
+asio::awaitable<void> OnGetBanner(ChatServer& server, ClientPtr client, cmd::GetBanner request);
+asio::awaitable<void> OnShowBanner(ChatServer& server, ClientPtr client, cmd::ShowBanner request);
+asio::awaitable<void> OnClickBanner(ChatServer& server, ClientPtr client, cmd::ClickBanner request);
+
 }  // namespace tarnix::server

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/pub.h"
 #include "rooms/RoomDirectory.h"
 #include "rooms/RoomText.h"
 #include "server/Log.h"
@@ -18,10 +19,6 @@ namespace {
 
 const char* Flag(bool on) { return on ? "1" : "0"; }
 
-// Moderators and administrators moderate every room: no password, permanent rooms, unseen
-// entry.
-bool Moderates(const Account& account) { return account.type >= 2; }
-
 cmd::ChatOnLine MemberLine(const Room& room, const RoomMember& member) {
     const Account& a = member.client->account;
     return {.nickname = a.nickname,
@@ -29,8 +26,8 @@ cmd::ChatOnLine MemberLine(const Room& room, const RoomMember& member) {
             .owner = Flag(member.owner),
             .type = std::to_string(a.type),
             .restrictions = a.restrictions,
-            .hand = Flag(member.hand),
-            .mic = Flag(member.mic),
+            .hand = Flag(room.floor.HandUp(member.client)),
+            .mic = Flag(room.floor.Holder() == member.client),
             .color = std::to_string(a.color),
             .invisible = Flag(member.invisible),
             .video = "0",
@@ -47,18 +44,17 @@ void SendJoined(ChatServer& server, Client& client, const Room& room, bool owner
                                                   .restrictions = a.restrictions,
                                                   .color = std::to_string(a.color),
                                                   .userId = std::to_string(a.id)});
-    if (withVoiceType) cmd::Append(text, cmd::SetVoiceType{room.voiceType, room.name});
+    if (withVoiceType) cmd::Append(text, cmd::SetVoiceType{room.floor.VoiceType(), room.name});
     server.Send(client, text);
 }
 
-// The same frame to every member of the room, the sender included.
-void SendToRoom(ChatServer& server, const Room& room, const FramePtr& frame,
-                const Client* except = nullptr) {
+}  // namespace
+
+void SendToRoom(ChatServer& server, const Room& room, const FramePtr& frame, const Client* except) {
     for (const RoomMember& m : room.members)
         if (m.client != except) server.SendFrame(*m.client, frame);
 }
 
-// The client in the room, or null (then the command was dropped).
 Room* MemberRoom(ChatServer& server, Client& client, std::string_view name) {
     Room* room = server.Rooms().Find(name);
     if (!room || !room->Find(client)) {
@@ -68,19 +64,53 @@ Room* MemberRoom(ChatServer& server, Client& client, std::string_view name) {
     return room;
 }
 
+bool OwnsRoom(const Room& room, const Client& client) {
+    if (room.ownerId != 0 && room.ownerId == client.account.id) return true;
+    for (const RoomMember& m : room.members)
+        if (m.client == &client) return m.owner;
+    return false;
+}
+
+bool MayTalk(const Account& account) {
+    const std::string& r = account.restrictions;
+    return !(r.size() > 2 && r[2] == '1') && !(r.size() > 3 && r[3] == '1');
+}
+
+void AppendFloor(std::string& text, const Room& room, const Floor::Events& events) {
+    for (const Floor::Event& e : events) {
+        const std::string nick = e.who ? e.who->account.nickname : std::string();
+        switch (e.change) {
+            case Floor::Change::Hand:
+                cmd::Append(text, cmd::SetHandToClient{nick});
+                break;
+            case Floor::Change::Mic:
+                cmd::Append(text, cmd::SetMicToClient{nick});
+                break;
+            case Floor::Change::Unmic:
+                cmd::Append(text, cmd::DelMicToClient{nick});
+                break;
+            case Floor::Change::HandsDown:
+                cmd::Append(text, cmd::RemoveAllHandToClient{});
+                break;
+            case Floor::Change::VoiceType:
+                cmd::Append(text, cmd::SetVoiceType{room.floor.VoiceType(), room.name});
+                break;
+        }
+    }
+}
+
 void LeaveRoom(ChatServer& server, Room& room, Client& client) {
     const std::string name = room.name;
     const RoomRegistry::Departure gone = server.Rooms().Leave(room, client);
-    // An unseen member leaves unseen; an emptied room has nobody left to tell.
-    if (!gone.wasMember || gone.roomRemoved || gone.member.invisible) return;
-    const std::string& nick = client.account.nickname;
+    // An emptied room has nobody left to tell.
+    if (!gone.wasMember || gone.roomRemoved) return;
+    // The microphone goes first (and on to the next hand in auto voice); an unseen member
+    // leaves unseen.
     std::string text;
-    if (gone.member.mic) cmd::Append(text, cmd::DelMicToClient{nick});
-    cmd::Append(text, cmd::ChatOffLine{nick, name});
-    SendToRoom(server, room, server.Wrap(text));
+    AppendFloor(text, room, gone.floor);
+    if (!gone.member.invisible) cmd::Append(text, cmd::ChatOffLine{client.account.nickname, name});
+    if (!text.empty()) SendToRoom(server, room, server.Wrap(text));
 }
-
-}  // namespace
 
 void OnGetGroups(ChatServer& server, Client& client, const cmd::GetGroups&) {
     const RoomRegistry& rooms = server.Rooms();
@@ -138,7 +168,7 @@ asio::awaitable<void> OnNewRoom(ChatServer& server, ClientPtr client, cmd::NewRo
         const StoredRoom stored{.group = room.group,
                                 .name = room.name,
                                 .ownerId = room.ownerId,
-                                .voiceType = room.voiceType,
+                                .voiceType = room.floor.VoiceType(),
                                 .passwordHash = room.passwordHash,
                                 .adminCodeHash = room.adminCodeHash};
         const auto query = [&stored](Store& s) { return s.CreatePermanentRoom(stored); };
@@ -248,11 +278,23 @@ void OnChatMsg(ChatServer& server, Client& client, const cmd::ChatMsg& request) 
     if (!room) return;
     const Account& self = client.account;
     const ServerConfig& config = server.Config();
-    if (!request.picture.empty()) {
-        server.Drop(client, "room pictures are not relayed");
-        return;
-    }
-    if (!self.restrictions.empty() && self.restrictions[0] == '1') {
+    const bool picture = !request.picture.empty();
+    if (picture) {
+        if (!self.paintAllowed) {
+            server.Drop(client, "room picture from a user who may not paint");
+            return;
+        }
+        const std::string gif = UnescapeBinaryField(request.picture);
+        if (!gif.starts_with("GIF87a") && !gif.starts_with("GIF89a")) {
+            server.Drop(client, "room picture that is not a GIF");
+            return;
+        }
+        if (gif.size() > config.pictureMaxBytes) {
+            server.Drop(client, "room picture too large");
+            return;
+        }
+    } else if (!self.restrictions.empty() && self.restrictions[0] == '1') {
+        // No text stops lines, not drawings.
         server.Drop(client, "room line from a user without text");
         return;
     }
@@ -270,7 +312,8 @@ void OnChatMsg(ChatServer& server, Client& client, const cmd::ChatMsg& request) 
     }
     // Wrapped once: every member, the sender too, gets the same bytes.
     SendToRoom(server, *room,
-               server.Wrap(cmd::Encode(cmd::ChatMsg{room->name, self.nickname, request.html})));
+               server.Wrap(cmd::Encode(
+                   cmd::ChatMsg{room->name, self.nickname, request.html, request.picture})));
 }
 
 void OnInvite(ChatServer& server, Client& client, const cmd::Invite& request) {

@@ -21,18 +21,16 @@ RoomMember* Room::Find(const Client& client) {
 std::vector<const RoomMember*> Room::FloorOrder() const {
     std::vector<const RoomMember*> order;
     order.reserve(members.size());
+    auto find = [&](const Client* c) -> const RoomMember* {
+        for (const RoomMember& m : members)
+            if (m.client == c) return &m;
+        return nullptr;
+    };
+    if (const RoomMember* holder = find(floor.Holder())) order.push_back(holder);
+    for (const Client* raised : floor.Hands())
+        if (const RoomMember* m = find(raised); m && raised != floor.Holder()) order.push_back(m);
     for (const RoomMember& m : members)
-        if (m.mic) order.push_back(&m);
-    for (const Client* raised : hands) {
-        for (const RoomMember& m : members) {
-            if (m.client == raised && !m.mic) {
-                order.push_back(&m);
-                break;
-            }
-        }
-    }
-    for (const RoomMember& m : members)
-        if (!m.mic && !m.hand) order.push_back(&m);
+        if (m.client != floor.Holder() && !floor.HandUp(m.client)) order.push_back(&m);
     return order;
 }
 
@@ -51,7 +49,7 @@ void RoomRegistry::Load(std::vector<std::string> groups, const std::vector<Store
         room.adminCodeHash = stored.adminCodeHash;
         room.ownerId = stored.ownerId;
         room.permanent = true;
-        room.voiceType = stored.voiceType;
+        room.floor = Floor(stored.voiceType);
         Add(std::move(room));
     }
 }
@@ -111,7 +109,7 @@ RoomRegistry::Departure RoomRegistry::Leave(Room& room, Client& client) {
     out.wasMember = true;
     out.member = *it;
     room.members.erase(it);
-    std::erase(room.hands, &client);
+    out.floor = room.floor.Remove(&client);
     if (auto s = sessions_.find(&client); s != sessions_.end()) std::erase(s->second.rooms, &room);
     if (room.members.empty() && !room.permanent) {
         Remove(&room);
@@ -133,19 +131,11 @@ void RoomRegistry::Forget(const Client& client) {
     for (Room* r : unused) Remove(r);
 }
 
-void RoomRegistry::SetMic(Room& room, const Client* holder) {
-    if (holder && !room.Find(*holder)) return;
-    for (RoomMember& m : room.members) m.mic = m.client == holder;
-}
-
-void RoomRegistry::SetHand(Room& room, const Client& client, bool raised) {
-    RoomMember* m = room.Find(client);
-    if (!m || m->hand == raised) return;
-    m->hand = raised;
-    if (raised)
-        room.hands.push_back(m->client);
-    else
-        std::erase(room.hands, m->client);
+void RoomRegistry::Delete(Room& room) {
+    for (const RoomMember& m : room.members)
+        if (auto s = sessions_.find(m.client); s != sessions_.end())
+            std::erase(s->second.rooms, &room);
+    Remove(&room);
 }
 
 bool RoomRegistry::TakeLine(const Client& client, const LineBudget& budget, Clock::time_point now) {
@@ -160,6 +150,37 @@ bool RoomRegistry::TakeLine(const Client& client, const LineBudget& budget, Cloc
     if (session.lines < 1) return false;
     session.lines -= 1;
     return true;
+}
+
+void RoomRegistry::ServeBanner(const Client& client, std::int64_t bannerId) {
+    std::unordered_map<std::int64_t, std::pair<bool, bool>>& served = sessions_[&client].banners;
+    // A session sees few banners; the oldest servings are forgotten past a bound.
+    if (served.size() >= 64) served.clear();
+    served[bannerId] = {false, false};
+}
+
+bool RoomRegistry::CountBanner(const Client& client, std::int64_t bannerId, bool click) {
+    auto s = sessions_.find(&client);
+    if (s == sessions_.end()) return false;
+    auto served = s->second.banners.find(bannerId);
+    if (served == s->second.banners.end()) return false;
+    bool& counted = click ? served->second.second : served->second.first;
+    if (counted) return false;
+    counted = true;
+    BannerCount& total = bannerCounts_[bannerId];
+    total.id = bannerId;
+    ++(click ? total.clicks : total.impressions);
+    ++pendingBannerEvents_;
+    return true;
+}
+
+std::vector<BannerCount> RoomRegistry::TakeBannerCounts() {
+    std::vector<BannerCount> out;
+    out.reserve(bannerCounts_.size());
+    for (const auto& [id, count] : bannerCounts_) out.push_back(count);
+    bannerCounts_.clear();
+    pendingBannerEvents_ = 0;
+    return out;
 }
 
 void RoomRegistry::Remove(Room* room) {

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The rooms tarnixd serves, in memory: the groups, every room with its members in arrival
-// order, who holds the microphone and whose hands are up, and which rooms each session is
-// in. The store is read once at start (groups and permanent rooms); temporary rooms exist
-// only here and go with their last member. The registry says nothing to anybody: the room
-// handlers decide what the members are told.
+// order and its floor (Floor.h), and which rooms each session is in. The store is read once at
+// start (groups and permanent rooms); temporary rooms exist only here and go with their last
+// member. The registry says nothing to anybody: the room handlers decide what the members are told.
 #pragma once
 
 #include <chrono>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "server/Config.h"
+#include "server/rooms/Floor.h"
 #include "server/store/Store.h"
 
 namespace tarnix::server {
@@ -26,8 +26,6 @@ struct RoomMember {
     Client* client = nullptr;
     bool owner = false;
     bool invisible = false;
-    bool hand = false;  // raised; its place in the queue is Room::hands
-    bool mic = false;
 };
 
 struct Room {
@@ -37,12 +35,11 @@ struct Room {
     std::string passwordHash, adminCodeHash;
     std::int64_t ownerId = 0;  // the account that made it, 0 for none
     bool permanent = false;
-    std::string voiceType = "1";
     // The session that made a temporary room; the room goes with that session when nobody
     // ever entered it.
     const Client* creator = nullptr;
     std::vector<RoomMember> members;  // arrival order
-    std::vector<Client*> hands;       // raised hands, in the order they went up
+    Floor floor;                      // microphone, hands, voice type
 
     bool Locked() const { return !passwordHash.empty(); }
     std::size_t VisibleCount() const;
@@ -77,7 +74,8 @@ public:
 
     struct Departure {
         bool wasMember = false;
-        RoomMember member;         // as it was, microphone and hand included
+        RoomMember member;         // as it was
+        Floor::Events floor;       // the microphone it held, and who got it next
         bool roomRemoved = false;  // a temporary room emptied: the Room is gone
     };
     // Takes the client out of the room, its microphone and hand with it.
@@ -88,19 +86,28 @@ public:
     // left its rooms.
     void Forget(const Client& client);
 
-    // Floor: the microphone goes to the member (null: nobody holds it); a hand goes up or
-    // down. Both are no-ops for non-members.
-    void SetMic(Room& room, const Client* holder);
-    void SetHand(Room& room, const Client& client, bool raised);
+    // Takes the room out of the registry (it was closed); its members are not told.
+    void Delete(Room& room);
 
     // One room line from the client: false once its budget is spent.
     bool TakeLine(const Client& client, const LineBudget& budget, Clock::time_point now);
+
+    // Banners: each serving to a session may count one impression and one click.
+    void ServeBanner(const Client& client, std::int64_t bannerId);
+    // True when the serving's impression (or click) was not counted yet; it is added to the
+    // counts waiting to be written.
+    bool CountBanner(const Client& client, std::int64_t bannerId, bool click);
+    std::size_t PendingBannerEvents() const { return pendingBannerEvents_; }
+    // The waiting counts, taken.
+    std::vector<BannerCount> TakeBannerCounts();
 
 private:
     struct Session {
         std::vector<Room*> rooms;
         double lines = -1;  // left in the budget; below 0: not yet used
         Clock::time_point lastLine{};
+        // Banners served and not yet fully counted: shown, clicked.
+        std::unordered_map<std::int64_t, std::pair<bool, bool>> banners;
     };
 
     void Remove(Room* room);
@@ -109,6 +116,8 @@ private:
     std::vector<std::unique_ptr<Room>> rooms_;  // oldest first
     std::unordered_map<std::string, Room*> byKey_;
     std::unordered_map<const Client*, Session> sessions_;
+    std::unordered_map<std::int64_t, BannerCount> bannerCounts_;
+    std::size_t pendingBannerEvents_ = 0;
 };
 
 }  // namespace tarnix::server

@@ -82,6 +82,20 @@ struct StoredRoom {
     std::string adminCodeHash{};
 };
 
+// A banner as kept: picture is an address relative to the web folder, or absolute.
+struct StoredBanner {
+    std::int64_t id = 0;
+    std::string picture{};
+    std::string link{};
+    int seconds = 0;  // until the client asks for the next one
+};
+
+// Impressions and clicks to add to a banner's totals.
+struct BannerCount {
+    std::int64_t id = 0;
+    std::int64_t impressions = 0, clicks = 0;
+};
+
 struct HistoryLine {
     std::string senderName;
     bool outgoing = false;
@@ -102,6 +116,8 @@ public:
     virtual bool UpdateDetails(std::int64_t id, std::string_view nickname, std::string_view country,
                                std::string_view sex, int age) = 0;
     virtual bool UpdatePassword(std::int64_t id, std::string_view hash) = 0;
+    // The four-flag restriction string moderators set.
+    virtual bool SetRestrictions(std::int64_t id, std::string_view restrictions) = 0;
     // The JPEG bytes, empty when there is none.
     virtual std::string Photo(std::int64_t id) = 0;
     // An empty photo clears it.
@@ -162,6 +178,14 @@ public:
     // The new room's ID, or empty when its group is unknown or its name taken (without
     // regard to ASCII case).
     virtual std::optional<std::int64_t> CreatePermanentRoom(const StoredRoom& room) = 0;
+    virtual bool SetRoomVoiceType(std::int64_t roomId, std::string_view voiceType) = 0;
+    virtual bool DeleteRoom(std::int64_t roomId) = 0;
+
+    // ---- Banners ----
+    // The active banners, by ID.
+    virtual std::vector<StoredBanner> ActiveBanners() = 0;
+    // Adds to the totals, in one transaction.
+    virtual void AddBannerCounts(const std::vector<BannerCount>& counts) = 0;
 };
 
 }  // namespace tarnix::server

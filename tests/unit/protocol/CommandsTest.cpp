@@ -56,15 +56,15 @@ struct Row {
 // Command; one field short of MinFields is an error, exactly MinFields decodes with the rest
 // empty; another name is an error.
 template <class C>
-Row Case(const C& value, std::string expected) {
-    return {IndexIn<C>(AllCommands{}), std::move(expected), [value](const std::string& bytes) {
-                EXPECT_EQ(Encode(value), bytes);
+Row Case(const C& value, std::string bytes) {
+    return {IndexIn<C>(AllCommands{}), std::move(bytes), [value](const std::string& wire) {
+                EXPECT_EQ(Encode(value), wire);
                 std::string appended = "lead";
                 Append(appended, value);
-                EXPECT_EQ(appended, "lead" + bytes);
+                EXPECT_EQ(appended, "lead" + wire);
 
                 C decoded;
-                DecodesBothWays(bytes, true, decoded);
+                DecodesBothWays(wire, true, decoded);
                 EXPECT_TRUE(FieldsEqual(decoded, value));
 
                 if (C::MinFields > 0) {
@@ -229,6 +229,27 @@ TEST(Commands, EveryCommandHasExactBytesAndDecodesBack) {
         Case(MoveRoom{"Music", "Jazz"}, "\x9A" "MoveRoom\x9C" "Music\x9C" "Jazz\x9C"),
         Case(SetHandToClient{"bob"}, "\x9A" "SetHand\x9C" "bob\x9C"),
         Case(DelMicToClient{"bob"}, "\x9A" "DelMic\x9C" "bob\x9C"),
+        // Floor, moderation and banners
+        Case(SetMic{"bob", "Jazz", "Music"}, "\x9A" "SetMic\x9C" "bob\x9C" "Jazz\x9C" "Music\x9C"),
+        Case(MicON{"bob", "Jazz", "Music"}, "\x9A" "MicON\x9C" "bob\x9C" "Jazz\x9C" "Music\x9C"),
+        Case(RemoveAllHand{"Jazz"}, "\x9A" "RemoveAllHand\x9C" "Jazz\x9C"),
+        Case(KikUser{"bob"}, "\x9A" "KikUser\x9C" "bob\x9C"),
+        Case(DelRoom{"Music", "Jazz"}, "\x9A" "DelRoom\x9C" "Music\x9C" "Jazz\x9C"),
+        Case(ClearChat{"Music", "Jazz"}, "\x9A" "ClearChat\x9C" "Music\x9C" "Jazz\x9C"),
+        Case(GetBanner{"0", "chat1234", "Jazz"},
+             "\x9A" "GetBanner\x9C" "0\x9C" "chat1234\x9C" "Jazz\x9C"),
+        Case(ShowBanner{"4"}, "\x9A" "ShowBanner\x9C" "4\x9C"),
+        Case(ClickBanner{"4"}, "\x9A" "ClickBanner\x9C" "4\x9C"),
+        Case(SetRDot{"bob", "0010"}, "\x9A" "SetRDot\x9C" "bob\x9C" "0010\x9C"),
+        Case(SetMicToClient{"bob"}, "\x9A" "SetMic\x9C" "bob\x9C"),
+        Case(RemoveAllHandToClient{}, "\x9A" "RemoveAllHand\x9C"),
+        Case(ClearChatToClient{"Jazz"}, "\x9A" "ClearChat\x9C" "Jazz\x9C"),
+        Case(CloseRoom{"Jazz", "moderator"}, "\x9A" "CloseRoom\x9C" "Jazz\x9C" "moderator\x9C"),
+        Case(CloseChat{"ALL", "admin", "all rooms"},
+             "\x9A" "CloseChat\x9C" "ALL\x9C" "admin\x9C" "all rooms\x9C"),
+        Case(Banner{"2", "http://h:8080/banners/banner2.gif", "https://x.test/", "30", "chat1", "2"},
+             "\x9A" "Banner\x9C" "2\x9C" "http://h:8080/banners/banner2.gif\x9C"
+             "https://x.test/\x9C" "30\x9C" "chat1\x9C" "2\x9C"),
     };
     // clang-format on
     std::set<std::size_t> covered;

@@ -85,6 +85,13 @@ bool SqliteStore::UpdatePassword(std::int64_t id, std::string_view hash) {
     return s->Run() && db_.Changes() == 1;
 }
 
+bool SqliteStore::SetRestrictions(std::int64_t id, std::string_view restrictions) {
+    Statement* s = db_.Prepare("UPDATE users SET restrictions = ?2 WHERE id = ?1");
+    if (!s) return false;
+    s->Bind(1, id).Bind(2, restrictions);
+    return s->Run() && db_.Changes() == 1;
+}
+
 std::string SqliteStore::Photo(std::int64_t id) {
     Statement* s = db_.Prepare("SELECT photo FROM users WHERE id = ?1");
     if (!s) return {};

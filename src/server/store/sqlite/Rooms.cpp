@@ -46,4 +46,18 @@ std::optional<std::int64_t> SqliteStore::CreatePermanentRoom(const StoredRoom& r
     return db_.LastInsertId();
 }
 
+bool SqliteStore::SetRoomVoiceType(std::int64_t roomId, std::string_view voiceType) {
+    Statement* s = db_.Prepare("UPDATE rooms SET voice_type = ?2 WHERE id = ?1");
+    if (!s) return false;
+    s->Bind(1, roomId).Bind(2, voiceType);
+    return s->Run() && db_.Changes() == 1;
+}
+
+bool SqliteStore::DeleteRoom(std::int64_t roomId) {
+    Statement* s = db_.Prepare("DELETE FROM rooms WHERE id = ?1");
+    if (!s) return false;
+    s->Bind(1, roomId);
+    return s->Run() && db_.Changes() == 1;
+}
+
 }  // namespace tarnix::server

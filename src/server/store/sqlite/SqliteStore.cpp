@@ -87,6 +87,16 @@ ALTER TABLE rooms ADD COLUMN password_hash TEXT NOT NULL DEFAULT '';
 ALTER TABLE rooms ADD COLUMN admin_code_hash TEXT NOT NULL DEFAULT '';
 DELETE FROM rooms WHERE permanent = 0;
 )sql",
+    // Banners rotate at their own pace and are counted; the demo pictures are the ones the
+    // web host serves.
+    R"sql(
+ALTER TABLE banners ADD COLUMN seconds INTEGER NOT NULL DEFAULT 30;
+ALTER TABLE banners ADD COLUMN active INTEGER NOT NULL DEFAULT 1;
+ALTER TABLE banners ADD COLUMN impressions INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE banners ADD COLUMN clicks INTEGER NOT NULL DEFAULT 0;
+UPDATE banners SET picture = 'banners/' || substr(picture, 8)
+  WHERE picture GLOB 'images/banner[0-9]*.gif';
+)sql",
 };
 
 }  // namespace
@@ -172,8 +182,10 @@ INSERT INTO rooms(group_id, name, topic, voice_type) VALUES
   (2, 'Jazz Club', 'Swing and bebop', '3'),
   (3, 'Football', 'Match talk', '1');
 INSERT INTO banners(picture, link) VALUES
-  ('images/banner1.gif', 'http://localhost/'),
-  ('images/banner2.gif', 'http://localhost/help.html');
+  ('banners/banner1.gif', 'http://localhost/'),
+  ('banners/banner2.gif', 'http://localhost/help.html'),
+  ('banners/banner3.gif', 'http://localhost/'),
+  ('banners/banner4.gif', 'http://localhost/help.html');
 )sql");
     return ok && tx.Commit();
 }

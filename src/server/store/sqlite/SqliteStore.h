@@ -36,6 +36,7 @@ public:
     bool UpdateDetails(std::int64_t id, std::string_view nickname, std::string_view country,
                        std::string_view sex, int age) override;
     bool UpdatePassword(std::int64_t id, std::string_view hash) override;
+    bool SetRestrictions(std::int64_t id, std::string_view restrictions) override;
     std::string Photo(std::int64_t id) override;
     bool SetPhoto(std::int64_t id, std::string_view jpeg) override;
     std::vector<Account> Find(const FindQuery& query, int limit) override;
@@ -73,6 +74,12 @@ public:
     std::vector<std::string> RoomGroups() override;
     std::vector<StoredRoom> PermanentRooms() override;
     std::optional<std::int64_t> CreatePermanentRoom(const StoredRoom& room) override;
+    bool SetRoomVoiceType(std::int64_t roomId, std::string_view voiceType) override;
+    bool DeleteRoom(std::int64_t roomId) override;
+
+    // Banners.cpp
+    std::vector<StoredBanner> ActiveBanners() override;
+    void AddBannerCounts(const std::vector<BannerCount>& counts) override;
 
 private:
     // Seconds since the epoch, as every row stores time.

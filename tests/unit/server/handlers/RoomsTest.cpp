@@ -259,9 +259,9 @@ TEST_F(RoomsTest, MembersAreListedInFloorOrderInOneTransmission) {
     Drain(alice, bob, carol, admin);
     for (User* u : {&alice, &bob, &carol, &admin}) Enter(*u, "Lobby");
     Room& lobby = *chat_->Rooms().Find("Lobby");
-    chat_->Rooms().SetHand(lobby, *admin.client, true);
-    chat_->Rooms().SetHand(lobby, *alice.client, true);
-    chat_->Rooms().SetMic(lobby, carol.client.get());
+    Send(admin, cmd::SetHand{"admin", "Lobby", "General"});
+    Send(alice, cmd::SetHand{"alice", "Lobby", "General"});
+    Send(carol, cmd::SetMic{"carol", "Lobby", "General"});
     Received(bob);
     const std::size_t before = bob.conn->frames.size();
     Send(bob, cmd::GetChatUsers{"Lobby"});
@@ -280,7 +280,7 @@ TEST_F(RoomsTest, MembersAreListedInFloorOrderInOneTransmission) {
     // A raised hand goes with its member.
     Send(admin, cmd::ExitRoom{"admin", "General", "Lobby"});
     EXPECT_EQ(ReceivedText(bob), cmd::Encode(cmd::ChatOffLine{"admin", "Lobby"}));
-    EXPECT_EQ(lobby.hands, std::vector<Client*>{alice.client.get()});
+    EXPECT_EQ(lobby.floor.Hands(), std::vector<const Client*>{alice.client.get()});
 }
 
 TEST_F(RoomsTest, EverySessionEndLeavesTheRooms) {
@@ -407,7 +407,7 @@ TEST_F(RoomsTest, RoomLinesThatAreNotTheSendersOwnAreDropped) {
         {&bob, {"Atlantis", "bob", Line("bob")}, false},          // no such room
         {&carol, {"Lobby", "carol", Line("carol")}, false},       // no text allowed
         {&bob, {"Lobby", "bob", longest + "x"}, false},           // over chat_max_bytes
-        {&bob, {"Lobby", "bob", Line("bob"), "GIF89a"}, false},   // a picture
+        {&bob, {"Lobby", "bob", Line("bob"), "\x89PNG"}, false},  // a picture, not a GIF
         {&bob, {"Lobby", "bob", longest}, true},
         {&bob, {"Lobby", "bob", Line("bob", "two")}, true},
         {&bob, {"Lobby", "bob", Line("bob", "three")}, true},
