@@ -24,12 +24,6 @@ TEnterForm* EnterForm = nullptr;
 
 namespace {
 
-void SetEditColor(QWidget* edit, WinColor color) {
-    QPalette p = edit->palette();
-    p.setColor(QPalette::Base, ToQColor(color));
-    edit->setPalette(p);
-}
-
 std::string Bytes(const QComboBox* box) { return box->currentData().toByteArray().toStdString(); }
 
 }  // namespace

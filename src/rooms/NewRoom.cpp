@@ -24,16 +24,6 @@ namespace tarnix {
 
 TNewRForm* NewRForm = nullptr;
 
-namespace {
-
-void SetEditColor(QWidget* edit, WinColor color) {
-    QPalette p = edit->palette();
-    p.setColor(QPalette::Base, ToQColor(color));
-    edit->setPalette(p);
-}
-
-}  // namespace
-
 TNewRForm::TNewRForm(TDM& dm, JoinBook& joins, QWidget* parent)
     : ThemedWindow(parent), dm_(dm), joins_(joins) {
     NewRForm = this;
