@@ -116,6 +116,10 @@ protected:
         web.replies["/b2.jpg"] = {200, "image/jpeg", Picture("JPEG", Qt::blue)};
         web.replies["/b3.png"] = {200, "image/png", Picture("PNG", Qt::green)};
         web.replies["/page.gif"] = {200, "text/html; charset=utf-8", "<html>moved</html>"};
+        // A valid GIF, but more than a banner may be: the download stops.
+        QByteArray big = Picture("GIF", Qt::yellow);
+        big.append(QByteArray(TBanner::MaxPictureBytes, '\0'));
+        web.replies["/big.gif"] = {200, "image/gif", big};
     }
 
     TChatForm* Enter(const std::string& room = "Lobby") {
@@ -255,13 +259,16 @@ TEST_F(BannerPaintTest, NoImpressionWithoutANewPicture) {
     TChatForm* form = Enter();
     ASSERT_NE(form, nullptr);
     TakeSent();
-    // A PNG address, a missing picture, a web page in place of a picture: nothing shown,
-    // nothing counted, the strip still hidden.
+    // A PNG address, a missing picture, a web page in place of a picture, a picture too
+    // large: nothing shown, nothing counted, the strip still hidden.
     SayBanner(form, "1", "/b3.png", "30", "31");
     SayBanner(form, "2", "/gone.gif", "30", "32");
     Fetched("/gone.gif");
     SayBanner(form, "3", "/page.gif", "30", "33");
     Fetched("/page.gif");
+    SayBanner(form, "3", "/big.gif", "30", "36");
+    Fetched("/big.gif");
+    QTest::qWait(200);
     EXPECT_TRUE(Named("ShowBanner").empty());
     EXPECT_EQ(web.hits["/b3.png"], 0);
     EXPECT_FALSE(form->BannerPanel->isVisibleTo(form));
