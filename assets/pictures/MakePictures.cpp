@@ -20,7 +20,7 @@ bool Save(const std::filesystem::path& path, const Canvas& canvas, const GifOpti
         std::cerr << "tarnix_make_pictures: " << error << "\n";
         return false;
     }
-    // giflib creates files readable by the owner only; the web folder is meant to be read.
+    // The web folder is meant to be read by the server's user too, whatever the umask.
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::permissions(path,

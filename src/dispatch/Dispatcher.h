@@ -74,6 +74,9 @@ void RegisterMessageHandlers(Dispatcher& d);    // PrivMsg, RPrivMsg, RRPrivMsg,
 // ChatOffLine, ChatMsg, SysMsg, SetUColor
 void RegisterRoomHandlers(Dispatcher& d);
 
+// Banner
+void RegisterBannerHandlers(Dispatcher& d);
+
 // After a new logon the session is in no room: every open room window enters its room
 // again with the password and flag it entered with, its members emptied, and asks for the
 // members (one transmission for all windows).

@@ -105,11 +105,15 @@ void OnChatOffLine(Session& s, const cmd::ChatOffLine& c) {
     }
 }
 
-// Lines with a picture belong to the shared drawing pad, which has no window yet.
+// A line with a picture is a drawing from the shared pad.
 void OnChatMsg(Session& s, const cmd::ChatMsg& c) {
-    if (!c.picture.empty()) return;
     const QString window = OpenWindowOf(s, c.room);
-    if (!window.isEmpty()) s.Rooms().AddChatText(window, c.html);
+    if (window.isEmpty()) return;
+    if (c.picture.empty()) {
+        s.Rooms().AddChatText(window, c.html);
+    } else {
+        s.Rooms().AddChatPicture(window, c.html, c.picture);
+    }
 }
 
 void OnSysMsg(Session& s, const cmd::SysMsg& c) {

@@ -51,6 +51,9 @@ public:
                                 WinColor color) = 0;
     virtual void ShowStatusText(const QString& window, const QString& text) = 0;
     virtual void AddChatText(const QString& window, const std::string& html) = 0;
+    // A drawing: the header line and the picture field as it came (escaped).
+    virtual void AddChatPicture(const QString& window, const std::string& header,
+                                const std::string& picture) = 0;
 };
 
 }  // namespace tarnix

@@ -102,12 +102,7 @@ void TChatForm::BuildControls() {
     main->setContentsMargins(4, 2, 4, 4);
     main->setSpacing(3);
 
-    // Banners (their own part) appear above the chat; the strip stays empty until then.
-    BannerPanel = new QWidget(Body());
-    BannerPanel->setObjectName(QStringLiteral("BannerPanel"));
-    BannerPanel->setFixedHeight(60);
-    BannerPanel->hide();
-    main->addWidget(BannerPanel);
+    BuildBanner(main);
 
     MainSplitter = new QSplitter(Qt::Horizontal, Body());
     MainSplitter->setChildrenCollapsible(false);
@@ -161,11 +156,12 @@ void TChatForm::BuildControls() {
     inputLayout->addWidget(composer_, 1);
 
     auto* buttons = new QHBoxLayout;
-    // Floor control and the drawing pad have their own parts; their buttons wait here.
+    // Floor control has its own part; its buttons wait here.
     TalkBut = new QPushButton(QStringLiteral("Talk"), inputArea);
     HandBut = new QPushButton(QStringLiteral("Hand"), inputArea);
     PaintBut = new QPushButton(QStringLiteral("Paint"), inputArea);
-    for (QPushButton* b : {TalkBut, HandBut, PaintBut}) b->setEnabled(false);
+    for (QPushButton* b : {TalkBut, HandBut}) b->setEnabled(false);
+    BuildPaintPad();
     SendBut = new QPushButton(QStringLiteral("Send"), inputArea);
     connect(SendBut, &QPushButton::clicked, this, &TChatForm::SendButClick);
     buttons->addWidget(TalkBut);
@@ -303,6 +299,7 @@ void TChatForm::FirstShow() {
     PaintBut->setVisible(dm_.Own.PaintAllowed);
     SendMemo->setFocus();
     CloseGroupsWindow();
+    RequestBanner("0");
 }
 
 void TChatForm::FitOnScreen() {
@@ -411,6 +408,10 @@ void TChatForm::ClearView() { view_->Reset(); }
 void TChatForm::SendButClick() { composer_->Submit(); }
 
 void TChatForm::onSubmitted(const std::string& text, const OutgoingStyle& style) {
+    if (PadShown()) {
+        SendPicture();
+        return;
+    }
     if (dm_.Own.OwnRDot.noText || !IsSendableText(text) || !dm_.Connected()) return;
     const std::optional<std::string> prepared = PrepareRoomText(text);
     if (!prepared) {
@@ -509,6 +510,7 @@ void TChatForm::Leave() {
                 cmd::SetHand{.nickname = dm_.Own.OwnName, .room = RoomName, .group = GroupName});
     }
     media_->Stop();
+    StopBanner();
     // Destruction, at once: the server hears ExitRoom before whatever the caller sends next
     // on the same connection, and the next window finds the table without this one.
     if (!RoomName.empty()) {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // TChatForm, the window of one chat room: the member tree VTS on the right, the room's
-// text in ChMemo, the input SendMemo with its formatting bar, and the status line. The
-// places of floor control (talk and hand buttons), moderation ("Admins Pack"), banners,
-// the drawing pad ("Paint") and the media panels are kept, disabled or hidden, for the
-// parts that fill them. One window per room, registered in TDM's ChatFormTable under its
-// component name; leaving the room (ExitRoom) is done when the window closes, so a room
-// entered next is entered after it. UI thread only.
+// text in ChMemo, the input SendMemo with its formatting bar, the banner strip above and
+// the drawing pad in the input's place ("Paint"), and the status line. The places of floor
+// control (talk and hand buttons), moderation ("Admins Pack") and the media panels are
+// kept, disabled or hidden, for the parts that fill them. One window per room, registered
+// in TDM's ChatFormTable under its component name; leaving the room (ExitRoom) is done when
+// the window closes, so a room entered next is entered after it. UI thread only.
 #pragma once
 
 #include <QTimer>
@@ -13,12 +13,14 @@
 #include <string>
 #include <string_view>
 
+#include "rooms/Banner.h"
 #include "rooms/MemberRow.h"
 #include "rooms/RoomText.h"
 #include "storage/MemTable.h"
 #include "theme/ThemedWindow.h"
 
 class QAction;
+class QLayout;
 class QLabel;
 class QMenu;
 class QModelIndex;
@@ -35,6 +37,7 @@ class JoinBook;
 class MemberDelegate;
 class MemberModel;
 class MessageComposer;
+class PaintPad;
 class RoomMedia;
 class TDM;
 struct OutgoingStyle;
@@ -77,6 +80,29 @@ public:
     QString StatusText() const;
     void AddChatText(std::string_view html);
     void ClearView();
+
+    // ---- banners (ChatPaint.cpp)
+    TBanner* Banner1 = nullptr;
+    std::string BannerKey = "0";
+    std::string BannerId;
+    bool BannerClickSent = false;
+    // Stopped until the server gives an interval.
+    std::unique_ptr<OneShotTimer> BannerTimer;
+    void SetBannerTimer(std::unique_ptr<OneShotTimer> timer);
+    void PresentBanner(const std::string& key, const std::string& imageUrl,
+                       const std::string& clickUrl, const std::string& seconds,
+                       const std::string& bannerId);
+    void BannerClick();
+
+    // ---- drawing pad (ChatPaint.cpp)
+    PaintPad* PaintImage = nullptr;
+    // "Paint"/"Text": swaps the input box and the pad (with PaintAllowed only).
+    void PaintButClick();
+    bool PadShown() const;
+    // Sends the drawing when something was drawn since the last send, and clears the pad.
+    void SendPicture();
+    // A drawing received: written under Data/Temp/ and shown as a line of the view.
+    void AddChatPicture(std::string_view header, std::string_view picture);
 
     // User actions (public so the keys and tests reach them).
     void SendButClick();
@@ -125,6 +151,11 @@ protected:
 
 private:
     void BuildControls();
+    void BuildBanner(QLayout* layout);
+    void BuildPaintPad();
+    void RequestBanner(const std::string& key);
+    void BannerHandled(bool pictureShown);
+    void StopBanner();
     void FirstShow();
     void FitOnScreen();
     bool HandleKey(QKeyEvent* event, bool fromInput);

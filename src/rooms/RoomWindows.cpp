@@ -162,4 +162,15 @@ void RoomWindows::AddChatText(const QString& window, const std::string& html) {
     if (TChatForm* form = FindChatForm(window)) form->AddChatText(html);
 }
 
+void RoomWindows::AddChatPicture(const QString& window, const std::string& header,
+                                 const std::string& picture) {
+    if (TChatForm* form = FindChatForm(window)) form->AddChatPicture(header, picture);
+}
+
+void RoomWindows::PresentBanner(const QString& window, const cmd::Banner& banner) {
+    if (TChatForm* form = FindChatForm(window))
+        form->PresentBanner(banner.key, banner.pictureUrl, banner.clickUrl, banner.seconds,
+                            banner.bannerId);
+}
+
 }  // namespace tarnix

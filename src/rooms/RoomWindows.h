@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <string>
 
+#include "dispatch/BannersUi.h"
 #include "dispatch/RoomsUi.h"
 #include "protocol/commands/RoomCommands.h"
 
@@ -38,7 +39,7 @@ void ClampToWorkArea(QWidget* window);
 // The groups window closes when a room window is shown.
 void CloseGroupsWindow();
 
-class RoomWindows final : public RoomsUi {
+class RoomWindows final : public RoomsUi, public BannersUi {
 public:
     RoomWindows(TDM& dm, JoinBook& joins) : dm_(dm), joins_(joins) {}
 
@@ -70,6 +71,9 @@ public:
                         WinColor color) override;
     void ShowStatusText(const QString& window, const QString& text) override;
     void AddChatText(const QString& window, const std::string& html) override;
+    void AddChatPicture(const QString& window, const std::string& header,
+                        const std::string& picture) override;
+    void PresentBanner(const QString& window, const cmd::Banner& banner) override;
 
 private:
     TDM& dm_;

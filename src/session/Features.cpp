@@ -28,6 +28,8 @@ void InstallFeatures(TDM& dm, Dispatcher& dispatcher, MainFormHooks& hooks, Room
     hooks.showCreateRoom = [&rooms] { rooms.ShowCreateRoom(); };
     hooks.showJoinRoom = [&rooms] { rooms.ShowJoinRoom(); };
     hooks.invite = [&rooms](const QString& nickname) { rooms.Invite(nickname); };
+    // Banners above the room windows' text.
+    RegisterBannerHandlers(dispatcher);
 }
 
 }  // namespace tarnix

@@ -11,7 +11,8 @@ class NoWindows final : public LogonUi,
                         public ContactsUi,
                         public FindUi,
                         public MessagesUi,
-                        public RoomsUi {
+                        public RoomsUi,
+                        public BannersUi {
 public:
     void CloseRegistrationWindow() override {}
     void CloseLogonWindow() override {}
@@ -55,6 +56,9 @@ public:
     void SetMemberColor(const QString&, const std::string&, WinColor) override {}
     void ShowStatusText(const QString&, const QString&) override {}
     void AddChatText(const QString&, const std::string&) override {}
+    void AddChatPicture(const QString&, const std::string&, const std::string&) override {}
+
+    void PresentBanner(const QString&, const cmd::Banner&) override {}
 };
 
 NoWindows& None() {
@@ -78,6 +82,7 @@ void Session::SetUi(const ClientUi& ui) {
     ui_.find = ui.find ? ui.find : &None();
     ui_.messages = ui.messages ? ui.messages : &None();
     ui_.rooms = ui.rooms ? ui.rooms : &None();
+    ui_.banners = ui.banners ? ui.banners : &None();
 }
 
 void Session::MainClientRead(const std::string& body) {

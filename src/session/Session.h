@@ -9,6 +9,7 @@
 #include <string>
 
 #include "client/Data.h"
+#include "dispatch/BannersUi.h"
 #include "dispatch/ContactsUi.h"
 #include "dispatch/Dispatcher.h"
 #include "dispatch/FindUi.h"
@@ -27,6 +28,7 @@ struct ClientUi {
     FindUi* find = nullptr;
     MessagesUi* messages = nullptr;
     RoomsUi* rooms = nullptr;
+    BannersUi* banners = nullptr;
 };
 
 class Session {
@@ -48,6 +50,7 @@ public:
     FindUi& Find() { return *ui_.find; }
     MessagesUi& Messages() { return *ui_.messages; }
     RoomsUi& Rooms() { return *ui_.rooms; }
+    BannersUi& Banners() { return *ui_.banners; }
     // How each room was last entered (memory only).
     JoinBook& Joins() { return joins_; }
 

@@ -239,8 +239,9 @@ TEST_F(RoomWindowsTest, EnteringAskingForMembersAndKnowingEachOnce) {
     EXPECT_TRUE(room->AdminsPackItem->isVisible());
     EXPECT_EQ(room->windowTitle(), QStringLiteral("Lobby"));
     const std::vector<Command> asked = TakeSent();
-    ASSERT_EQ(Names(asked), std::vector<std::string>{"GetChatUsers"});
-    EXPECT_EQ(asked[0].fields[0], "Lobby");
+    // The banner is asked for as the window first shows.
+    ASSERT_EQ(Names(asked), (std::vector<std::string>{"GetBanner", "GetChatUsers"}));
+    EXPECT_EQ(asked[1].fields[0], "Lobby");
 
     Member("alice", "Lobby", "0", "1");
     Member("bob", "Lobby");

@@ -1,24 +1,31 @@
 // SPDX-License-Identifier: MIT
 // Draws a room window in two looks into PNG files, for the documentation: every member mark
 // (text on and off, video on and off, microphone, speaking, raised hand, voice off), the
-// name colours, and chat lines with all sixteen smileys. tarnix_room_screenshots
+// name colours, and chat lines with all sixteen smileys; then the banner strip, a drawing
+// received and the drawing pad. tarnix_room_screenshots
 // OUTPUT_FOLDER (run it under xvfb-run or on the offscreen platform).
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <QUrl>
 #include <cstdio>
+#include <functional>
 
 #include "client/Data.h"
+#include "messages/MessageComposer.h"
 #include "protocol/Envelope.h"
 #include "protocol/commands/Commands.h"
 #include "rooms/Chat.h"
 #include "rooms/MemberModel.h"
+#include "rooms/PaintPad.h"
 #include "rooms/RoomText.h"
 #include "rooms/RoomWindows.h"
 #include "session/Startup.h"
+#include "storage/GifEncoder.h"
 #include "support/MemoryConnection.h"
 #include "support/RecordingSoundPlayer.h"
 #include "support/ScriptedDialogs.h"
@@ -76,6 +83,75 @@ cmd::ChatOnLine Member(const std::string& nick, const std::string& type, const s
             .invisible = "0",
             .video = "0",
             .userId = "id-" + nick};
+}
+
+// A picture drawn with the painter's strokes, as a drawing arrives: GIF, white clear.
+std::string DrawingGif(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setPen(QPen(QColor(0, 0, 255), 4, Qt::SolidLine, Qt::RoundCap));
+    p.drawEllipse(QRect(20, 8, 60, 50));
+    p.setPen(QPen(QColor(255, 0, 0), 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(100, 50, 160, 12);
+    p.drawLine(160, 12, 220, 50);
+    p.end();
+    std::vector<std::uint32_t> argb;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const QRgb c = image.pixel(x, y);
+            argb.push_back((c & 0xFFFFFF) == 0xFFFFFF ? 0u : c);
+        }
+    return EncodeGif(width, height, argb, GifOptions{.transparent = true});
+}
+
+// The banner strip with a banner from a local file, a drawing received from bob, and the
+// own pad open with a stroke on it.
+bool BannerAndDrawingScene(TChatForm* room, const std::function<void(const std::string&)>& say,
+                           const QString& folder, const QString& out) {
+    QImage banner(468, 60, QImage::Format_RGB32);
+    QPainter p(&banner);
+    QLinearGradient fill(0, 0, 468, 0);
+    fill.setColorAt(0, QColor(20, 60, 160));
+    fill.setColorAt(1, QColor(90, 170, 230));
+    p.fillRect(banner.rect(), fill);
+    p.setPen(Qt::white);
+    QFont font = p.font();
+    font.setPointSize(20);
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(banner.rect(), Qt::AlignCenter, QStringLiteral("Tarnix banner"));
+    p.end();
+    std::vector<std::uint32_t> argb;
+    for (int y = 0; y < banner.height(); ++y)
+        for (int x = 0; x < banner.width(); ++x) argb.push_back(banner.pixel(x, y));
+    const QString bannerFile = folder + QStringLiteral("banner.gif");
+    WriteFile(bannerFile, QByteArray::fromStdString(EncodeGif(468, 60, argb)));
+    say(cmd::Encode(
+        cmd::Banner{.key = "1",
+                    .pictureUrl = QUrl::fromLocalFile(bannerFile).toString().toStdString(),
+                    .clickUrl = "http://example.org/",
+                    .seconds = "0",
+                    .window = room->ComponentName().toStdString(),
+                    .bannerId = "1"}));
+    say(cmd::Encode(cmd::ChatMsg{.room = "Lobby",
+                                 .sender = "bea_mod",
+                                 .html = RoomTextHeader("#FF7500", "bea_mod"),
+                                 .picture = EscapeBinaryField(DrawingGif(240, 64))}));
+    room->Composer()->SetFontColor(0x00A000);
+    room->Composer()->SetHtmlSize(4);
+    room->PaintButClick();
+    QApplication::processEvents();
+    PaintPad* pad = room->PaintImage;
+    pad->Press(QPoint(30, 35), Qt::LeftButton);
+    for (int x = 30; x <= 300; x += 10) pad->Move(QPoint(x, 35 + ((x / 10) % 2 ? 15 : -15)));
+    pad->Release();
+    QElapsedTimer clock;
+    clock.start();
+    while (room->Banner1->Picture().isNull() && clock.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (room->Banner1->Picture().isNull()) std::fprintf(stderr, "the banner did not load\n");
+    return Save(Shot(room), out + "/room-banner-drawing.png");
 }
 
 }  // namespace
@@ -189,5 +265,9 @@ int main(int argc, char** argv) {
         dm.ApplyThemeEverywhere();
         ok &= Save(Shot(room), out + "/room-" + s.file + ".png");
     }
+    dm.Settings.CurrentTheme = original;
+    ApplyMainStyle(dm.Settings.CurrentTheme, 1);
+    dm.ApplyThemeEverywhere();
+    ok &= BannerAndDrawingScene(room, say, root, out);
     return ok ? 0 : 1;
 }
