@@ -25,6 +25,7 @@
 #include "messages/Msg.h"
 #include "session/Startup.h"
 #include "support/ClientFixture.h"
+#include "support/MsgFormLines.h"
 #include "support/RecordingSoundPlayer.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WaitUntil.h"
@@ -42,12 +43,6 @@ std::string Pattern(std::size_t size) {
     std::string data(size, '\0');
     for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 7 + i / 1031) & 0xFF);
     return data;
-}
-
-bool HasLineWith(const TMsgForm& form, std::string_view text) {
-    for (std::size_t i = 0; i < form.ViewLines.Size(); ++i)
-        if (form.ViewLines.At(i).find(text) != std::string::npos) return true;
-    return false;
 }
 
 // What a peer that follows the protocol shows for message HTML in a code page: the bytes

@@ -21,6 +21,7 @@
 #include "messages/Msg.h"
 #include "protocol/pub.h"
 #include "support/ClientFixture.h"
+#include "support/MsgFormLines.h"
 #include "support/WaitUntil.h"
 #include "transfer/FileTransfer.h"
 #include "transfer/FileTransferController.h"
@@ -40,12 +41,6 @@ std::string Pattern(std::size_t size) {
     std::string data(size, '\0');
     for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 131 + i / 977) & 0xFF);
     return data;
-}
-
-bool HasLineWith(const TMsgForm& form, std::string_view text) {
-    for (std::size_t i = 0; i < form.ViewLines.Size(); ++i)
-        if (form.ViewLines.At(i).find(text) != std::string::npos) return true;
-    return false;
 }
 
 // A peer's receiving end on the transfer codec: takes one connection and keeps what came.
