@@ -22,6 +22,7 @@
 #include "protocol/Envelope.h"
 #include "protocol/pub.h"
 #include "session/Session.h"
+#include "shared/Bursts.h"
 #include "support/MemoryConnection.h"
 #include "support/RecordingSoundPlayer.h"
 #include "support/ScriptedDialogs.h"
@@ -70,12 +71,6 @@ struct Client {
     }
 };
 
-std::string OnLine(int i) {
-    const std::string nick = "user" + std::to_string(i);
-    return BuildCommand("OnLine",
-                        {nick, "840", "M", "30", "", "", "", "", "0", std::to_string(100000 + i)});
-}
-
 // Frame bodies as they come off the socket.
 std::string Body(const std::string& text) { return WrapEnvelope(text).substr(FrameHeaderSize); }
 
@@ -83,7 +78,7 @@ void BM_OnLineBurstOneBody(benchmark::State& state) {
     Client client;
     const int n = static_cast<int>(state.range(0));
     std::string text;
-    for (int i = 0; i < n; ++i) text += OnLine(i);
+    for (int i = 0; i < n; ++i) text += bench::OnLineCommand(i);
     const std::string body = Body(text);
     double notificationsPerBurst = 0;
     for (auto _ : state) {
@@ -114,7 +109,7 @@ void BM_OnLineBurstManyBodies(benchmark::State& state) {
     std::vector<std::vector<std::string>> reads(1);
     std::size_t readBytes = 0;
     for (int i = 0; i < n; ++i) {
-        std::string body = Body(OnLine(i));
+        std::string body = Body(bench::OnLineCommand(i));
         if (readBytes + body.size() + FrameHeaderSize > 65536) {
             reads.emplace_back();
             readBytes = 0;
@@ -148,12 +143,3 @@ BENCHMARK(BM_OnLineBurstManyBodies)
 
 }  // namespace
 }  // namespace tarnix
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -27,6 +27,7 @@
 #include "rooms/RoomText.h"
 #include "rooms/RoomWindows.h"
 #include "session/Startup.h"
+#include "shared/Bursts.h"
 #include "support/MemoryConnection.h"
 #include "support/RecordingSoundPlayer.h"
 #include "support/ScriptedDialogs.h"
@@ -81,26 +82,8 @@ private:
     std::unique_ptr<ClientSession> session_;
 };
 
-std::string Burst(int members) {
-    std::string text;
-    for (int i = 0; i < members; ++i) {
-        cmd::Append(text, cmd::ChatOnLine{.nickname = "member" + std::to_string(i),
-                                          .room = "Lobby",
-                                          .owner = i % 20 == 7 ? "1" : "0",
-                                          .type = i % 50 == 3 ? "2" : (i % 3 == 0 ? "1" : "0"),
-                                          .restrictions = i % 40 == 9 ? "1000" : "0000",
-                                          .hand = i > 0 && i <= members / 20 ? "1" : "0",
-                                          .mic = i == 0 ? "1" : "0",
-                                          .color = std::to_string(i * 977 % 16777216),
-                                          .invisible = i % 100 == 42 ? "1" : "0",
-                                          .video = i % 7 == 0 ? "1" : "0",
-                                          .userId = std::to_string(1000 + i)});
-    }
-    return text;
-}
-
 void BM_RoomWindowChatOnLineBurst(benchmark::State& state) {
-    const std::string text = Burst(static_cast<int>(state.range(0)));
+    const std::string text = bench::ChatOnLineBurst(static_cast<int>(state.range(0)));
     OpenRoom room;
     for (auto _ : state) {
         state.PauseTiming();
@@ -152,13 +135,3 @@ BENCHMARK(BM_RoomWindowChatLine)->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecon
 
 }  // namespace
 }  // namespace tarnix
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

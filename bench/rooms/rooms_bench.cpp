@@ -18,29 +18,10 @@
 #include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
 #include "rooms/MemberModel.h"
+#include "shared/Bursts.h"
 
 namespace tarnix {
 namespace {
-
-std::string Burst(int members) {
-    std::string text;
-    for (int i = 0; i < members; ++i) {
-        cmd::ChatOnLine c;
-        c.nickname = "member" + std::to_string(i);
-        c.room = "Lobby";
-        c.owner = i % 20 == 7 ? "1" : "0";
-        c.type = i % 50 == 3 ? "2" : (i % 3 == 0 ? "1" : "0");
-        c.restrictions = i % 40 == 9 ? "1000" : "0000";
-        c.hand = i > 0 && i <= members / 20 ? "1" : "0";
-        c.mic = i == 0 ? "1" : "0";
-        c.color = std::to_string(i * 977 % 16777216);
-        c.invisible = i % 100 == 42 ? "1" : "0";
-        c.video = i % 7 == 0 ? "1" : "0";
-        c.userId = std::to_string(1000 + i);
-        cmd::Append(text, c);
-    }
-    return text;
-}
 
 void AddBurst(MemberModel& model, const std::string& text) {
     model.BeginBatch();
@@ -55,7 +36,7 @@ void AddBurst(MemberModel& model, const std::string& text) {
 
 void Run(benchmark::State& state, bool withView) {
     const int members = static_cast<int>(state.range(0));
-    const std::string text = Burst(members);
+    const std::string text = bench::ChatOnLineBurst(members);
     MemberModel model;
     std::unique_ptr<QTreeView> view;
     if (withView) {
@@ -93,12 +74,3 @@ BENCHMARK(BM_ChatOnLineBurstModel)->Arg(200)->Arg(2000)->Unit(benchmark::kMicros
 
 }  // namespace
 }  // namespace tarnix
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

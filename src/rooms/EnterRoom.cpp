@@ -3,13 +3,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include "client/Data.h"
 #include "messages/TextColor.h"
@@ -22,45 +17,19 @@ namespace tarnix {
 
 TEnterForm* EnterForm = nullptr;
 
-namespace {
-
-std::string Bytes(const QComboBox* box) { return box->currentData().toByteArray().toStdString(); }
-
-}  // namespace
-
 TEnterForm::TEnterForm(TDM& dm, JoinBook& joins, QWidget* parent)
-    : ThemedWindow(parent), RoomsTable(MakeRoomsTable()), dm_(dm), joins_(joins) {
+    : RoomDialog(dm, QStringLiteral("EnterForm"), QStringLiteral("Join chat room"), parent),
+      RoomsTable(MakeRoomsTable()),
+      joins_(joins) {
     EnterForm = this;
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QStringLiteral("EnterForm"));
-    setWindowTitle(QStringLiteral("Join chat room"));
-    auto* main = new QVBoxLayout(Body());
-    auto* form = new QFormLayout;
-    GroupLabel = new QLabel(QStringLiteral("Select group:"), Body());
-    GroupBox = new QComboBox(Body());
     RoomLabel = new QLabel(QStringLiteral("Room name:"), Body());
     RoomBox = new QComboBox(Body());
-    PassLabel = new QLabel(QStringLiteral("Password:"), Body());
-    PassEdit = new QLineEdit(Body());
-    PassEdit->setEchoMode(QLineEdit::Password);
-    CodeLabel = new QLabel(QStringLiteral("Admin code:"), Body());
-    CodeEdit = new QLineEdit(Body());
     InvisibleBox = new QCheckBox(QStringLiteral("Invisible"), Body());
-    form->addRow(GroupLabel, GroupBox);
-    form->addRow(RoomLabel, RoomBox);
-    form->addRow(PassLabel, PassEdit);
-    form->addRow(CodeLabel, CodeEdit);
-    form->addRow(QString(), InvisibleBox);
-    main->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    OkBut = new QPushButton(QStringLiteral("OK"), Body());
-    CloseBut = new QPushButton(QStringLiteral("Close"), Body());
-    buttons->addStretch(1);
-    buttons->addWidget(OkBut);
-    buttons->addWidget(CloseBut);
-    main->addLayout(buttons);
-    connect(OkBut, &QPushButton::clicked, this, &TEnterForm::OkClick);
-    connect(CloseBut, &QPushButton::clicked, this, &QWidget::close);
+    SetRows({{GroupLabel, GroupBox},
+             {RoomLabel, RoomBox},
+             {PassLabel, PassEdit},
+             {CodeLabel, CodeEdit},
+             {nullptr, InvisibleBox}});
     connect(GroupBox, &QComboBox::activated, this, &TEnterForm::GroupChosen);
     connect(RoomBox, &QComboBox::activated, this, &TEnterForm::RoomChosen);
     for (QWidget* w : std::initializer_list<QWidget*>{GroupLabel, GroupBox, RoomLabel, RoomBox,
@@ -75,26 +44,14 @@ TEnterForm::~TEnterForm() {
 }
 
 void TEnterForm::showEvent(QShowEvent* event) {
-    ThemedWindow::showEvent(event);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ToQColor(dm_.Settings.CurrentTheme.formColor));
-    setPalette(pal);
-    SetTextColor(OkBut, dm_.Settings.CurrentTheme.buttonsFontColor);
-    SetTextColor(CloseBut, dm_.Settings.CurrentTheme.buttonsFontColor);
     InvisibleBox->setVisible(IsModeratorType(dm_.Own.OwnType));
     if (!InvisibleBox->isVisible()) InvisibleBox->setChecked(false);
-    dm_.SendCommand(cmd::Encode(cmd::GetGroups{.nickname = dm_.Own.OwnName}));
+    RoomDialog::showEvent(event);
 }
 
 void TEnterForm::SetPasswordEnabled(bool on) {
-    PassLabel->setEnabled(on);
-    PassEdit->setEnabled(on);
-    SetEditColor(PassEdit, on ? dm_.Settings.CurrentTheme.editsColor : RgbColor(192, 192, 192));
-    if (on) {
-        PassEdit->setFocus();
-    } else {
-        PassEdit->clear();
-    }
+    SetPasswordRowEnabled(on);
+    if (!on) PassEdit->clear();
 }
 
 void TEnterForm::AddGroupEntry(const std::string& group) {
@@ -126,17 +83,17 @@ void TEnterForm::GroupChosen() {
     RoomBox->clear();
     RoomsTable.Clear();
     SetPasswordEnabled(false);
-    dm_.SendCommand(cmd::Encode(cmd::GetRooms{.group = Bytes(GroupBox)}));
+    dm_.SendCommand(cmd::Encode(cmd::GetRooms{.group = Chosen(GroupBox)}));
 }
 
 void TEnterForm::RoomChosen() {
-    const int row = RoomsTable.Find("Name", Bytes(RoomBox));
+    const int row = RoomsTable.Find("Name", Chosen(RoomBox));
     SetPasswordEnabled(row >= 0 && RoomsTable.GetAt(row, "Lock") == "1");
 }
 
 void TEnterForm::OkClick() {
-    const std::string group = Bytes(GroupBox);
-    const std::string room = Bytes(RoomBox);
+    const std::string group = Chosen(GroupBox);
+    const std::string room = Chosen(RoomBox);
     const bool locked = PassLabel->isEnabled();
     const std::string password = locked ? dm_.FromDisplay(PassEdit->text()) : std::string();
     if (group.empty()) {
@@ -162,14 +119,6 @@ void TEnterForm::OkClick() {
                                .adminCode = dm_.FromDisplay(CodeEdit->text()),
                                .fieldCount = 6},
                  locked ? SameRoom::Nothing : SameRoom::Ask);
-}
-
-void TEnterForm::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        OkClick();
-        return;
-    }
-    ThemedWindow::keyPressEvent(event);
 }
 
 }  // namespace tarnix

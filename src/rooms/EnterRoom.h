@@ -6,21 +6,18 @@
 
 #include <string>
 
+#include "rooms/RoomDialog.h"
 #include "storage/MemTable.h"
-#include "theme/ThemedWindow.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace tarnix {
 
 class JoinBook;
-class TDM;
 
-class TEnterForm : public ThemedWindow {
+class TEnterForm : public RoomDialog {
     Q_OBJECT
 
 public:
@@ -34,28 +31,18 @@ public:
                       const std::string& status);
     void GroupChosen();
     void RoomChosen();
-    void OkClick();
+    void OkClick() override;
 
-    QLabel* GroupLabel = nullptr;
-    QComboBox* GroupBox = nullptr;
     QLabel* RoomLabel = nullptr;
     QComboBox* RoomBox = nullptr;
-    QLabel* PassLabel = nullptr;
-    QLineEdit* PassEdit = nullptr;
-    QLabel* CodeLabel = nullptr;
-    QLineEdit* CodeEdit = nullptr;
     QCheckBox* InvisibleBox = nullptr;
-    QPushButton* OkBut = nullptr;
-    QPushButton* CloseBut = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void SetPasswordEnabled(bool on);
 
-    TDM& dm_;
     JoinBook& joins_;
     bool groupsArrived_ = false;
     bool roomsArrived_ = false;

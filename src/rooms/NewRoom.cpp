@@ -3,13 +3,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "client/Data.h"
 #include "messages/TextColor.h"
@@ -25,42 +21,21 @@ namespace tarnix {
 TNewRForm* NewRForm = nullptr;
 
 TNewRForm::TNewRForm(TDM& dm, JoinBook& joins, QWidget* parent)
-    : ThemedWindow(parent), dm_(dm), joins_(joins) {
+    : RoomDialog(dm, QStringLiteral("NewRForm"), QStringLiteral("Create new room"), parent),
+      joins_(joins) {
     NewRForm = this;
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QStringLiteral("NewRForm"));
-    setWindowTitle(QStringLiteral("Create new room"));
-    auto* main = new QVBoxLayout(Body());
-    auto* form = new QFormLayout;
-    GroupLabel = new QLabel(QStringLiteral("Select group:"), Body());
-    GroupBox = new QComboBox(Body());
     NameLabel = new QLabel(QStringLiteral("Room name:"), Body());
     NameEdit = new QLineEdit(Body());
     LockedBox = new QCheckBox(QStringLiteral("Locked"), Body());
-    PassLabel = new QLabel(QStringLiteral("Password:"), Body());
-    PassEdit = new QLineEdit(Body());
-    PassEdit->setEchoMode(QLineEdit::Password);
-    CodeLabel = new QLabel(QStringLiteral("Admin code:"), Body());
-    CodeEdit = new QLineEdit(Body());
-    form->addRow(GroupLabel, GroupBox);
-    form->addRow(NameLabel, NameEdit);
-    form->addRow(QString(), LockedBox);
-    form->addRow(PassLabel, PassEdit);
-    form->addRow(CodeLabel, CodeEdit);
-    main->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    OkBut = new QPushButton(QStringLiteral("OK"), Body());
-    CloseBut = new QPushButton(QStringLiteral("Close"), Body());
-    buttons->addStretch(1);
-    buttons->addWidget(OkBut);
-    buttons->addWidget(CloseBut);
-    main->addLayout(buttons);
-    connect(OkBut, &QPushButton::clicked, this, &TNewRForm::OkClick);
-    connect(CloseBut, &QPushButton::clicked, this, &QWidget::close);
+    SetRows({{GroupLabel, GroupBox},
+             {NameLabel, NameEdit},
+             {nullptr, LockedBox},
+             {PassLabel, PassEdit},
+             {CodeLabel, CodeEdit}});
     connect(GroupBox, &QComboBox::activated, this, [this] { NameEdit->setFocus(); });
-    connect(LockedBox, &QCheckBox::toggled, this, &TNewRForm::SetLocked);
+    connect(LockedBox, &QCheckBox::toggled, this, &TNewRForm::SetPasswordRowEnabled);
     SetFieldsEnabled(false);
-    SetLocked(false);
+    SetPasswordRowEnabled(false);
 }
 
 TNewRForm::~TNewRForm() {
@@ -77,24 +52,11 @@ void TNewRForm::SetFieldsEnabled(bool on) {
             SetEditColor(w, dm_.Settings.CurrentTheme.editsColor);
 }
 
-void TNewRForm::SetLocked(bool on) {
-    PassLabel->setEnabled(on);
-    PassEdit->setEnabled(on);
-    SetEditColor(PassEdit, on ? dm_.Settings.CurrentTheme.editsColor : RgbColor(192, 192, 192));
-    if (on) PassEdit->setFocus();
-}
-
 void TNewRForm::showEvent(QShowEvent* event) {
-    ThemedWindow::showEvent(event);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ToQColor(dm_.Settings.CurrentTheme.formColor));
-    setPalette(pal);
-    SetTextColor(OkBut, dm_.Settings.CurrentTheme.buttonsFontColor);
-    SetTextColor(CloseBut, dm_.Settings.CurrentTheme.buttonsFontColor);
     resize(PassLabel->sizeHint().width() + std::max(PassEdit->sizeHint().width(), 200) + 30,
            TitleHeight() + OkBut->sizeHint().height() + CodeEdit->sizeHint().height() +
                5 * NameEdit->sizeHint().height() + 50);
-    dm_.SendCommand(cmd::Encode(cmd::GetGroups{.nickname = dm_.Own.OwnName}));
+    RoomDialog::showEvent(event);
 }
 
 void TNewRForm::AddGroupEntry(const std::string& group) {
@@ -107,7 +69,7 @@ void TNewRForm::AddGroupEntry(const std::string& group) {
 
 void TNewRForm::OkClick() {
     const std::string room = dm_.FromDisplay(NameEdit->text());
-    const std::string group = GroupBox->currentData().toByteArray().toStdString();
+    const std::string group = Chosen(GroupBox);
     const bool locked = LockedBox->isChecked();
     const std::string password = locked ? dm_.FromDisplay(PassEdit->text()) : std::string();
     if (room.empty()) {
@@ -130,21 +92,11 @@ void TNewRForm::OkClick() {
 
 void TNewRForm::RoomCreated(const std::string& room) {
     if (TChatForm* open = CurrentChatForm(dm_)) open->close();
-    const std::string group = requestedGroup_.empty()
-                                  ? GroupBox->currentData().toByteArray().toStdString()
-                                  : requestedGroup_;
+    const std::string group = requestedGroup_.empty() ? Chosen(GroupBox) : requestedGroup_;
     SendJoinRoom(
         dm_, joins_,
         cmd::JoinRoom{.nickname = dm_.Own.OwnName, .group = group, .room = room, .fieldCount = 3});
     close();
-}
-
-void TNewRForm::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        OkClick();
-        return;
-    }
-    ThemedWindow::keyPressEvent(event);
 }
 
 }  // namespace tarnix

@@ -6,20 +6,17 @@
 
 #include <string>
 
-#include "theme/ThemedWindow.h"
+#include "rooms/RoomDialog.h"
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace tarnix {
 
 class JoinBook;
-class TDM;
 
-class TNewRForm : public ThemedWindow {
+class TNewRForm : public RoomDialog {
     Q_OBJECT
 
 public:
@@ -29,29 +26,18 @@ public:
     void AddGroupEntry(const std::string& group);
     // The room was made: leave the current room, enter the new one, close.
     void RoomCreated(const std::string& room);
-    void OkClick();
+    void OkClick() override;
 
-    QLabel* GroupLabel = nullptr;
-    QComboBox* GroupBox = nullptr;
     QLabel* NameLabel = nullptr;
     QLineEdit* NameEdit = nullptr;
     QCheckBox* LockedBox = nullptr;
-    QLabel* PassLabel = nullptr;
-    QLineEdit* PassEdit = nullptr;
-    QLabel* CodeLabel = nullptr;
-    QLineEdit* CodeEdit = nullptr;
-    QPushButton* OkBut = nullptr;
-    QPushButton* CloseBut = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void SetFieldsEnabled(bool on);
-    void SetLocked(bool on);
 
-    TDM& dm_;
     JoinBook& joins_;
     bool groupsArrived_ = false;
     std::string requestedGroup_;  // the group NewRoom was sent for

@@ -11,6 +11,20 @@ namespace {
 
 bool ContainsHtmlMark(std::string_view bytes) { return ContainsNoCase(bytes, "<HTML>"); }
 
+// Feeds bytes to the reader and hands each whole frame to onFrame until it returns false or
+// more bytes are needed. False when a frame grew too long.
+template <class OnFrame>
+bool ReadFrames(TransferFrameReader& reader, std::string_view bytes, OnFrame onFrame) {
+    reader.Feed(bytes);
+    TransferFrame frame;
+    for (;;) {
+        const auto status = reader.Next(frame);
+        if (status == TransferFrameReader::Status::NeedMore) return true;
+        if (status == TransferFrameReader::Status::TooLong) return false;
+        if (!onFrame(frame)) return true;
+    }
+}
+
 }  // namespace
 
 int TransferPercent(std::uint64_t done, std::uint64_t total) {
@@ -30,15 +44,7 @@ std::string TransferSendJob::Header() const {
 TransferSendJob::Step TransferSendJob::Feed(std::string_view bytes) {
     Step step;
     if (finished_ || ContainsHtmlMark(bytes)) return step;
-    reader_.Feed(bytes);
-    TransferFrame frame;
-    for (;;) {
-        const auto status = reader_.Next(frame);
-        if (status == TransferFrameReader::Status::NeedMore) break;
-        if (status == TransferFrameReader::Status::TooLong) {
-            step.failed = true;
-            break;
-        }
+    step.failed = !ReadFrames(reader_, bytes, [&](const TransferFrame& frame) {
         const auto kind = frame.Kind();
         if (kind == TransferFrameKind::SRReady || kind == TransferFrameKind::POK) {
             if (position_ < data_.size()) {
@@ -52,9 +58,10 @@ TransferSendJob::Step TransferSendJob::Feed(std::string_view bytes) {
             finished_ = true;
             step.finished = true;
             reader_.Reset();
-            break;
+            return false;
         }
-    }
+        return true;
+    });
     return step;
 }
 
@@ -66,16 +73,7 @@ TransferReceiver::Step TransferReceiver::Feed(std::string_view bytes) {
     }
     if (mode_ != Mode::Header) return step;
 
-    reader_.Feed(bytes);
-    TransferFrame frame;
-    for (;;) {
-        const auto status = reader_.Next(frame);
-        if (status == TransferFrameReader::Status::NeedMore) break;
-        if (status == TransferFrameReader::Status::TooLong) {
-            mode_ = Mode::Failed;
-            step.failed = true;
-            break;
-        }
+    const bool readable = ReadFrames(reader_, bytes, [&](const TransferFrame& frame) {
         const auto kind = frame.Kind();
         if (kind == TransferFrameKind::From) {
             senderName_ = frame.Field(1);
@@ -85,7 +83,7 @@ TransferReceiver::Step TransferReceiver::Feed(std::string_view bytes) {
             if (!size || *size > maxSize_ || !offered) {
                 mode_ = Mode::Failed;
                 step.failed = true;
-                break;
+                return false;
             }
             fileName_ = frame.Field(1);
             total_ = *size;
@@ -95,8 +93,13 @@ TransferReceiver::Step TransferReceiver::Feed(std::string_view bytes) {
             step.reply.append(BuildSRReadyFrame());
             // Whatever followed the File frame in the same read is already file data.
             TakeBytes(reader_.TakeRest(), step);
-            break;
+            return false;
         }
+        return true;
+    });
+    if (!readable) {
+        mode_ = Mode::Failed;
+        step.failed = true;
     }
     return step;
 }

@@ -61,6 +61,14 @@ protected:
     std::vector<std::string> SentNames() const { return conn->SentCommandNames(); }
     // Commands sent since the last call, with their fields.
     std::vector<Command> TakeSent();
+    // Those of them named as C, decoded; the others are dropped.
+    template <class C>
+    std::vector<C> TakeSentAs() {
+        std::vector<C> out;
+        for (const Command& c : TakeSent())
+            if (c.name == C::Name) out.push_back(As<C>(c));
+        return out;
+    }
 
     QTemporaryDir dir;
     std::unique_ptr<MemoryConnection> conn;

@@ -25,6 +25,7 @@
 #include "messages/Msg.h"
 #include "session/Startup.h"
 #include "support/ClientFixture.h"
+#include "support/MsgFormLines.h"
 #include "support/RecordingSoundPlayer.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WaitUntil.h"
@@ -42,12 +43,6 @@ std::string Pattern(std::size_t size) {
     std::string data(size, '\0');
     for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 7 + i / 1031) & 0xFF);
     return data;
-}
-
-bool HasLineWith(const TMsgForm& form, std::string_view text) {
-    for (std::size_t i = 0; i < form.ViewLines.Size(); ++i)
-        if (form.ViewLines.At(i).find(text) != std::string::npos) return true;
-    return false;
 }
 
 // What a peer that follows the protocol shows for message HTML in a code page: the bytes
@@ -197,13 +192,17 @@ protected:
         return dir_.path() + QLatin1Char('/') + relative;
     }
 
-    // Waits for bob to get a command while the client's event loop keeps running.
-    std::optional<Command> BobGets(std::string_view name, int timeoutMs = 15000) {
-        std::optional<Command> got;
-        WaitUntil(
-            [&] { return (got = bob_->WaitFor(name, std::chrono::milliseconds(10))).has_value(); },
-            timeoutMs);
+    // Waits for a bot to get a command of type C while the client's event loop keeps running.
+    template <class C>
+    static std::optional<C> Gets(Bot& bot, int timeoutMs = 15000) {
+        std::optional<C> got;
+        WaitUntil([&] { return (got = bot.WaitFor<C>(std::chrono::milliseconds(10))).has_value(); },
+                  timeoutMs);
         return got;
+    }
+    template <class C>
+    std::optional<C> BobGets(int timeoutMs = 15000) {
+        return Gets<C>(*bob_, timeoutMs);
     }
 
     // alice's window for bob, opened from the contact list.
@@ -229,28 +228,28 @@ TEST_F(MessagesE2ETest, MessageFromTheWindowReachesThePeerWithItsHtmlAndStatusFo
     form->SendMemo->setPlainText(QStringLiteral("hello http://x.y :)"));
     form->SendButClick();
 
-    const auto msg = BobGets("PrivMsg");
+    const auto msg = BobGets<cmd::PrivMsgToClient>();
     ASSERT_TRUE(msg.has_value());
-    EXPECT_EQ(msg->Field(1), "alice");
-    EXPECT_EQ(msg->Field(2),
+    EXPECT_EQ(msg->sender, "alice");
+    EXPECT_EQ(msg->html,
               "<b><font size=\"2\" color=\"#000000\">hello <a href=\"http://x.y\">http://x.y</a> "
               ":)</font></b>");
-    EXPECT_EQ(msg->Field(3), form->ComponentName().toStdString());
+    EXPECT_EQ(msg->window, form->ComponentName().toStdString());
     ASSERT_TRUE(WaitUntil([&] { return form->StatusText() == dm_->LangText(28); }));
 
     // bob's client confirms; alice's status line says delivered.
-    bob_->Send("RRPrivMsg", {"alice", msg->Field(3)});
+    bob_->Send(cmd::RRPrivMsg{"alice", msg->window});
     ASSERT_TRUE(WaitUntil([&] { return form->StatusText() == dm_->LangText(29); }));
 }
 
 TEST_F(MessagesE2ETest, PeersMessageOpensAFlashingWindowWithSoundAndIsReceiptedAtOnce) {
-    bob_->Send("PrivMsg", {"alice", "bob", "<b>hi there</b> |05", "msgBob", bob_->UserId()});
+    bob_->Send(cmd::PrivMsg{"alice", "bob", "<b>hi there</b> |05", "msgBob", bob_->UserId()});
     TMsgForm* form = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (form = FindMsgFormByPeer(*dm_, "bob")) != nullptr; }));
-    const auto receipt = BobGets("RRPrivMsg");
+    const auto receipt = BobGets<cmd::RRPrivMsg>();
     ASSERT_TRUE(receipt.has_value());
-    EXPECT_EQ(receipt->Field(1), "alice");
-    EXPECT_EQ(receipt->Field(2), "msgBob");
+    EXPECT_EQ(receipt->peer, "alice");
+    EXPECT_EQ(receipt->window, "msgBob");
 
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(form->Flashing());
@@ -273,17 +272,17 @@ TEST_F(MessagesE2ETest, AMegabyteGoesToThePeerAndComesBackByteForByte) {
     // alice offers; bob accepts and receives on his file peer.
     dialogs_.fileAnswers << Path(QStringLiteral("out/big.bin"));
     form->FileButClick();
-    const auto offer = BobGets("PrivFile");
+    const auto offer = BobGets<cmd::PrivFileToClient>();
     ASSERT_TRUE(offer.has_value());
-    EXPECT_EQ(offer->Field(1), "alice");
-    EXPECT_EQ(offer->Field(2), "big.bin");
-    EXPECT_EQ(offer->Field(3), "1024.00kB");
+    EXPECT_EQ(offer->sender, "alice");
+    EXPECT_EQ(offer->fileName, "big.bin");
+    EXPECT_EQ(offer->size, "1024.00kB");
     FilePeerReceiver receiver;
     QSignalSpy sentPackets(form->Transfer(), &FileTransferController::ProgressChanged);
     int highestBar = 0;
     QObject::connect(form->Transfer(), &FileTransferController::ProgressChanged, form,
                      [&] { highestBar = std::max(highestBar, form->Progress->value()); });
-    bob_->Send("RPrivFile", {"OK", "alice", "127.0.0.1", std::to_string(receiver.Port())});
+    bob_->Send(cmd::RPrivFile{"OK", "alice", "127.0.0.1", std::to_string(receiver.Port())});
     ASSERT_TRUE(
         WaitUntil([&] { return HasLineWith(*form, "File transfered sucessfully."); }, 60000));
     EXPECT_TRUE(receiver.complete);
@@ -292,19 +291,19 @@ TEST_F(MessagesE2ETest, AMegabyteGoesToThePeerAndComesBackByteForByte) {
     EXPECT_GT(highestBar, 0);
 
     // bob offers it back; alice saves it where she chooses.
-    bob_->Send("PrivFile", {"alice", "bob", "big.bin", "1024.00kB"});
+    bob_->Send(cmd::PrivFile{"alice", "bob", "big.bin", "1024.00kB"});
     ASSERT_TRUE(WaitUntil([&] { return HasLineWith(*form, "SAVEFILE#bob@big.bin"); }));
     dialogs_.fileAnswers << Path(QStringLiteral("Received Files/back.bin"));
     form->LinkClicked("SAVEFILE#bob@big.bin");
-    const auto answer = BobGets("RPrivFile");
+    const auto answer = BobGets<cmd::RPrivFileToClient>();
     ASSERT_TRUE(answer.has_value());
-    EXPECT_EQ(answer->Field(1), "alice");
-    EXPECT_EQ(answer->Field(2), "OK");
+    EXPECT_EQ(answer->peer, "alice");
+    EXPECT_EQ(answer->result, "OK");
     // Each accepted offer listens on the first free port from FilePort; the answer says which.
-    const int port = SafeStrToInt(answer->Field(4));
+    const int port = SafeStrToInt(answer->port);
     EXPECT_GE(port, filePort_);
     FilePeerSender sender(data, "big.bin");
-    sender.Connect(QString::fromStdString(answer->Field(3)), static_cast<quint16>(port));
+    sender.Connect(QString::fromStdString(answer->address), static_cast<quint16>(port));
     ASSERT_TRUE(WaitUntil([&] { return sender.finished; }, 60000));
     ASSERT_TRUE(WaitUntil([&] { return HasLineWith(*form, "File transfered sucessfully."); }));
     QFile back(Path(QStringLiteral("Received Files/back.bin")));
@@ -318,23 +317,23 @@ TEST_F(MessagesE2ETest, RefusedOfferIsReportedToTheSender) {
     ASSERT_NE(form, nullptr);
     dialogs_.fileAnswers << Path(QStringLiteral("out/a.txt"));
     form->FileButClick();
-    ASSERT_TRUE(BobGets("PrivFile").has_value());
-    bob_->Send("RPrivFile", {"NO", "alice"});
+    ASSERT_TRUE(BobGets<cmd::PrivFileToClient>().has_value());
+    bob_->Send(cmd::RPrivFile{"NO", "alice"});
     ASSERT_TRUE(WaitUntil([&] { return HasLineWith(*form, "File transfer canseled by user."); }));
     EXPECT_EQ(form->StatusText(), QStringLiteral("File transfer canseled by user."));
 }
 
 TEST_F(MessagesE2ETest, CutTransferSaysAbortedAndLeavesNoFile) {
-    bob_->Send("PrivFile", {"alice", "bob", "cut.bin", "1024.00kB"});
+    bob_->Send(cmd::PrivFile{"alice", "bob", "cut.bin", "1024.00kB"});
     TMsgForm* form = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (form = FindMsgFormByPeer(*dm_, "bob")) != nullptr; }));
     dialogs_.fileAnswers << Path(QStringLiteral("Received Files/cut.bin"));
     form->LinkClicked("SAVEFILE#bob@cut.bin");
-    const auto answer = BobGets("RPrivFile");
+    const auto answer = BobGets<cmd::RPrivFileToClient>();
     ASSERT_TRUE(answer.has_value());
     FilePeerSender sender(Pattern(1024 * 1024), "cut.bin", 300000);
-    sender.Connect(QString::fromStdString(answer->Field(3)),
-                   static_cast<quint16>(SafeStrToInt(answer->Field(4))));
+    sender.Connect(QString::fromStdString(answer->address),
+                   static_cast<quint16>(SafeStrToInt(answer->port)));
     ASSERT_TRUE(WaitUntil([&] { return HasLineWith(*form, "File transfer aborted."); }, 30000));
     EXPECT_TRUE(sender.cut);
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("Received Files/cut.bin"))));
@@ -363,11 +362,11 @@ TEST_F(MessagesE2ETest, CzechRussianAndMarkLettersArriveWholeAndShowAsTyped) {
         form->SendMemo->setPlainText(c.text);
         form->SendButClick();
 
-        const auto msg = BobGets("PrivMsg");
+        const auto msg = BobGets<cmd::PrivMsgToClient>();
         ASSERT_TRUE(msg.has_value());
-        EXPECT_EQ(msg->Field(3), form->ComponentName().toStdString());
-        EXPECT_EQ(PeerRendersText(msg->Field(2), c.codec), c.text);
-        bob_->Send("RRPrivMsg", {"alice", msg->Field(3)});
+        EXPECT_EQ(msg->window, form->ComponentName().toStdString());
+        EXPECT_EQ(PeerRendersText(msg->html, c.codec), c.text);
+        bob_->Send(cmd::RRPrivMsg{"alice", msg->window});
         ASSERT_TRUE(WaitUntil([&] { return form->StatusText() == dm_->LangText(29); }));
         // The own view shows the line as typed too.
         EXPECT_TRUE(form->ChMemo->toPlainText().contains(c.text));
@@ -388,15 +387,15 @@ TEST_F(MessagesE2ETest, TwoOffersToOnePeerEachArriveUnderTheirOwnName) {
     for (const char* name : {"out/first.bin", "out/second.bin"}) {
         dialogs_.fileAnswers << Path(QString::fromLatin1(name));
         form->FileButClick();
-        ASSERT_TRUE(BobGets("PrivFile").has_value());
+        ASSERT_TRUE(BobGets<cmd::PrivFileToClient>().has_value());
     }
 
     FilePeerReceiver forSecond, forFirst;
-    bob_->Send("RPrivFile",
-               {"OK", "alice", "127.0.0.1", std::to_string(forSecond.Port()), "second.bin"});
+    bob_->Send(
+        cmd::RPrivFile{"OK", "alice", "127.0.0.1", std::to_string(forSecond.Port()), "second.bin"});
     ASSERT_TRUE(WaitUntil([&] { return forSecond.complete; }, 30000));
-    bob_->Send("RPrivFile",
-               {"OK", "alice", "127.0.0.1", std::to_string(forFirst.Port()), "first.bin"});
+    bob_->Send(
+        cmd::RPrivFile{"OK", "alice", "127.0.0.1", std::to_string(forFirst.Port()), "first.bin"});
     ASSERT_TRUE(WaitUntil([&] { return forFirst.complete; }, 30000));
     EXPECT_EQ(forSecond.Receiver().FileName(), "second.bin");
     EXPECT_TRUE(forSecond.Receiver().Data() == second);
@@ -412,8 +411,8 @@ TEST_F(MessagesE2ETest, TwoPeersSendFilesToOneUserAtOnce) {
     ASSERT_TRUE(carol.Connect(server_->ChatPort()));
     ASSERT_TRUE(carol.LoginOk("carol", "carol123"));
     const std::string fromBob = Pattern(200000), fromCarol = Pattern(150000).substr(7);
-    bob_->Send("PrivFile", {"alice", "bob", "same.bin", "195.31kB"});
-    carol.Send("PrivFile", {"alice", "carol", "same.bin", "146.48kB"});
+    bob_->Send(cmd::PrivFile{"alice", "bob", "same.bin", "195.31kB"});
+    carol.Send(cmd::PrivFile{"alice", "carol", "same.bin", "146.48kB"});
     TMsgForm* bobs = nullptr;
     TMsgForm* carols = nullptr;
     ASSERT_TRUE(WaitUntil([&] {
@@ -427,21 +426,19 @@ TEST_F(MessagesE2ETest, TwoPeersSendFilesToOneUserAtOnce) {
                          << Path(QStringLiteral("Received Files/from-carol.bin"));
     bobs->LinkClicked("SAVEFILE#bob@same.bin");
     carols->LinkClicked("SAVEFILE#carol@same.bin");
-    const auto toBob = BobGets("RPrivFile");
-    std::optional<Command> toCarol;
-    ASSERT_TRUE(WaitUntil([&] {
-        return (toCarol = carol.WaitFor("RPrivFile", std::chrono::milliseconds(10))).has_value();
-    }));
+    const auto toBob = BobGets<cmd::RPrivFileToClient>();
+    const auto toCarol = Gets<cmd::RPrivFileToClient>(carol);
     ASSERT_TRUE(toBob.has_value());
-    EXPECT_EQ(toBob->Field(5), "same.bin");
-    EXPECT_EQ(toCarol->Field(5), "same.bin");
-    EXPECT_NE(toBob->Field(4), toCarol->Field(4));
+    ASSERT_TRUE(toCarol.has_value());
+    EXPECT_EQ(toBob->fileName, "same.bin");
+    EXPECT_EQ(toCarol->fileName, "same.bin");
+    EXPECT_NE(toBob->port, toCarol->port);
 
     FilePeerSender bobSends(fromBob, "same.bin"), carolSends(fromCarol, "same.bin");
-    bobSends.Connect(QString::fromStdString(toBob->Field(3)),
-                     static_cast<quint16>(std::stoi(toBob->Field(4))));
-    carolSends.Connect(QString::fromStdString(toCarol->Field(3)),
-                       static_cast<quint16>(std::stoi(toCarol->Field(4))));
+    bobSends.Connect(QString::fromStdString(toBob->address),
+                     static_cast<quint16>(SafeStrToInt(toBob->port)));
+    carolSends.Connect(QString::fromStdString(toCarol->address),
+                       static_cast<quint16>(SafeStrToInt(toCarol->port)));
     ASSERT_TRUE(WaitUntil([&] { return bobSends.finished && carolSends.finished; }, 60000));
     ASSERT_TRUE(WaitUntil([&] {
         return HasLineWith(*bobs, "File transfered sucessfully.") &&

@@ -55,8 +55,12 @@ protected:
         QTest::mouseClick(MainForm->Tree()->viewport(), button, {}, r.center());
     }
     std::string OnLine(const std::string& nick, const std::string& color = "0") {
-        return BuildCommand("OnLine",
-                            {nick, "840", "M", "30", "", "", "", "", color, "id-" + nick});
+        return cmd::Encode(cmd::OnLine{.nickname = nick,
+                                       .country = "840",
+                                       .sex = "M",
+                                       .age = "30",
+                                       .color = color,
+                                       .userId = "id-" + nick});
     }
 };
 
@@ -64,8 +68,8 @@ TEST_F(ContactWindowsTest, GroupHeadersCountTablesAndRowsDrawByContactAndColour)
     StartLoggedOn();
     ServerSays(
         OnLine("bob") + OnLine("carl", "255") +
-        BuildCommand("CLOnLine", {"dina", "840", "F", "22", "", "", "", "", "0", "id-dina"}) +
-        BuildCommand("CLOffLine", {"emil", "id-emil"}));
+        cmd::Encode(cmd::CLOnLine{{"dina", "840", "F", "22", "", "", "", "", "0", "id-dina"}}) +
+        cmd::Encode(cmd::CLOffLine{"emil", "id-emil"}));
     ContactTreeModel& model = dm->ContactTree();
     const QModelIndex online = model.GroupIndex(ContactTreeModel::Group::Online);
     const ContactDelegate delegate(*dm);
@@ -101,7 +105,7 @@ TEST_F(ContactWindowsTest, GroupHeadersCountTablesAndRowsDrawByContactAndColour)
 TEST_F(ContactWindowsTest, OnlineMenuOffersAddOrDeleteAndSendsForTheSelectedUser) {
     StartLoggedOn();
     ServerSays(OnLine("bob") +
-               BuildCommand("CLOnLine", {"dina", "", "", "", "", "", "", "", "0", "id-dina"}));
+               cmd::Encode(cmd::CLOnLine{{"dina", "", "", "", "", "", "", "", "0", "id-dina"}}));
     MainForm->show();
     QApplication::processEvents();
 
@@ -167,7 +171,7 @@ TEST_F(ContactWindowsTest, MenuTitleShowsANicknameWithAmpersandAsWritten) {
 
 TEST_F(ContactWindowsTest, OfflineMenuAndOnlineActionInstallsASoundOnce) {
     StartLoggedOn();
-    ServerSays(BuildCommand("CLOffLine", {"emil", "id-emil"}));
+    ServerSays(cmd::Encode(cmd::CLOffLine{"emil", "id-emil"}));
     MainForm->show();
     QApplication::processEvents();
     ReleaseOn(RowRect("PIM", "emil"), Qt::LeftButton);
@@ -189,25 +193,43 @@ TEST_F(ContactWindowsTest, OfflineMenuAndOnlineActionInstallsASoundOnce) {
     EXPECT_EQ(dm->Tables.ActionTable.RecordCount(), 1u);
 }
 
-TEST_F(ContactWindowsTest, CloseButtonHidesToTheTrayThenAsksTwiceBeforeExit) {
-    SetSystemTrayAvailable(true);
-    StartLoggedOn();
-    MainForm->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
-    const QPoint close = MainForm->TitleButtonRect(ThemedWindow::CloseButton).center();
+// The close button: with a tray a "no" hides the list there and two "yes" exit; without one
+// the list stays on a "no" and one "yes" exits.
+TEST_F(ContactWindowsTest, CloseButtonAsksBeforeExitAndHidesToATrayOnlyWhereThereIsOne) {
+    const QString close = QStringLiteral("Close program?");
+    const QString exit = QStringLiteral("Are you sure you want to exit?");
+    const struct {
+        bool tray;
+        QStringList askedOnNo;
+        QList<bool> exitAnswers;
+        QStringList askedOnExit;
+    } cases[] = {
+        {true, {close}, {true, true}, {close, exit}},
+        {false, {exit}, {true}, {exit}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tray ? "tray" : "no tray");
+        SetSystemTrayAvailable(c.tray);
+        StartLoggedOn();
+        MainForm->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
+        const QPoint button = MainForm->TitleButtonRect(ThemedWindow::CloseButton).center();
 
-    dialogs.confirmAnswers = {false};
-    QTest::mouseClick(MainForm, Qt::LeftButton, {}, close);
-    EXPECT_FALSE(MainForm->isVisible());
-    EXPECT_EQ(dialogs.Texts(), QStringList{"Close program?"});
-    EXPECT_FALSE(dm->CloseTimer.isActive());
+        dialogs.Clear();
+        dialogs.confirmAnswers = {false};
+        QTest::mouseClick(MainForm, Qt::LeftButton, {}, button);
+        EXPECT_EQ(MainForm->isVisible(), !c.tray);
+        EXPECT_EQ(dialogs.Texts(), c.askedOnNo);
+        EXPECT_FALSE(dm->CloseTimer.isActive());
 
-    MainForm->show();
-    dialogs.Clear();
-    dialogs.confirmAnswers = {true, true};
-    QTest::mouseClick(MainForm, Qt::LeftButton, {}, close);
-    EXPECT_EQ(dialogs.Texts(), (QStringList{"Close program?", "Are you sure you want to exit?"}));
-    EXPECT_TRUE(dm->CloseTimer.isActive());
+        MainForm->show();
+        dialogs.Clear();
+        dialogs.confirmAnswers = c.exitAnswers;
+        QTest::mouseClick(MainForm, Qt::LeftButton, {}, button);
+        EXPECT_EQ(dialogs.Texts(), c.askedOnExit);
+        EXPECT_TRUE(dm->CloseTimer.isActive());
+        Stop();
+    }
 }
 
 TEST_F(ContactWindowsTest, MinimiseHidesToTheTrayOnlyWhereThereIsOne) {
@@ -224,26 +246,6 @@ TEST_F(ContactWindowsTest, MinimiseHidesToTheTrayOnlyWhereThereIsOne) {
         EXPECT_EQ(MainForm->isMinimized(), !tray);
         Stop();
     }
-}
-
-TEST_F(ContactWindowsTest, WithoutATrayCloseAsksOnceAndExits) {
-    SetSystemTrayAvailable(false);
-    StartLoggedOn();
-    MainForm->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
-    const QPoint close = MainForm->TitleButtonRect(ThemedWindow::CloseButton).center();
-
-    dialogs.confirmAnswers = {false};
-    QTest::mouseClick(MainForm, Qt::LeftButton, {}, close);
-    EXPECT_TRUE(MainForm->isVisible());
-    EXPECT_EQ(dialogs.Texts(), QStringList{"Are you sure you want to exit?"});
-    EXPECT_FALSE(dm->CloseTimer.isActive());
-
-    dialogs.Clear();
-    dialogs.confirmAnswers = {true};
-    QTest::mouseClick(MainForm, Qt::LeftButton, {}, close);
-    EXPECT_EQ(dialogs.Texts(), QStringList{"Are you sure you want to exit?"});
-    EXPECT_TRUE(dm->CloseTimer.isActive());
 }
 
 TEST_F(ContactWindowsTest, PositionFileIsReadOnFirstShowAndWrittenOnClose) {
@@ -270,7 +272,7 @@ TEST_F(ContactWindowsTest, PositionFileIsReadOnFirstShowAndWrittenOnClose) {
 
 TEST_F(ContactWindowsTest, GroupsKeepTheirOpenOrClosedStateThroughABurst) {
     StartLoggedOn();
-    ServerSays(BuildCommand("CLOffLine", {"emil", "id-emil"}));
+    ServerSays(cmd::Encode(cmd::CLOffLine{"emil", "id-emil"}));
     MainForm->show();
     QApplication::processEvents();
     ContactTreeModel& model = dm->ContactTree();
@@ -301,8 +303,8 @@ TEST_F(ContactWindowsTest, GroupsKeepTheirOpenOrClosedStateThroughABurst) {
 
 TEST_F(ContactWindowsTest, TickerWalksTheInfoLinesAndStopsAfterTheLast) {
     StartLoggedOn();
-    ServerSays(BuildCommand("RGetBInfo", {"first line"}) +
-               BuildCommand("RGetBInfo", {"second line"}));
+    ServerSays(cmd::Encode(cmd::RGetBInfo{"first line"}) +
+               cmd::Encode(cmd::RGetBInfo{"second line"}));
     InfoTicker* ticker = MainForm->Ticker();
     ASSERT_TRUE(ticker->Running());
     EXPECT_EQ(ticker->Text(), "first line");
@@ -336,8 +338,8 @@ TEST_F(ContactWindowsTest, FindBuildsTheFilterAndResultsFillTheGrid) {
     EXPECT_FALSE(add->FindButton()->isEnabled());
 
     dm->Tables.CountryTable.AppendValues({"840", "United States"});
-    ServerSays(BuildCommand("RFind", {"OK", "bob", "840", "M", "21", "1", "lobby"}) +
-               BuildCommand("RFind", {"OK", "zed", "no-such-code", "M", "25", "1", "den"}));
+    ServerSays(cmd::Encode(cmd::RFind{"OK", "bob", "840", "M", "21", "1", "lobby"}) +
+               cmd::Encode(cmd::RFind{"OK", "zed", "no-such-code", "M", "25", "1", "den"}));
     EXPECT_TRUE(add->FindButton()->isEnabled());
     EXPECT_TRUE(add->AddButton()->isVisibleTo(add));
     EXPECT_EQ(add->LastFindRoom(), "den");
@@ -352,7 +354,7 @@ TEST_F(ContactWindowsTest, FindBuildsTheFilterAndResultsFillTheGrid) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(As<cmd::Find>(sent[0]).room, "den");
     EXPECT_EQ(add->Results()->rowCount(), 0);
-    ServerSays(BuildCommand("RFind", {"NO"}));
+    ServerSays(cmd::Encode(cmd::RFind{"NO"}));
     EXPECT_EQ(dialogs.LastText(), dm->LangText(26));
     EXPECT_FALSE(add->AddButton()->isVisibleTo(add));
 }

@@ -86,8 +86,9 @@ TEST_F(LogonTest, NicknamesAndPasswordsThatCannotTravelAreRefused) {
         if (!c.refused) {
             EXPECT_TRUE(dialogs.boxes.isEmpty());
             ASSERT_EQ(sent.size(), 1u);
-            EXPECT_EQ(sent[0].Field(1), dm->FromDisplay(c.nick));
-            EXPECT_EQ(dm->ToDisplay(sent[0].Field(2)), c.pass);
+            const auto login = As<cmd::Login>(sent[0]);
+            EXPECT_EQ(login.nickname, dm->FromDisplay(c.nick));
+            EXPECT_EQ(dm->ToDisplay(login.password), c.pass);
             continue;
         }
         EXPECT_TRUE(sent.empty());

@@ -21,6 +21,7 @@
 #include "messages/Msg.h"
 #include "protocol/pub.h"
 #include "support/ClientFixture.h"
+#include "support/MsgFormLines.h"
 #include "support/WaitUntil.h"
 #include "transfer/FileTransfer.h"
 #include "transfer/FileTransferController.h"
@@ -40,12 +41,6 @@ std::string Pattern(std::size_t size) {
     std::string data(size, '\0');
     for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 131 + i / 977) & 0xFF);
     return data;
-}
-
-bool HasLineWith(const TMsgForm& form, std::string_view text) {
-    for (std::size_t i = 0; i < form.ViewLines.Size(); ++i)
-        if (form.ViewLines.At(i).find(text) != std::string::npos) return true;
-    return false;
 }
 
 // A peer's receiving end on the transfer codec: takes one connection and keeps what came.
@@ -93,7 +88,7 @@ protected:
     // A peer offers a file; the peer's window shows the offer.
     TMsgForm* Offer(const std::string& fileName, const std::string& sizeText = "97.66kB",
                     const std::string& from = "bob") {
-        ServerSays(BuildCommand("PrivFile", {from, fileName, sizeText, "7"}));
+        ServerSays(cmd::Encode(cmd::PrivFileToClient{from, fileName, sizeText, "7"}));
         TMsgForm* form = FindMsgFormByPeer(*dm, from);
         if (form) form->Transfer()->HeaderPauseMs = form->Transfer()->AckPauseMs = 0;
         return form;
@@ -101,7 +96,7 @@ protected:
 
     // The window of a peer, as a message from it opens it.
     TMsgForm* WindowOf(const std::string& peer) {
-        ServerSays(BuildCommand("PrivMsg", {peer, "hi", "msg1", "7"}));
+        ServerSays(cmd::Encode(cmd::PrivMsgToClient{peer, "hi", "msg1", "7"}));
         TMsgForm* form = FindMsgFormByPeer(*dm, peer);
         if (form) form->Transfer()->HeaderPauseMs = form->Transfer()->AckPauseMs = 0;
         return form;
@@ -112,13 +107,6 @@ protected:
         WriteFile(QStringLiteral("out/") + name, data);
         dialogs.fileAnswers << Path(QStringLiteral("out/") + name);
         form->FileButClick();
-    }
-
-    std::vector<Command> SentNamed(const std::string& name) {
-        std::vector<Command> out;
-        for (Command& c : TakeSent())
-            if (c.name == name) out.push_back(c);
-        return out;
     }
 
     // Starts sending data as a peer's client would, under name, to a port of this client.
@@ -150,7 +138,7 @@ TEST_F(FileTransferWindowTest, AcceptedOfferIsSavedUnderTheChosenNameByteForByte
         HasLineWith(*form, "<a href=\"SAVEFILE#bob@../../etc/my file.bin\">Save as...</a>"));
     EXPECT_EQ(form->StatusText(), QStringLiteral("Incoming file transfer."));
     // Two offers: completing one clears every pending offer line.
-    ServerSays(BuildCommand("PrivFile", {"bob", "other.txt", "1B", "7"}));
+    ServerSays(cmd::Encode(cmd::PrivFileToClient{"bob", "other.txt", "1B", "7"}));
 
     const QString target = Path(QStringLiteral("Received Files/kept.bin"));
     WriteFile(QStringLiteral("Received Files/kept.bin"), "an older file of that name");
@@ -162,14 +150,14 @@ TEST_F(FileTransferWindowTest, AcceptedOfferIsSavedUnderTheChosenNameByteForByte
     ASSERT_EQ(dialogs.proposedPaths.size(), 1);
     EXPECT_EQ(dialogs.proposedPaths[0],
               dm->ProgramDir() + QStringLiteral("Received Files/my file.bin"));
-    const std::vector<Command> answers = SentNamed("RPrivFile");
+    const std::vector<cmd::RPrivFile> answers = TakeSentAs<cmd::RPrivFile>();
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0].Field(1), "OK");
-    EXPECT_EQ(answers[0].Field(2), "bob");
-    EXPECT_FALSE(answers[0].Field(3).empty());
-    EXPECT_GE(SafeStrToInt(answers[0].Field(4)), filePort);
-    EXPECT_EQ(answers[0].Field(4), std::to_string(Listening(form)));
-    EXPECT_EQ(answers[0].Field(5), "../../etc/my file.bin");
+    EXPECT_EQ(answers[0].result, "OK");
+    EXPECT_EQ(answers[0].peer, "bob");
+    EXPECT_FALSE(answers[0].address.empty());
+    EXPECT_GE(SafeStrToInt(answers[0].port), filePort);
+    EXPECT_EQ(answers[0].port, std::to_string(Listening(form)));
+    EXPECT_EQ(answers[0].fileName, "../../etc/my file.bin");
     EXPECT_FALSE(HasLineWith(*form, "SAVEFILE#bob@../../etc/my file.bin"));
     EXPECT_TRUE(HasLineWith(*form, "other.txt"));
 
@@ -211,7 +199,7 @@ TEST_F(FileTransferWindowTest, AnOfferNamesItsFileAsTextAndItsLinkStillWorks) {
     // The link of the line as shown takes the offer and withdraws its line.
     dialogs.fileAnswers << Path(QStringLiteral("Received Files/a.txt"));
     emit form->ChMemo->anchorClicked(QUrl(save));
-    ASSERT_EQ(SentNamed("RPrivFile").size(), 1u);
+    ASSERT_EQ(TakeSentAs<cmd::RPrivFile>().size(), 1u);
     EXPECT_FALSE(HasLineWith(*form, "SAVEFILE#"));
 }
 
@@ -255,11 +243,11 @@ TEST_F(FileTransferWindowTest, RefusingAnswersNoForThatOfferAndRemovesItsLine) {
     ASSERT_NE(form, nullptr);
     Offer("x.bin.bak");
     form->LinkClicked("CANCELFILE#bob@x.bin");
-    const std::vector<Command> answers = SentNamed("RPrivFile");
+    const std::vector<cmd::RPrivFile> answers = TakeSentAs<cmd::RPrivFile>();
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0].Field(1), "NO");
-    EXPECT_EQ(answers[0].Field(2), "bob");
-    EXPECT_EQ(answers[0].Field(5), "x.bin");
+    EXPECT_EQ(answers[0].result, "NO");
+    EXPECT_EQ(answers[0].peer, "bob");
+    EXPECT_EQ(answers[0].fileName, "x.bin");
     EXPECT_FALSE(HasLineWith(*form, "CANCELFILE#bob@x.bin\""));
     EXPECT_TRUE(HasLineWith(*form, "CANCELFILE#bob@x.bin.bak\""));
     EXPECT_TRUE(form->Transfer()->ListeningPorts().empty());
@@ -267,7 +255,7 @@ TEST_F(FileTransferWindowTest, RefusingAnswersNoForThatOfferAndRemovesItsLine) {
     // A cancelled save dialog leaves the offer and sends nothing.
     form = Offer("y.bin");
     form->LinkClicked("SAVEFILE#bob@y.bin");
-    EXPECT_TRUE(SentNamed("RPrivFile").empty());
+    EXPECT_TRUE(TakeSentAs<cmd::RPrivFile>().empty());
     EXPECT_TRUE(HasLineWith(*form, "SAVEFILE#bob@y.bin"));
 }
 
@@ -279,9 +267,9 @@ TEST_F(FileTransferWindowTest, AFilePortInUseMovesTheOfferToTheNextFreePort) {
     ASSERT_NE(form, nullptr);
     dialogs.fileAnswers << Path(QStringLiteral("Received Files/x.bin"));
     form->LinkClicked("SAVEFILE#bob@x.bin");
-    const std::vector<Command> answers = SentNamed("RPrivFile");
+    const std::vector<cmd::RPrivFile> answers = TakeSentAs<cmd::RPrivFile>();
     ASSERT_EQ(answers.size(), 1u);
-    const quint16 port = static_cast<quint16>(SafeStrToInt(answers[0].Field(4)));
+    const quint16 port = static_cast<quint16>(SafeStrToInt(answers[0].port));
     EXPECT_GT(port, filePort);
     EXPECT_EQ(form->Transfer()->ListeningPorts(), std::vector<quint16>{port});
 
@@ -304,7 +292,7 @@ TEST_F(FileTransferWindowTest, AnAcceptedOfferTakesOnlyTheFileItNamed) {
 }
 
 TEST_F(FileTransferWindowTest, OwnOfferIsAnnouncedAndSentOnceAccepted) {
-    ServerSays(BuildCommand("PrivMsg", {"bob", "hi", "msg1", "7"}));
+    ServerSays(cmd::Encode(cmd::PrivMsgToClient{"bob", "hi", "msg1", "7"}));
     TMsgForm* form = FindMsgFormByPeer(*dm, "bob");
     ASSERT_NE(form, nullptr);
     form->Transfer()->HeaderPauseMs = form->Transfer()->AckPauseMs = 0;
@@ -313,17 +301,19 @@ TEST_F(FileTransferWindowTest, OwnOfferIsAnnouncedAndSentOnceAccepted) {
     dialogs.fileAnswers << Path(QStringLiteral("out/report.dat"));
     TakeSent();
     form->FileButClick();
-    const std::vector<Command> offers = SentNamed("PrivFile");
+    const std::vector<cmd::PrivFile> offers = TakeSentAs<cmd::PrivFile>();
     ASSERT_EQ(offers.size(), 1u);
-    EXPECT_EQ(offers[0].Field(1), "bob");
-    EXPECT_EQ(offers[0].Field(2), "alice");
-    EXPECT_EQ(offers[0].Field(3), "report.dat");
-    EXPECT_EQ(offers[0].Field(4), "1.00kB");
+    EXPECT_EQ(offers[0].peer, "bob");
+    EXPECT_EQ(offers[0].sender, "alice");
+    EXPECT_EQ(offers[0].fileName, "report.dat");
+    EXPECT_EQ(offers[0].size, "1.00kB");
     EXPECT_TRUE(HasLineWith(*form, "Attempt to transfer file report.dat (1.00kB)"));
 
     TSFileServer receiver;
     ASSERT_TRUE(receiver.SetPort(0));
     QSignalSpy got(&receiver, &TSFileServer::GetFile);
+    // The answers here have the shorter form of a server that does not pass the file name
+    // on; they are spelt out so that the missing field stays missing.
     ServerSays(BuildCommand("RPrivFile",
                             {"bob", "OK", "127.0.0.1", std::to_string(receiver.ListeningPort())}));
     EXPECT_EQ(form->StatusText(), QStringLiteral("File transfer established. Connecting... "));
@@ -340,7 +330,7 @@ TEST_F(FileTransferWindowTest, OwnOfferIsAnnouncedAndSentOnceAccepted) {
 
 TEST_F(FileTransferWindowTest, AnOfferedNameLosesTheLettersAFieldCannotCarry) {
     dm->Settings.Font.charset = 0;
-    ServerSays(BuildCommand("PrivMsg", {"bob", "hi", "msg1", "7"}));
+    ServerSays(cmd::Encode(cmd::PrivMsgToClient{"bob", "hi", "msg1", "7"}));
     TMsgForm* form = FindMsgFormByPeer(*dm, "bob");
     ASSERT_NE(form, nullptr);
     form->Transfer()->HeaderPauseMs = form->Transfer()->AckPauseMs = 0;
@@ -350,15 +340,15 @@ TEST_F(FileTransferWindowTest, AnOfferedNameLosesTheLettersAFieldCannotCarry) {
     dialogs.fileAnswers << Path(file);
     TakeSent();
     form->FileButClick();
-    const std::vector<Command> offers = SentNamed("PrivFile");
+    const std::vector<cmd::PrivFile> offers = TakeSentAs<cmd::PrivFile>();
     ASSERT_EQ(offers.size(), 1u);
-    EXPECT_EQ(offers[0].Field(3), "\x9E__.txt");
+    EXPECT_EQ(offers[0].fileName, "\x9E__.txt");
     EXPECT_TRUE(HasLineWith(*form, "Attempt to transfer file \x9E__.txt (3B)"));
 
     // The File frame carries the name of the offer.
     PeerReceiver receiver;
-    ServerSays(
-        BuildCommand("RPrivFile", {"bob", "OK", "127.0.0.1", std::to_string(receiver.Port())}));
+    ServerSays(cmd::Encode(cmd::RPrivFileToClient{"bob", "OK", "127.0.0.1",
+                                                  std::to_string(receiver.Port()), "\x9E__.txt"}));
     ASSERT_TRUE(
         WaitUntil([&] { return receiver.receiver.CurrentMode() == TransferReceiver::Mode::Done; }));
     EXPECT_EQ(receiver.receiver.FileName(), "\x9E__.txt");
@@ -374,10 +364,10 @@ TEST_F(FileTransferWindowTest, TwoOwnOffersToOnePeerEachGoUnderItsOwnName) {
 
     // bob takes the second offer first, then the first.
     PeerReceiver first, second;
-    ServerSays(BuildCommand("RPrivFile",
-                            {"bob", "OK", "127.0.0.1", std::to_string(second.Port()), "b.txt"}));
-    ServerSays(BuildCommand("RPrivFile",
-                            {"bob", "OK", "127.0.0.1", std::to_string(first.Port()), "a.txt"}));
+    ServerSays(cmd::Encode(
+        cmd::RPrivFileToClient{"bob", "OK", "127.0.0.1", std::to_string(second.Port()), "b.txt"}));
+    ServerSays(cmd::Encode(
+        cmd::RPrivFileToClient{"bob", "OK", "127.0.0.1", std::to_string(first.Port()), "a.txt"}));
     const auto done = [](const PeerReceiver& r) {
         return r.receiver.CurrentMode() == TransferReceiver::Mode::Done;
     };
@@ -398,14 +388,14 @@ TEST_F(FileTransferWindowTest, TwoAcceptedOffersOfOnePeerArriveEachUnderItsOwnNa
                         << Path(QStringLiteral("Received Files/first.txt"));
     form->LinkClicked("SAVEFILE#bob@b.txt");
     form->LinkClicked("SAVEFILE#bob@a.txt");
-    const std::vector<Command> answers = SentNamed("RPrivFile");
+    const std::vector<cmd::RPrivFile> answers = TakeSentAs<cmd::RPrivFile>();
     ASSERT_EQ(answers.size(), 2u);
-    EXPECT_EQ(answers[0].Field(5), "b.txt");
-    EXPECT_EQ(answers[1].Field(5), "a.txt");
-    EXPECT_NE(answers[0].Field(4), answers[1].Field(4));
+    EXPECT_EQ(answers[0].fileName, "b.txt");
+    EXPECT_EQ(answers[1].fileName, "a.txt");
+    EXPECT_NE(answers[0].port, answers[1].port);
 
-    const auto port = [](const Command& c) {
-        return static_cast<quint16>(SafeStrToInt(c.Field(4)));
+    const auto port = [](const cmd::RPrivFile& a) {
+        return static_cast<quint16>(SafeStrToInt(a.port));
     };
     QSignalSpy sentA(&SendAsPeer(Pattern(70000), "a.txt", port(answers[1])), &TSFileClient::Send);
     QSignalSpy sentB(&SendAsPeer("bbb", "b.txt", port(answers[0])), &TSFileClient::Send);
@@ -427,14 +417,14 @@ TEST_F(FileTransferWindowTest, TwoPeersSendToOneUserAtOnce) {
                         << Path(QStringLiteral("Received Files/carol.bin"));
     bob->LinkClicked("SAVEFILE#bob@from-bob.bin");
     carol->LinkClicked("SAVEFILE#carol@from-carol.bin");
-    const std::vector<Command> answers = SentNamed("RPrivFile");
+    const std::vector<cmd::RPrivFile> answers = TakeSentAs<cmd::RPrivFile>();
     ASSERT_EQ(answers.size(), 2u);
-    EXPECT_EQ(answers[0].Field(2), "bob");
-    EXPECT_EQ(answers[1].Field(2), "carol");
-    EXPECT_NE(answers[0].Field(4), answers[1].Field(4));
+    EXPECT_EQ(answers[0].peer, "bob");
+    EXPECT_EQ(answers[1].peer, "carol");
+    EXPECT_NE(answers[0].port, answers[1].port);
 
-    const auto port = [](const Command& c) {
-        return static_cast<quint16>(SafeStrToInt(c.Field(4)));
+    const auto port = [](const cmd::RPrivFile& a) {
+        return static_cast<quint16>(SafeStrToInt(a.port));
     };
     QSignalSpy sentBob(&SendAsPeer(Pattern(100000), "from-bob.bin", port(answers[0])),
                        &TSFileClient::Send);

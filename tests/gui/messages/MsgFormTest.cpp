@@ -52,13 +52,6 @@ protected:
         return FindMsgFormByPeer(*dm, nick.toStdString());
     }
 
-    std::vector<Command> SentNamed(const std::string& name) {
-        std::vector<Command> out;
-        for (Command& c : TakeSent())
-            if (c.name == name) out.push_back(c);
-        return out;
-    }
-
     // The colour the view paints the first characters of a line in.
     static QColor HeaderColor(TMsgForm* form, int line) {
         QTextBlock block = form->ChMemo->document()->findBlockByNumber(line);
@@ -78,22 +71,22 @@ TEST_F(MsgFormTest, EnterAndShiftEnterSendCtrlEnterBreaksTheLine) {
     EXPECT_EQ(form->SendMemo->toPlainText(), QStringLiteral("hi\nthere"));
     QTest::keyClick(form->SendMemo, Qt::Key_Return);
 
-    std::vector<Command> sent;
-    ASSERT_TRUE(WaitUntil([&] { return !(sent = SentNamed("PrivMsg")).empty(); }));
+    std::vector<cmd::PrivMsg> sent;
+    ASSERT_TRUE(WaitUntil([&] { return !(sent = TakeSentAs<cmd::PrivMsg>()).empty(); }));
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].Field(1), "bob");
-    EXPECT_EQ(sent[0].Field(2), "alice");
+    EXPECT_EQ(sent[0].peer, "bob");
+    EXPECT_EQ(sent[0].sender, "alice");
     // Opened from the contact list: size 2, bold, black.
-    EXPECT_EQ(sent[0].Field(3), "<b><font size=\"2\" color=\"#000000\">hi<br>there</font></b>");
-    EXPECT_EQ(sent[0].Field(4), form->ComponentName().toStdString());
-    EXPECT_EQ(sent[0].Field(5), "7");
+    EXPECT_EQ(sent[0].html, "<b><font size=\"2\" color=\"#000000\">hi<br>there</font></b>");
+    EXPECT_EQ(sent[0].window, form->ComponentName().toStdString());
+    EXPECT_EQ(sent[0].peerId, "7");
     EXPECT_TRUE(form->SendMemo->toPlainText().isEmpty());
     EXPECT_EQ(form->StatusText(), dm->LangText(27));
 
     QTest::keyClicks(form->SendMemo, QStringLiteral("again"));
     QTest::keyClick(form->SendMemo, Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
-    ASSERT_TRUE(WaitUntil([&] { return !(sent = SentNamed("PrivMsg")).empty(); }));
-    EXPECT_EQ(sent[0].Field(3), "<b><font size=\"2\" color=\"#000000\">again</font></b>");
+    ASSERT_TRUE(WaitUntil([&] { return !(sent = TakeSentAs<cmd::PrivMsg>()).empty(); }));
+    EXPECT_EQ(sent[0].html, "<b><font size=\"2\" color=\"#000000\">again</font></b>");
     EXPECT_EQ(form->ViewLines.Size(), 2u);
 }
 
@@ -102,13 +95,13 @@ TEST_F(MsgFormTest, NothingIsSentOrLostWhileDisconnectedOrEmpty) {
     ASSERT_NE(form, nullptr);
     form->SendMemo->setPlainText(QStringLiteral("<<>>"));
     form->SendButClick();
-    EXPECT_TRUE(SentNamed("PrivMsg").empty());
+    EXPECT_TRUE(TakeSentAs<cmd::PrivMsg>().empty());
     EXPECT_EQ(form->SendMemo->toPlainText(), QStringLiteral("<<>>"));
 
     conn->Drop();
     form->SendMemo->setPlainText(QStringLiteral("kept"));
     form->SendButClick();
-    EXPECT_TRUE(SentNamed("PrivMsg").empty());
+    EXPECT_TRUE(TakeSentAs<cmd::PrivMsg>().empty());
     EXPECT_EQ(form->SendMemo->toPlainText(), QStringLiteral("kept"));
     EXPECT_EQ(form->ViewLines.Size(), 0u);
 }
@@ -122,10 +115,10 @@ TEST_F(MsgFormTest, LongMessageIsCutBeforeLinksAreMade) {
     ASSERT_EQ(typed.size(), 60000u);
     form->SendMemo->setPlainText(QString::fromLatin1(typed));
     form->SendButClick();
-    const std::vector<Command> sent = SentNamed("PrivMsg");
+    const std::vector<cmd::PrivMsg> sent = TakeSentAs<cmd::PrivMsg>();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].Field(3), "<b><font size=\"2\" color=\"#000000\">" + std::string(51190, 'a') +
-                                    " <a href=\"http://xy\">http://xy</a></font></b>");
+    EXPECT_EQ(sent[0].html, "<b><font size=\"2\" color=\"#000000\">" + std::string(51190, 'a') +
+                                " <a href=\"http://xy\">http://xy</a></font></b>");
 }
 
 TEST_F(MsgFormTest, LettersThatAreMarkBytesTravelAsReferencesAndArriveWhole) {
@@ -136,9 +129,9 @@ TEST_F(MsgFormTest, LettersThatAreMarkBytesTravelAsReferencesAndArriveWhole) {
     text += QString(998, QChar(0xAE)) + QString(998, QChar(0xA9));
     form->SendMemo->setPlainText(text);
     form->SendButClick();
-    std::vector<Command> sent = SentNamed("PrivMsg");
+    std::vector<cmd::PrivMsg> sent = TakeSentAs<cmd::PrivMsg>();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_NE(sent[0].Field(3).find("a&#174;b&#169;c&#174;&#174;"), std::string::npos);
+    EXPECT_NE(sent[0].html.find("a&#174;b&#169;c&#174;&#174;"), std::string::npos);
 
     // Czech in the Central European page, with Russian and the signs it cannot hold.
     form->Composer()->SetCharset(238);
@@ -147,10 +140,10 @@ TEST_F(MsgFormTest, LettersThatAreMarkBytesTravelAsReferencesAndArriveWhole) {
         "P\xC5\x99\xC3\xAD li\xC5\xA1 \xC5\xBEluv \xC5\x9B \xD0\xB6\xD1\x89 \xC2\xA9 \xC2\xAE :)");
     form->SendMemo->setPlainText(czech);
     form->SendButClick();
-    sent = SentNamed("PrivMsg");
+    sent = TakeSentAs<cmd::PrivMsg>();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].Field(4), form->ComponentName().toStdString());
-    EXPECT_EQ(sent[0].Field(3),
+    EXPECT_EQ(sent[0].window, form->ComponentName().toStdString());
+    EXPECT_EQ(sent[0].html,
               "<b><font size=\"2\" color=\"#000000\">P\xF8\xED li&#353; \x9Eluv &#347; "
               "&#1078;&#1097; &#169; &#174; :)</font></b>");
     // Nothing on the wire can cut the command or lose a letter.
@@ -167,7 +160,7 @@ TEST_F(MsgFormTest, LettersThatAreMarkBytesTravelAsReferencesAndArriveWhole) {
 TEST_F(MsgFormTest, IncomingMessageOpensAFlashingSizeThreeWindowAndIsReceipted) {
     WriteFile(QStringLiteral("Data/Sound/Msg.wav"), "RIFF");
     WriteFile(QStringLiteral("Data/Sound/Call.wav"), "RIFF");
-    ServerSays(BuildCommand("PrivMsg", {"carol", "hello :)", "msg99", "12"}));
+    ServerSays(cmd::Encode(cmd::PrivMsgToClient{"carol", "hello :)", "msg99", "12"}));
     TMsgForm* form = FindMsgFormByPeer(*dm, "carol");
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->isVisible());
@@ -179,10 +172,10 @@ TEST_F(MsgFormTest, IncomingMessageOpensAFlashingSizeThreeWindowAndIsReceipted) 
               "1");
     EXPECT_EQ(form->StatusText(), dm->LangText(30));
 
-    const std::vector<Command> receipts = SentNamed("RRPrivMsg");
+    const std::vector<cmd::RRPrivMsg> receipts = TakeSentAs<cmd::RRPrivMsg>();
     ASSERT_EQ(receipts.size(), 1u);
-    EXPECT_EQ(receipts[0].Field(1), "carol");
-    EXPECT_EQ(receipts[0].Field(2), "msg99");
+    EXPECT_EQ(receipts[0].peer, "carol");
+    EXPECT_EQ(receipts[0].window, "msg99");
     ASSERT_EQ(sound.played.size(), 1u);
     EXPECT_TRUE(sound.played[0].endsWith(QStringLiteral("Msg.wav")));
     // The smiley became a picture; its local copy is used when the program folder has one.
@@ -191,7 +184,7 @@ TEST_F(MsgFormTest, IncomingMessageOpensAFlashingSizeThreeWindowAndIsReceipted) 
               std::string::npos);
 
     // A second message goes to the same window; a buzz in any case rings instead.
-    ServerSays(BuildCommand("PrivMsg", {"carol", "wake up /bUzZ", "msg99", "12"}));
+    ServerSays(cmd::Encode(cmd::PrivMsgToClient{"carol", "wake up /bUzZ", "msg99", "12"}));
     EXPECT_EQ(FindMsgFormByPeer(*dm, "carol"), form);
     EXPECT_EQ(form->ViewLines.Size(), 2u);
     ASSERT_EQ(sound.played.size(), 2u);
@@ -200,7 +193,7 @@ TEST_F(MsgFormTest, IncomingMessageOpensAFlashingSizeThreeWindowAndIsReceipted) 
 
 TEST_F(MsgFormTest, InputFontTakesTheFourthLineOfTheFontSettingsUntilASizeIsPicked) {
     dm->Settings.Font.labelSize = 11;
-    ServerSays(BuildCommand("PrivMsg", {"carol", "hello", "msg99", "12"}));
+    ServerSays(cmd::Encode(cmd::PrivMsgToClient{"carol", "hello", "msg99", "12"}));
     TMsgForm* form = FindMsgFormByPeer(*dm, "carol");
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->HtmlSize, 3);
@@ -231,7 +224,7 @@ TEST_F(MsgFormTest, OwnHeaderIsNavyEveryOtherMaroon) {
     ASSERT_NE(form, nullptr);
     form->SendMemo->setPlainText(QStringLiteral("mine"));
     form->SendButClick();
-    ServerSays(BuildCommand("PrivMsg", {"bob", "theirs", "msg5", "7"}));
+    ServerSays(cmd::Encode(cmd::PrivMsgToClient{"bob", "theirs", "msg5", "7"}));
     form->AddLine("Notification", "note");
     ASSERT_EQ(form->ViewLines.Size(), 3u);
     EXPECT_NE(form->ViewLines.At(0).find("<font size=\"3\" color=\"#000080\"><b>alice ("),
@@ -248,7 +241,7 @@ TEST_F(MsgFormTest, OwnHeaderIsNavyEveryOtherMaroon) {
 
 TEST_F(MsgFormTest, ANicknameIsShownAsWrittenNeverAsMarkup) {
     const std::string nick = "<u>x</u><img src=n.gif>";
-    ServerSays(BuildCommand("PrivMsg", {nick, "<i>hi</i>", "msg1", "9"}));
+    ServerSays(cmd::Encode(cmd::PrivMsgToClient{nick, "<i>hi</i>", "msg1", "9"}));
     TMsgForm* form = FindMsgFormByPeer(*dm, nick);
     ASSERT_NE(form, nullptr);
     const QTextBlock line = form->ChMemo->document()->firstBlock();
@@ -289,12 +282,12 @@ TEST_F(MsgFormTest, StatusLineFollowsTheServerAndThePeer) {
     TMsgForm* form = OpenFromContactList();
     ASSERT_NE(form, nullptr);
     const std::string name = form->ComponentName().toStdString();
-    ServerSays(BuildCommand("RPrivMsg", {"bob", "OK", name}));
+    ServerSays(cmd::Encode(cmd::RPrivMsg{"bob", "OK", name}));
     EXPECT_EQ(form->StatusText(), dm->LangText(28));
-    ServerSays(BuildCommand("RRPrivMsg", {"bob", name}));
+    ServerSays(cmd::Encode(cmd::RRPrivMsg{"bob", name}));
     EXPECT_EQ(form->StatusText(), dm->LangText(29));
     // Replies for windows that are gone change nothing.
-    ServerSays(BuildCommand("RPrivMsg", {"bob", "OK", "msg1"}));
+    ServerSays(cmd::Encode(cmd::RPrivMsg{"bob", "OK", "msg1"}));
     EXPECT_EQ(form->StatusText(), dm->LangText(29));
 }
 
@@ -331,7 +324,7 @@ TEST_F(MsgFormTest, SmileyPanelAppendsTwoDigitCodes) {
 TEST_F(MsgFormTest, CodePageFilesSetTheBoxesAndAreWritten) {
     WriteFile(QStringLiteral("Data/ChatCharset.dat"), "204\r\n");
     WriteFile(QStringLiteral("Data/SendCharset.dat"), "garbage\r\n");
-    ServerSays(BuildCommand("PrivMsg", {"dave", "hi", "msg3", "4"}));
+    ServerSays(cmd::Encode(cmd::PrivMsgToClient{"dave", "hi", "msg3", "4"}));
     TMsgForm* form = FindMsgFormByPeer(*dm, "dave");
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->View()->Charset(), 204);

@@ -14,8 +14,23 @@ class SessionTest : public LoggedOnFixture {
 protected:
     void SetUp() override {
         LoggedOnFixture::SetUp();
-        ServerSays(BuildCommand("OnLine", {"bob", "840", "M", "30", "", "", "", "", "0", "7"}));
+        ServerSays(cmd::Encode(cmd::OnLine{.nickname = "bob",
+                                           .country = "840",
+                                           .sex = "M",
+                                           .age = "30",
+                                           .color = "0",
+                                           .userId = "7"}));
         TakeSent();
+    }
+
+    // The reconnect sent one Login: alice's saved account, with this adapter address.
+    void ExpectOneLogin(const std::string& mac) {
+        const std::vector<Command> sent = TakeSent();
+        ASSERT_EQ(sent.size(), 1u);
+        const auto login = As<cmd::Login>(sent[0]);
+        EXPECT_EQ(login.nickname, "alice");
+        EXPECT_EQ(login.password, "secret1");
+        EXPECT_EQ(login.mac, mac);
     }
 };
 
@@ -34,12 +49,7 @@ TEST_F(SessionTest, LostConnectionEmptiesTheOnlineGroupAndLogsOnAgainByItself) {
     EXPECT_TRUE(dm->CheckConnectTimer.isActive());
 
     conn->FinishConnect();
-    const std::vector<Command> sent = TakeSent();
-    ASSERT_EQ(sent.size(), 1u);
-    const auto login = As<cmd::Login>(sent[0]);
-    EXPECT_EQ(login.nickname, "alice");
-    EXPECT_EQ(login.password, "secret1");
-    EXPECT_EQ(login.mac, dm->Settings.MacText);
+    ExpectOneLogin(dm->Settings.MacText);
 
     LogOn("alice");
     EXPECT_NE(dm->ContactTree().FindUser(QStringLiteral("AIM"), QStringLiteral("alice")), nullptr);
@@ -51,12 +61,7 @@ TEST_F(SessionTest, WithoutAdapterAddressTheReconnectLogsOnLikeTheFirstLogon) {
     dm->Settings.MacText.clear();
     conn->Drop();
     conn->FinishConnect();
-    const std::vector<Command> sent = TakeSent();
-    ASSERT_EQ(sent.size(), 1u);
-    const auto login = As<cmd::Login>(sent[0]);
-    EXPECT_EQ(login.nickname, "alice");
-    EXPECT_EQ(login.password, "secret1");
-    EXPECT_EQ(login.mac, "");
+    ExpectOneLogin("");
 }
 
 TEST_F(SessionTest, ReadsGoOnWhileABoxIsOpenAndTheTreeBatchIsClosedMeanwhile) {

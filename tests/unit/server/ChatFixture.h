@@ -75,6 +75,14 @@ public:
     std::vector<std::function<void()>> held;
 };
 
+// The command text of several commands in one transmission, in order.
+template <class... C>
+std::string Texts(const C&... commands) {
+    std::string text;
+    (cmd::Append(text, commands), ...);
+    return text;
+}
+
 // Demo accounts as docs/SERVER.md lists them: alice lists bob and carol, bob lists alice,
 // admin is an administrator.
 class ChatFixture : public ::testing::Test {
@@ -93,6 +101,8 @@ protected:
         if (!store_.Open() || !store_.SeedDemo(1)) ADD_FAILURE() << store_.Error();
         chat_ = std::make_unique<ChatServer>(io_.get_executor(), store_, config_, nullptr);
     }
+
+    static std::string Nick(const User& u) { return u.client->account.nickname; }
 
     User Connect() {
         User user;

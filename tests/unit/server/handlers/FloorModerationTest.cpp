@@ -9,13 +9,6 @@
 namespace tarnix::server::testing {
 namespace {
 
-template <class... C>
-std::string Texts(const C&... commands) {
-    std::string text;
-    (cmd::Append(text, commands), ...);
-    return text;
-}
-
 class FloorModerationTest : public ChatFixture {
 protected:
     void SetUp() override {
@@ -28,7 +21,6 @@ protected:
     User& bob() { return users_[1]; }
     User& mod() { return users_[2]; }
 
-    static std::string Nick(const User& u) { return u.client->account.nickname; }
     static std::string GroupOf(const std::string& room) {
         return room == "Jazz Club" ? "Music" : room == "Football" ? "Sports" : "General";
     }

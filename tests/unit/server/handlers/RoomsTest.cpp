@@ -12,8 +12,6 @@ namespace {
 
 class RoomsTest : public ChatFixture {
 protected:
-    static std::string Nick(const User& u) { return u.client->account.nickname; }
-
     // A room line as the client formats it.
     static std::string Line(std::string_view nick, std::string_view text = "hello") {
         return RoomTextHeader("#000000", nick) + std::string(text);
@@ -71,18 +69,25 @@ protected:
         (Received(users), ...);
     }
 
+    // alice and bob in the Lobby, carol in Football, with all they were sent so far taken.
+    struct Three {
+        User alice, bob, carol;
+    };
+    Three LobbyAndFootball() {
+        Three t{LogOn("alice", "alice123"), LogOn("bob", "bob123"), LogOn("carol", "carol123")};
+        Drain(t.alice, t.bob, t.carol);
+        Enter(t.alice, "Lobby");
+        Enter(t.bob, "Lobby");
+        Enter(t.carol, "Football");
+        Drain(t.alice, t.bob, t.carol);
+        return t;
+    }
+
     std::string RoomList(User& u, const std::string& group) {
         Send(u, cmd::GetRooms{group});
         return ReceivedText(u);
     }
 };
-
-template <class... C>
-std::string Texts(const C&... commands) {
-    std::string text;
-    (cmd::Append(text, commands), ...);
-    return text;
-}
 
 TEST_F(RoomsTest, DirectoryListsGroupsAndRoomsInOneTransmission) {
     User alice = LogOn("alice", "alice123");
@@ -360,14 +365,7 @@ TEST_F(RoomsTest, PermanentRoomsSurviveARestartWithTheirPasswordAndVoiceType) {
 }
 
 TEST_F(RoomsTest, RoomLinesGoOnceWrappedToEveryMember) {
-    User alice = LogOn("alice", "alice123");
-    User bob = LogOn("bob", "bob123");
-    User carol = LogOn("carol", "carol123");
-    Drain(alice, bob, carol);
-    Enter(alice, "Lobby");
-    Enter(bob, "Lobby");
-    Enter(carol, "Football");
-    for (User* u : {&alice, &bob, &carol}) Received(*u);
+    auto [alice, bob, carol] = LobbyAndFootball();
 
     Send(alice, cmd::ChatMsg{"lobby", "ALICE", Line("alice")});
     const std::string relayed = Texts(cmd::ChatMsg{"Lobby", "alice", Line("alice")});
@@ -381,13 +379,7 @@ TEST_F(RoomsTest, RoomLinesGoOnceWrappedToEveryMember) {
 TEST_F(RoomsTest, RoomLinesThatAreNotTheSendersOwnAreDropped) {
     config_.chatMaxBytes = 200;
     config_.chatLines = {.burst = 3, .perMinute = 1};
-    User alice = LogOn("alice", "alice123");
-    User bob = LogOn("bob", "bob123");
-    User carol = LogOn("carol", "carol123");
-    Drain(alice, bob, carol);
-    Enter(alice, "Lobby");
-    Enter(bob, "Lobby");
-    Enter(carol, "Football");
+    auto [alice, bob, carol] = LobbyAndFootball();
     carol.client->account.restrictions = "1000";
     Enter(carol, "Lobby");
     for (User* u : {&alice, &bob, &carol}) Received(*u);
