@@ -1,3 +1,4 @@
 # SPDX-License-Identifier: MIT
 tarnix_client_core_sources(Dispatcher.cpp Logon.cpp KeepAlive.cpp Presence.cpp Contacts.cpp
-                           Ticker.cpp Find.cpp Messages.cpp Rooms.cpp)
+                           Ticker.cpp Find.cpp Messages.cpp Rooms.cpp
+                           Floor.cpp Moderation.cpp)

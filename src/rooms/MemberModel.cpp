@@ -130,6 +130,7 @@ MemberModel::Added MemberModel::AddMember(MemberRow member) {
     const bool mic = node->member.hasMic;
     node->member.hasMic = false;  // TakeMic makes it the one holder
     InsertRow(node, row);
+    if (node->member.handRaised) ++handCount_;
     if (mic) TakeMic(node);
     return Added::Listed;
 }
@@ -146,6 +147,7 @@ bool MemberModel::RemoveMember(std::string_view nickname) {
         staleFrom_ = std::min(staleFrom_, row);
         if (row < ordinaryFrom_) --ordinaryFrom_;
         if (holder_ == node) holder_ = nullptr;
+        if (node->member.handRaised) --handCount_;
         known_.erase(it);
         if (own) endRemoveRows();
     } else {
@@ -163,6 +165,7 @@ void MemberModel::Clear() {
     staleFrom_ = 0;
     holder_ = nullptr;
     ordinaryFrom_ = 0;
+    handCount_ = 0;
     if (own) endResetModel();
 }
 
@@ -215,6 +218,7 @@ bool MemberModel::SetMic(std::string_view nickname, bool held) {
 bool MemberModel::SetHandRaised(std::string_view nickname, bool raised) {
     Node* node = NodeOf(nickname);
     if (!node) return false;
+    if (node->pos >= 0 && node->member.handRaised != raised) handCount_ += raised ? 1 : -1;
     node->member.handRaised = raised;
     if (!raised) MayBeOrdinary(node);
     RowChanged(node);

@@ -11,7 +11,8 @@ class NoWindows final : public LogonUi,
                         public ContactsUi,
                         public FindUi,
                         public MessagesUi,
-                        public RoomsUi {
+                        public RoomsUi,
+                        public FloorUi {
 public:
     void CloseRegistrationWindow() override {}
     void CloseLogonWindow() override {}
@@ -55,6 +56,14 @@ public:
     void SetMemberColor(const QString&, const std::string&, WinColor) override {}
     void ShowStatusText(const QString&, const QString&) override {}
     void AddChatText(const QString&, const std::string&) override {}
+
+    void ToggleHand(const QString&, const std::string&) override {}
+    void ClearHands(const QString&) override {}
+    void GrantMic(const QString&, const std::string&) override {}
+    void RevokeMic(const QString&, const std::string&) override {}
+    void SetVoiceType(const QString&, const std::string&) override {}
+    void SetMemberRights(const QString&, const std::string&, const std::string&) override {}
+    void ClearView(const QString&) override {}
 };
 
 NoWindows& None() {
@@ -78,6 +87,7 @@ void Session::SetUi(const ClientUi& ui) {
     ui_.find = ui.find ? ui.find : &None();
     ui_.messages = ui.messages ? ui.messages : &None();
     ui_.rooms = ui.rooms ? ui.rooms : &None();
+    ui_.floor = ui.floor ? ui.floor : &None();
 }
 
 void Session::MainClientRead(const std::string& body) {

@@ -12,6 +12,7 @@
 #include "dispatch/ContactsUi.h"
 #include "dispatch/Dispatcher.h"
 #include "dispatch/FindUi.h"
+#include "dispatch/FloorUi.h"
 #include "dispatch/LogonUi.h"
 #include "dispatch/MessagesUi.h"
 #include "dispatch/RoomsUi.h"
@@ -27,6 +28,7 @@ struct ClientUi {
     FindUi* find = nullptr;
     MessagesUi* messages = nullptr;
     RoomsUi* rooms = nullptr;
+    FloorUi* floor = nullptr;  // floor control and moderation in the room windows
 };
 
 class Session {
@@ -48,6 +50,7 @@ public:
     FindUi& Find() { return *ui_.find; }
     MessagesUi& Messages() { return *ui_.messages; }
     RoomsUi& Rooms() { return *ui_.rooms; }
+    FloorUi& Floor() { return *ui_.floor; }
     // How each room was last entered (memory only).
     JoinBook& Joins() { return joins_; }
 
