@@ -82,9 +82,21 @@ void MemberModel::MoveRow(Node* node, int from, int to) {
     if (from == to) return;
     const bool own = AnnounceOwn();
     if (own) beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
-    rows_.erase(rows_.begin() + from);
-    rows_.insert(rows_.begin() + to, node);
-    staleFrom_ = std::min(staleFrom_, std::min(from, to));
+    // Only the rows between the two places shift.
+    const auto at = [this](int i) { return rows_.begin() + i; };
+    if (from < to) {
+        std::rotate(at(from), at(from + 1), at(to + 1));
+    } else {
+        std::rotate(at(to), at(from), at(from + 1));
+    }
+    const int low = std::min(from, to), high = std::max(from, to);
+    if (high < staleFrom_) {
+        // Renumbered now, so a floor change near the top does not leave the whole room to
+        // renumber on the next lookup.
+        for (int i = low; i <= high; ++i) rows_[static_cast<std::size_t>(i)]->pos = i;
+    } else {
+        staleFrom_ = std::min(staleFrom_, low);
+    }
     ordinaryFrom_ = std::min(ordinaryFrom_, std::min(from, to));
     node->pos = to;
     if (own) endMoveRows();

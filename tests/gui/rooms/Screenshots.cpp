@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <cstdio>
+#include <functional>
 
 #include "client/Data.h"
 #include "protocol/Envelope.h"
@@ -76,6 +77,23 @@ cmd::ChatOnLine Member(const std::string& nick, const std::string& type, const s
             .invisible = "0",
             .video = "0",
             .userId = "id-" + nick};
+}
+
+// The floor in auto voice: the own user holds the microphone and talks, three hands wait
+// in the order they went up, and restrictions lower a hand and cross out voice and video.
+bool ShootFloor(TChatForm* room, const std::function<void(const std::string&)>& say,
+                const QString& path) {
+    std::string text = cmd::Encode(cmd::SetVoiceType{.voiceType = "3", .room = "Lobby"});
+    cmd::Append(text, cmd::DelMicToClient{.nickname = "ann_admin"});
+    for (const char* nick : {"dora_paid", "gus_notext", "carl", "eli_novideo"})
+        cmd::Append(text, cmd::SetHandToClient{.nickname = nick});
+    cmd::Append(text, cmd::SetMicToClient{.nickname = "alice"});
+    cmd::Append(text, cmd::SetRDot{.nickname = "eli_novideo", .rights = "0110"});
+    cmd::Append(text, cmd::SetRDot{.nickname = "fay_novoice", .rights = "0011"});
+    say(text);
+    room->RecButClick();
+    room->ShowStatusText(QStringLiteral("alice holds the microphone"));
+    return Save(Shot(room), path);
 }
 
 }  // namespace
@@ -189,5 +207,6 @@ int main(int argc, char** argv) {
         dm.ApplyThemeEverywhere();
         ok &= Save(Shot(room), out + "/room-" + s.file + ".png");
     }
+    ok &= ShootFloor(room, say, out + "/room-floor.png");
     return ok ? 0 : 1;
 }
