@@ -7,6 +7,7 @@
 // owns the dispatcher and fills it at start-up. UI thread only.
 #pragma once
 
+#include <QStringList>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -73,6 +74,13 @@ void RegisterMessageHandlers(Dispatcher& d);    // PrivMsg, RPrivMsg, RRPrivMsg,
 // RGetGroups, RGetRooms, RNewRoom, RJoinRNO, Invite, MoveRoom, RJoinRoom, ChatOnLine,
 // ChatOffLine, ChatMsg, SysMsg, SetUColor
 void RegisterRoomHandlers(Dispatcher& d);
+// SetHand, RemoveAllHand, SetMic, DelMic, SetVoiceType
+void RegisterFloorHandlers(Dispatcher& d);
+// SetRDot, CloseChat, CloseRoom, ClearChat
+void RegisterModerationHandlers(Dispatcher& d);
+// The open room windows in ChatFormTable order (component names), copied: closing one
+// while walking them changes the table.
+QStringList OpenRoomWindows(Session& s);
 
 // Banner
 void RegisterBannerHandlers(Dispatcher& d);

@@ -89,6 +89,7 @@ TChatForm::TChatForm(TDM& dm, JoinBook& joins, QWidget* parent)
         {{"Name", 250}, {"Owner", 1}, {"VCap", 1}, {"SCap", 1}, {"RDot", 1}, {"Soundnum", 11}});
     UserTable.AddIndex("Name");
     BuildControls();
+    BuildFloorControls();
     setMinimumSize(MinClientWidth, MinClientHeight + TitleHeight());
     resize(820, 560);
 }
@@ -191,7 +192,7 @@ void TChatForm::BuildControls() {
     VTS->setItemDelegate(delegate_);
     VTS->installEventFilter(this);  // typed characters go to the input, not a tree search
     VTS->viewport()->installEventFilter(this);
-    connect(VTS, &QTreeView::doubleClicked, this, [this] { SendMessageToSelected(); });
+    connect(VTS, &QTreeView::doubleClicked, this, [this] { MemberDoubleClicked(); });
     memberLayout->addWidget(VTS, 1);
     // The own audio/video panel belongs to the window that owns the media.
     MediaPanel = new QWidget(memberPanel);
@@ -274,6 +275,7 @@ void TChatForm::FirstShow() {
     // Voice and video come with their own parts: every window shows them hidden for now.
     VideoColumn->hide();
     MediaPanel->hide();
+    TalkBut->setVisible(MediaRoom);
     ApplyTheme();
     // Text chat defaults, then the style kept from the last room.
     composer_->SetHtmlSize(2);

@@ -9,11 +9,13 @@
 #pragma once
 
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "rooms/Banner.h"
+#include "rooms/Floor.h"
 #include "rooms/MemberRow.h"
 #include "rooms/RoomText.h"
 #include "storage/MemTable.h"
@@ -121,6 +123,38 @@ public:
 
     void ApplyTheme() override;
 
+    // ---- floor control and moderation (ChatFloor.cpp)
+    // What the dispatcher calls (SetHand, RemoveAllHand, SetMic, DelMic, SetVoiceType,
+    // SetRDot): the member list, the talk button and what the floor rules send.
+    void ToggleHand(std::string_view nickname);
+    void ClearHands();
+    void GrantMic(std::string_view nickname);
+    void RevokeMic(std::string_view nickname);
+    void SetVoiceType(std::string_view type);
+    void SetMemberRights(std::string_view nickname, std::string_view rights);
+    // The talk button (RecBut) and the hand button ("Set Hand").
+    void RecButClick();
+    void HandButClick();
+    // A double-click on the selected member: a moderator toggles all restrictions of an
+    // unprotected member; anyone else writes a message.
+    void MemberDoubleClicked();
+    // "Admins Pack" on SelectedMember; each does nothing for a user who does not moderate
+    // the room, and the restrictions, kick and ban nothing for a protected member.
+    void KickSelected();
+    void BanSelected();
+    void RestrictSelected(int position, bool on);  // 0 text, 1 video, 2 voice
+    void GiveMicToSelected();
+    void RemoveMicOfSelected();
+    void RemoveAllHands();
+    void PickVoiceType(const std::string& type);
+    void CloseRoomAsked();
+    void ClearTextChat();
+    bool Moderates() const;
+    RoomMedia& Media() const { return *media_; }
+    QLabel* TypLabel = nullptr;  // the voice-type line above the member tree
+    QAction* VoiceTypeItem = nullptr;
+    QAction* KickItem = nullptr;
+
     MemberModel* Members() const { return members_; }
     ConversationView* View() const { return view_; }
     MessageComposer* Composer() const { return composer_; }
@@ -156,6 +190,11 @@ private:
     void RequestBanner(const std::string& key);
     void BannerHandled(bool pictureShown);
     void StopBanner();
+    void BuildFloorControls();
+    // The floor rules' view of this window, and showing (and sending) what they changed.
+    FloorState CurrentFloor() const;
+    void ShowFloor(const FloorState& floor, const FloorStep& step);
+    void ApplyOwnRights();
     void FirstShow();
     void FitOnScreen();
     bool HandleKey(QKeyEvent* event, bool fromInput);
@@ -175,5 +214,9 @@ private:
 
 // The open room window of a component name, or null.
 TChatForm* FindChatForm(const QString& componentName);
+
+// "Ban" opens the administration window on its black list for the nickname; that window
+// installs the hook. Without one "Ban" does nothing.
+void SetRoomBanHook(std::function<void(const std::string& nickname)> hook);
 
 }  // namespace tarnix

@@ -82,9 +82,21 @@ void MemberModel::MoveRow(Node* node, int from, int to) {
     if (from == to) return;
     const bool own = AnnounceOwn();
     if (own) beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
-    rows_.erase(rows_.begin() + from);
-    rows_.insert(rows_.begin() + to, node);
-    staleFrom_ = std::min(staleFrom_, std::min(from, to));
+    // Only the rows between the two places shift.
+    const auto at = [this](int i) { return rows_.begin() + i; };
+    if (from < to) {
+        std::rotate(at(from), at(from + 1), at(to + 1));
+    } else {
+        std::rotate(at(to), at(from), at(from + 1));
+    }
+    const int low = std::min(from, to), high = std::max(from, to);
+    if (high < staleFrom_) {
+        // Renumbered now, so a floor change near the top does not leave the whole room to
+        // renumber on the next lookup.
+        for (int i = low; i <= high; ++i) rows_[static_cast<std::size_t>(i)]->pos = i;
+    } else {
+        staleFrom_ = std::min(staleFrom_, low);
+    }
     ordinaryFrom_ = std::min(ordinaryFrom_, std::min(from, to));
     node->pos = to;
     if (own) endMoveRows();
@@ -130,6 +142,7 @@ MemberModel::Added MemberModel::AddMember(MemberRow member) {
     const bool mic = node->member.hasMic;
     node->member.hasMic = false;  // TakeMic makes it the one holder
     InsertRow(node, row);
+    if (node->member.handRaised) ++handCount_;
     if (mic) TakeMic(node);
     return Added::Listed;
 }
@@ -146,6 +159,7 @@ bool MemberModel::RemoveMember(std::string_view nickname) {
         staleFrom_ = std::min(staleFrom_, row);
         if (row < ordinaryFrom_) --ordinaryFrom_;
         if (holder_ == node) holder_ = nullptr;
+        if (node->member.handRaised) --handCount_;
         known_.erase(it);
         if (own) endRemoveRows();
     } else {
@@ -163,6 +177,7 @@ void MemberModel::Clear() {
     staleFrom_ = 0;
     holder_ = nullptr;
     ordinaryFrom_ = 0;
+    handCount_ = 0;
     if (own) endResetModel();
 }
 
@@ -215,6 +230,7 @@ bool MemberModel::SetMic(std::string_view nickname, bool held) {
 bool MemberModel::SetHandRaised(std::string_view nickname, bool raised) {
     Node* node = NodeOf(nickname);
     if (!node) return false;
+    if (node->pos >= 0 && node->member.handRaised != raised) handCount_ += raised ? 1 : -1;
     node->member.handRaised = raised;
     if (!raised) MayBeOrdinary(node);
     RowChanged(node);

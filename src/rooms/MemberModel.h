@@ -59,6 +59,8 @@ public:
     const MemberRow* RowAt(const QModelIndex& index) const;
     int KnownCount() const { return static_cast<int>(known_.size()); }
     int ListedCount() const { return static_cast<int>(rows_.size()); }
+    // Listed members with a raised hand, kept as hands change (floor rules ask it often).
+    int HandCount() const { return handCount_; }
 
     // One listed member holds the microphone at a time, in the first row: taking it moves the
     // member there and ends the previous holder's hold; letting it go moves nothing and ends
@@ -119,6 +121,7 @@ private:
     int ordinaryFrom_ = 0;
     int batchDepth_ = 0;
     bool batchReset_ = false;
+    int handCount_ = 0;
 };
 
 }  // namespace tarnix

@@ -24,6 +24,9 @@ void InstallFeatures(TDM& dm, Dispatcher& dispatcher, MainFormHooks& hooks, Room
     };
     // Rooms: the directory, the room windows and their text chat.
     RegisterRoomHandlers(dispatcher);
+    // Floor control and moderation in the room windows.
+    RegisterFloorHandlers(dispatcher);
+    RegisterModerationHandlers(dispatcher);
     hooks.showGroups = [&rooms] { rooms.ShowGroups(); };
     hooks.showCreateRoom = [&rooms] { rooms.ShowCreateRoom(); };
     hooks.showJoinRoom = [&rooms] { rooms.ShowJoinRoom(); };

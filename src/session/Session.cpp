@@ -12,7 +12,8 @@ class NoWindows final : public LogonUi,
                         public FindUi,
                         public MessagesUi,
                         public RoomsUi,
-                        public BannersUi {
+                        public BannersUi,
+                        public FloorUi {
 public:
     void CloseRegistrationWindow() override {}
     void CloseLogonWindow() override {}
@@ -59,6 +60,14 @@ public:
     void AddChatPicture(const QString&, const std::string&, const std::string&) override {}
 
     void PresentBanner(const QString&, const cmd::Banner&) override {}
+
+    void ToggleHand(const QString&, const std::string&) override {}
+    void ClearHands(const QString&) override {}
+    void GrantMic(const QString&, const std::string&) override {}
+    void RevokeMic(const QString&, const std::string&) override {}
+    void SetVoiceType(const QString&, const std::string&) override {}
+    void SetMemberRights(const QString&, const std::string&, const std::string&) override {}
+    void ClearView(const QString&) override {}
 };
 
 NoWindows& None() {
@@ -83,6 +92,7 @@ void Session::SetUi(const ClientUi& ui) {
     ui_.messages = ui.messages ? ui.messages : &None();
     ui_.rooms = ui.rooms ? ui.rooms : &None();
     ui_.banners = ui.banners ? ui.banners : &None();
+    ui_.floor = ui.floor ? ui.floor : &None();
 }
 
 void Session::MainClientRead(const std::string& body) {

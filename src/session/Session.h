@@ -13,6 +13,7 @@
 #include "dispatch/ContactsUi.h"
 #include "dispatch/Dispatcher.h"
 #include "dispatch/FindUi.h"
+#include "dispatch/FloorUi.h"
 #include "dispatch/LogonUi.h"
 #include "dispatch/MessagesUi.h"
 #include "dispatch/RoomsUi.h"
@@ -29,6 +30,7 @@ struct ClientUi {
     MessagesUi* messages = nullptr;
     RoomsUi* rooms = nullptr;
     BannersUi* banners = nullptr;
+    FloorUi* floor = nullptr;  // floor control and moderation in the room windows
 };
 
 class Session {
@@ -51,6 +53,7 @@ public:
     MessagesUi& Messages() { return *ui_.messages; }
     RoomsUi& Rooms() { return *ui_.rooms; }
     BannersUi& Banners() { return *ui_.banners; }
+    FloorUi& Floor() { return *ui_.floor; }
     // How each room was last entered (memory only).
     JoinBook& Joins() { return joins_; }
 

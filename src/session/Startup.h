@@ -12,6 +12,7 @@
 #include "logon/LogonWindows.h"
 #include "messages/MessageWindows.h"
 #include "platform/GlobalHotkey.h"
+#include "rooms/FloorWindows.h"
 #include "rooms/RoomWindows.h"
 #include "session/Session.h"
 
@@ -53,6 +54,7 @@ private:
     LogonWindows logonWindows_;
     std::unique_ptr<MessageWindows> messageWindows_;
     std::unique_ptr<RoomWindows> roomWindows_;
+    FloorWindows floorWindows_;
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<TResForm> res_;
     bool ended_ = false;

@@ -1,0 +1,241 @@
+// SPDX-License-Identifier: MIT
+// The room window's floor control and moderation against a real tarnixd: the client in this
+// process logged on as alice, protocol bots as the other members and the moderator.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "bot/Bot.h"
+#include "bot/TarnixdProcess.h"
+#include "logon/First.h"
+#include "rooms/Chat.h"
+#include "rooms/MemberModel.h"
+#include "rooms/RoomMedia.h"
+#include "rooms/RoomRegistry.h"
+#include "rooms/RoomWindows.h"
+#include "session/Startup.h"
+#include "support/RecordingSoundPlayer.h"
+#include "support/ScriptedDialogs.h"
+#include "support/WaitUntil.h"
+
+namespace tarnix::test {
+namespace {
+
+using testbot::Bot;
+using testbot::TarnixdProcess;
+
+class NoHotkeys final : public GlobalHotkey {
+public:
+    bool Register(int, int, int) override { return false; }
+    void Unregister(int) override {}
+};
+
+class FloorClientE2ETest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TarnixdProcess::Options options;
+        options.extraArgs = {"--seed-demo"};
+        server_ = std::make_unique<TarnixdProcess>(options);
+        ASSERT_TRUE(server_->Start()) << server_->Error();
+        ASSERT_TRUE(dir_.isValid());
+        Write(QStringLiteral("Data/addr.dat"),
+              "127.0.0.1\r\n127.0.0.1\r\n" + std::to_string(server_->ChatPort()) + "\r\n6001\r\n");
+        QFile lang(QStringLiteral(TARNIX_TEST_LANGUAGE_FILE));
+        ASSERT_TRUE(lang.open(QIODevice::ReadOnly));
+        Write(QStringLiteral("Data/Lang/english.txt"), lang.readAll().toStdString());
+
+        TDMServices services;
+        services.programDir = dir_.path() + QLatin1Char('/');
+        services.dialogs = &dialogs_;
+        services.sound = &sound_;
+        session_ = std::make_unique<ClientSession>(services, std::make_unique<NoHotkeys>(),
+                                                   /*trayIcon=*/false);
+        dm_ = &session_->Dm();
+        if (dm_->Settings.MacText.empty()) dm_->Settings.MacText = "0A1B2C3D4E5F";
+        ASSERT_TRUE(WaitUntil([&] { return dm_->Connected(); }));
+        ASSERT_NE(FirstForm, nullptr);
+        FirstForm->NameBox->setEditText(QStringLiteral("alice"));
+        FirstForm->PassEdit->setText(QStringLiteral("alice123"));
+        FirstForm->LoginButClick();
+        ASSERT_TRUE(WaitUntil([&] { return dm_->Own.LoggedIn; }));
+    }
+
+    void TearDown() override {
+        session_.reset();
+        bots_.clear();
+        if (server_) server_->Stop();
+    }
+
+    void Write(const QString& relative, const std::string& bytes) {
+        const QString path = dir_.path() + QLatin1Char('/') + relative;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+
+    Bot& Online(const std::string& nick) {
+        bots_.push_back(std::make_unique<Bot>());
+        Bot& bot = *bots_.back();
+        EXPECT_TRUE(bot.Connect(server_->ChatPort()));
+        EXPECT_TRUE(bot.LoginOk(nick, nick + "123")) << nick;
+        return bot;
+    }
+    static void BotEnters(Bot& bot, const std::string& group, const std::string& room) {
+        bot.Send(cmd::JoinRoom{bot.Nick(), group, room, "", "0", ""});
+        EXPECT_TRUE(bot.WaitFor<cmd::RJoinRoom>([&](const auto& r) { return r.room == room; }));
+        EXPECT_TRUE(bot.WaitFor<cmd::SetVoiceType>()) << room;
+    }
+    // alice enters; the window is open once the room's voice type is in.
+    TChatForm* AliceEnters(const std::string& group, const std::string& room) {
+        SendJoinRoom(*dm_, session_->Core().Joins(),
+                     cmd::JoinRoom{.nickname = "alice",
+                                   .group = group,
+                                   .room = room,
+                                   .password = {},
+                                   .invisible = "0",
+                                   .fieldCount = 5});
+        TChatForm* form = nullptr;
+        WaitUntil([&] {
+            form = FindChatForm(RoomWindowOf(*dm_, room));
+            return form && !form->VoiceType.empty() && form->Members()->Knows("alice");
+        });
+        return form;
+    }
+    // A bot's command while the client's event loop keeps running.
+    template <class C>
+    std::optional<C> Gets(Bot& bot, const std::function<bool(const C&)>& match) {
+        std::optional<C> got;
+        WaitUntil(
+            [&] {
+                return (got = bot.WaitFor<C>(match, std::chrono::milliseconds(10))).has_value();
+            },
+            15000);
+        return got;
+    }
+
+    std::unique_ptr<TarnixdProcess> server_;
+    QTemporaryDir dir_;
+    ScriptedDialogs dialogs_;
+    RecordingSoundPlayer sound_;
+    std::unique_ptr<ClientSession> session_;
+    TDM* dm_ = nullptr;
+    std::vector<std::unique_ptr<Bot>> bots_;
+};
+
+TEST_F(FloorClientE2ETest, AutoVoiceQueuedUserTakesTheFloorOnReleaseAndOnDisconnect) {
+    Bot& carol = Online("carol");  // watches
+    BotEnters(carol, "Music", "Jazz Club");
+    TChatForm* room = AliceEnters("Music", "Jazz Club");
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->VoiceType, "3");
+    EXPECT_FALSE(room->TalkBut->isEnabled());
+
+    for (int round = 0; round < 2; ++round) {
+        Bot& bob = Online("bob");
+        BotEnters(bob, "Music", "Jazz Club");
+        ASSERT_TRUE(WaitUntil([&] { return room->Members()->Knows("bob"); }));
+        bob.Send(cmd::SetHand{"bob", "Jazz Club", "Music"});
+        ASSERT_TRUE(WaitUntil([&] {
+            const MemberRow* b = room->Members()->Find("bob");
+            return b && b->hasMic;
+        }));
+        room->HandBut->click();
+        ASSERT_TRUE(WaitUntil([&] { return room->Members()->Find("alice")->handRaised; }));
+        EXPECT_EQ(room->Members()->RowOf("alice"), 1);
+        EXPECT_FALSE(dm_->Own.OwnMicHeld);
+
+        if (round == 0) {
+            bob.Send(cmd::DelMic{"bob", "Jazz Club", "Music"});
+        } else {
+            bob.Disconnect();
+        }
+        ASSERT_TRUE(WaitUntil([&] { return dm_->Own.OwnMicHeld; })) << "round " << round;
+        EXPECT_TRUE(room->TalkBut->isEnabled());
+        EXPECT_EQ(room->Members()->RowOf("alice"), 0);
+        EXPECT_FALSE(room->Members()->Find("alice")->handRaised);
+        EXPECT_TRUE(
+            Gets<cmd::SetMicToClient>(carol, [](const auto& m) { return m.nickname == "alice"; }));
+
+        // alice talks and lets go: the floor is free again, the button off in auto voice.
+        room->TalkBut->click();
+        EXPECT_EQ(room->TalkBut->toolTip(), QStringLiteral("Stop"));
+        room->TalkBut->click();
+        EXPECT_TRUE(
+            Gets<cmd::DelMicToClient>(carol, [](const auto& m) { return m.nickname == "alice"; }));
+        ASSERT_TRUE(WaitUntil([&] { return !dm_->Own.OwnMicHeld; }));
+        EXPECT_FALSE(room->TalkBut->isEnabled());
+        const auto& calls = dynamic_cast<NoRoomMedia&>(room->Media()).Calls;
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "StartCapture"), round + 1);
+        if (round == 0) {
+            bob.Disconnect();
+            ASSERT_TRUE(WaitUntil([&] { return !room->Members()->Knows("bob"); }));
+        }
+    }
+}
+
+TEST_F(FloorClientE2ETest, TheUserIsRestrictedKickedAndHisRoomClosed) {
+    Bot& mod = Online("moderator");
+    BotEnters(mod, "General", "Lobby");
+    TChatForm* room = AliceEnters("General", "Lobby");
+    ASSERT_NE(room, nullptr);
+
+    // No voice: the hand button goes off and the member list shows it everywhere.
+    mod.Send(cmd::SetRDot{"alice", "0010"});
+    ASSERT_TRUE(WaitUntil([&] { return dm_->Own.OwnRDot.noVoice; }));
+    EXPECT_FALSE(room->HandBut->isEnabled());
+    EXPECT_TRUE(room->Members()->Find("alice")->NoVoice());
+    EXPECT_EQ(dynamic_cast<NoRoomMedia&>(room->Media()).Calls.back(), "Restrictions 010");
+    mod.Send(cmd::SetRDot{"alice", "0000"});
+    ASSERT_TRUE(WaitUntil([&] { return room->HandBut->isEnabled(); }));
+
+    mod.Send(cmd::KikUser{"alice"});
+    ASSERT_TRUE(WaitUntil([&] { return !dialogs_.boxes.isEmpty(); }));
+    EXPECT_EQ(dialogs_.LastText(), QStringLiteral("You were kicked from all rooms by moderator"));
+    EXPECT_EQ(dm_->Tables.ChatFormTable.RecordCount(), 0u);
+    EXPECT_TRUE(Gets<cmd::ChatOffLine>(mod, [](const auto& m) { return m.nickname == "alice"; }));
+
+    dialogs_.Clear();
+    room = AliceEnters("General", "Lobby");
+    ASSERT_NE(room, nullptr);
+    mod.Send(cmd::DelRoom{"General", "Lobby"});
+    ASSERT_TRUE(WaitUntil([&] { return !dialogs_.boxes.isEmpty(); }));
+    EXPECT_EQ(dialogs_.LastText(), QStringLiteral("The room was closed by: moderator"));
+    EXPECT_EQ(dm_->Tables.ChatFormTable.RecordCount(), 0u);
+}
+
+TEST_F(FloorClientE2ETest, TheUserAsOwnerModeratesFromTheMenu) {
+    Bot& bob = Online("bob");
+    // A room of alice's own; the server handles her commands in order, so the room exists
+    // when her JoinRoom arrives.
+    dm_->SendCommand(cmd::Encode(cmd::NewRoom{"General", "Den", "", "alice", "0", ""}));
+    TChatForm* room = AliceEnters("General", "Den");
+    ASSERT_NE(room, nullptr);
+    BotEnters(bob, "General", "Den");
+    ASSERT_TRUE(WaitUntil([&] { return room->Members()->Knows("bob"); }));
+    ASSERT_TRUE(room->IsRoomOwner);
+
+    room->MemberClicked(room->Members()->IndexOf("bob"), Qt::LeftButton);
+    room->RestrictSelected(2, true);
+    auto told = Gets<cmd::SetRDot>(bob, [](const auto& r) { return r.nickname == "bob"; });
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->rights, "0010");
+    ASSERT_TRUE(WaitUntil([&] { return room->Members()->Find("bob")->NoVoice(); }));
+
+    dialogs_.confirmAnswers = {true};
+    room->MemberClicked(room->Members()->IndexOf("bob"), Qt::LeftButton);
+    room->KickSelected();
+    auto closed = Gets<cmd::CloseChat>(bob, [](const auto&) { return true; });
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->room + "/" + closed->by, "Den/alice");
+    ASSERT_TRUE(WaitUntil([&] { return !room->Members()->Knows("bob"); }));
+}
+
+}  // namespace
+}  // namespace tarnix::test
