@@ -33,6 +33,10 @@ constexpr std::size_t kMaxWaitingHistory = 200000;
 constexpr std::chrono::milliseconds kRetryDelay(500);
 // Kept messages go to a session that logs on in batches of at most this many.
 constexpr int kOfflineBatchMessages = 200;
+// A frame body this large is deciphered on the work thread: unwrapping it here would hold
+// up every session for milliseconds (a few kilobytes can hold a hundred envelopes, each
+// with a key schedule). Ordinary messages are smaller and stay here.
+constexpr std::size_t kWorkElsewhereBytes = 4 * 1024;
 
 std::int64_t Now() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -62,12 +66,14 @@ LogonGuardSettings GuardSettings(const ServerConfig& c) {
 }  // namespace
 
 ChatServer::ChatServer(asio::any_io_executor executor, Store& store, const ServerConfig& config,
-                       asio::thread_pool* hashPool, asio::thread_pool* dbThread)
+                       asio::thread_pool* hashPool, asio::thread_pool* dbThread,
+                       asio::thread_pool* workThread)
     : executor_(executor),
       store_(store),
       config_(config),
       hashPool_(hashPool),
       dbThread_(dbThread),
+      workThread_(workThread),
       keys_(config.keyPoolSize, config.keyPoolRefreshEvery, config.envelope),
       flushTimer_(executor),
       trimTimer_(executor),
@@ -138,8 +144,21 @@ void ChatServer::Detach(const ClientPtr& client) {
 
 asio::awaitable<void> ChatServer::HandleBody(ClientPtr client, std::string body) {
     ++stats_.frames;
+    // A session (or, before logon, an address) in debt waits before its frame is even
+    // unwrapped: otherwise each of many connections would get one frame's work for free.
+    Charge(*client, {}, false, Clock::now());
+    if (CreditOf(*client).credit < 0) co_await WaitForCredit(client);
+    if (!Alive(*client)) co_return;
     Clock::time_point turnStart = Clock::now();
-    const std::string text = DecodeFrameBody(body, keys_.Constants());
+    std::string text;
+    if (body.size() >= kWorkElsewhereBytes) {
+        const EnvelopeConstants& constants = keys_.Constants();
+        const auto decode = [&body, &constants] { return DecodeFrameBody(body, constants); };
+        text = co_await Work(*client, decode);
+        turnStart = Clock::now();
+    } else {
+        text = DecodeFrameBody(body, keys_.Constants());
+    }
     std::string().swap(body);
     Clock::time_point before = Clock::now();
     Charge(*client, before - turnStart, false, before);
@@ -297,6 +316,10 @@ void ChatServer::Drop(Client& client, std::string_view why) {
 
 FramePtr ChatServer::Wrap(std::string_view text) {
     return std::make_shared<const std::string>(keys_.Wrap(text));
+}
+
+FramePtr ChatServer::WrapOnce(std::string_view text) const {
+    return std::make_shared<const std::string>(WrapEnvelope(text, config_.envelope));
 }
 
 void ChatServer::SendFrame(Client& client, FramePtr frame, std::function<void()> onWritten,
