@@ -24,9 +24,6 @@ namespace tarnix::server {
 
 namespace {
 
-// The answer to a command whose store call the database refused.
-constexpr const char* kDatabaseUnavailable =
-    "The server cannot reach its database just now. Please try again in a moment.";
 // Rows of history kept in memory while the database refuses them; past this the oldest go.
 constexpr std::size_t kMaxWaitingHistory = 200000;
 // A batch the database refused is tried again after this long.
@@ -201,7 +198,8 @@ asio::awaitable<void> ChatServer::HandleBody(ClientPtr client, std::string body)
             }
             // A logon or registration the database cut short is over.
             if (refused) client->busy = false;
-            if (refused) Send(*client, cmd::Encode(cmd::TechMsg{kDatabaseUnavailable}));
+            if (refused)
+                Send(*client, cmd::Encode(cmd::TechMsg{std::string(kDatabaseUnavailable)}));
         }
         const Clock::time_point after = Clock::now();
         Charge(*client, after - before, rule && IsHeavy(reader.Name()), after);

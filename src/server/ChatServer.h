@@ -149,6 +149,10 @@ public:
 
     // ---- What the command handlers use ----
 
+    // The answer to a command whose store call the database refused.
+    static constexpr std::string_view kDatabaseUnavailable =
+        "The server cannot reach its database just now. Please try again in a moment.";
+
     // Runs fn(Store&) on the database thread and resumes on the event thread with its
     // result. Throws StoreUnavailable when the database refused; HandleBody answers that
     // with a TechMsg, so handlers need not catch it. Nothing a handler holds may be
