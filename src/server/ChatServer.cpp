@@ -24,15 +24,16 @@ namespace tarnix::server {
 
 namespace {
 
-// The answer to a command whose store call the database refused.
-constexpr const char* kDatabaseUnavailable =
-    "The server cannot reach its database just now. Please try again in a moment.";
 // Rows of history kept in memory while the database refuses them; past this the oldest go.
 constexpr std::size_t kMaxWaitingHistory = 200000;
 // A batch the database refused is tried again after this long.
 constexpr std::chrono::milliseconds kRetryDelay(500);
 // Kept messages go to a session that logs on in batches of at most this many.
 constexpr int kOfflineBatchMessages = 200;
+// A frame body this large is deciphered on the work thread: unwrapping it here would hold
+// up every session for milliseconds (a few kilobytes can hold a hundred envelopes, each
+// with a key schedule). Ordinary messages are smaller and stay here.
+constexpr std::size_t kWorkElsewhereBytes = 4 * 1024;
 
 std::int64_t Now() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -62,12 +63,14 @@ LogonGuardSettings GuardSettings(const ServerConfig& c) {
 }  // namespace
 
 ChatServer::ChatServer(asio::any_io_executor executor, Store& store, const ServerConfig& config,
-                       asio::thread_pool* hashPool, asio::thread_pool* dbThread)
+                       asio::thread_pool* hashPool, asio::thread_pool* dbThread,
+                       asio::thread_pool* workThread)
     : executor_(executor),
       store_(store),
       config_(config),
       hashPool_(hashPool),
       dbThread_(dbThread),
+      workThread_(workThread),
       keys_(config.keyPoolSize, config.keyPoolRefreshEvery, config.envelope),
       flushTimer_(executor),
       trimTimer_(executor),
@@ -138,8 +141,21 @@ void ChatServer::Detach(const ClientPtr& client) {
 
 asio::awaitable<void> ChatServer::HandleBody(ClientPtr client, std::string body) {
     ++stats_.frames;
+    // A session (or, before logon, an address) in debt waits before its frame is even
+    // unwrapped: otherwise each of many connections would get one frame's work for free.
+    Charge(*client, {}, false, Clock::now());
+    if (CreditOf(*client).credit < 0) co_await WaitForCredit(client);
+    if (!Alive(*client)) co_return;
     Clock::time_point turnStart = Clock::now();
-    const std::string text = DecodeFrameBody(body, keys_.Constants());
+    std::string text;
+    if (body.size() >= kWorkElsewhereBytes) {
+        const EnvelopeConstants& constants = keys_.Constants();
+        const auto decode = [&body, &constants] { return DecodeFrameBody(body, constants); };
+        text = co_await Work(*client, decode);
+        turnStart = Clock::now();
+    } else {
+        text = DecodeFrameBody(body, keys_.Constants());
+    }
     std::string().swap(body);
     Clock::time_point before = Clock::now();
     Charge(*client, before - turnStart, false, before);
@@ -182,7 +198,8 @@ asio::awaitable<void> ChatServer::HandleBody(ClientPtr client, std::string body)
             }
             // A logon or registration the database cut short is over.
             if (refused) client->busy = false;
-            if (refused) Send(*client, cmd::Encode(cmd::TechMsg{kDatabaseUnavailable}));
+            if (refused)
+                Send(*client, cmd::Encode(cmd::TechMsg{std::string(kDatabaseUnavailable)}));
         }
         const Clock::time_point after = Clock::now();
         Charge(*client, after - before, rule && IsHeavy(reader.Name()), after);
@@ -297,6 +314,10 @@ void ChatServer::Drop(Client& client, std::string_view why) {
 
 FramePtr ChatServer::Wrap(std::string_view text) {
     return std::make_shared<const std::string>(keys_.Wrap(text));
+}
+
+FramePtr ChatServer::WrapOnce(std::string_view text) const {
+    return std::make_shared<const std::string>(WrapEnvelope(text, config_.envelope));
 }
 
 void ChatServer::SendFrame(Client& client, FramePtr frame, std::function<void()> onWritten,

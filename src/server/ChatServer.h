@@ -100,10 +100,12 @@ struct ServerStats {
 
 class ChatServer {
 public:
-    // hashPool and dbThread may be null: hashing and store calls then run inline (tests,
-    // fuzzing). dbThread must have exactly one thread: store calls run in order.
+    // hashPool, dbThread and workThread may be null: hashing, store calls and large replies
+    // then run inline (tests, fuzzing). dbThread must have exactly one thread: store calls
+    // run in order.
     ChatServer(asio::any_io_executor executor, Store& store, const ServerConfig& config,
-               asio::thread_pool* hashPool, asio::thread_pool* dbThread = nullptr);
+               asio::thread_pool* hashPool, asio::thread_pool* dbThread = nullptr,
+               asio::thread_pool* workThread = nullptr);
     ~ChatServer();
 
     // ---- What the sessions and the process use ----
@@ -147,6 +149,10 @@ public:
 
     // ---- What the command handlers use ----
 
+    // The answer to a command whose store call the database refused.
+    static constexpr std::string_view kDatabaseUnavailable =
+        "The server cannot reach its database just now. Please try again in a moment.";
+
     // Runs fn(Store&) on the database thread and resumes on the event thread with its
     // result. Throws StoreUnavailable when the database refused; HandleBody answers that
     // with a TechMsg, so handlers need not catch it. Nothing a handler holds may be
@@ -162,6 +168,35 @@ public:
             dbThread_->get_executor(),
             [&fn, this]() -> asio::awaitable<Result> { co_return RunDb(fn); }, asio::use_awaitable);
     }
+    // Runs fn() on the work thread and resumes on the event thread with its result: for
+    // work that grows with the data (a large reply built and enciphered, a large frame
+    // deciphered), which would hold up every session here. The time it took is charged to
+    // the client's share of the event thread as if it had run here. fn must touch nothing
+    // but its own captures and what is safe on any thread (Config(), WrapOnce).
+    template <class Fn>
+    asio::awaitable<std::invoke_result_t<Fn&>> Work(Client& client, Fn&& fn) {
+        using Result = std::invoke_result_t<Fn&>;
+        const auto start = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::duration used{};
+        if (!workThread_) {
+            Result r = fn();
+            used = std::chrono::steady_clock::now() - start;
+            Charge(client, used, false, std::chrono::steady_clock::now());
+            co_return r;
+        }
+        const auto timed = [&fn, &used]() -> asio::awaitable<Result> {
+            const auto begun = std::chrono::steady_clock::now();
+            Result r = fn();
+            used = std::chrono::steady_clock::now() - begun;
+            co_return r;
+        };
+        Result r = co_await asio::co_spawn(workThread_->get_executor(), timed, asio::use_awaitable);
+        Charge(client, used, false, std::chrono::steady_clock::now());
+        co_return r;
+    }
+    // A frame around text with a key of its own: safe on any thread, and worth its key
+    // schedule only for large texts.
+    FramePtr WrapOnce(std::string_view text) const;
     RoomRegistry& Rooms() { return rooms_; }
     const ServerConfig& Config() const { return config_; }
 
@@ -267,6 +302,7 @@ private:
     RoomRegistry rooms_;
     asio::thread_pool* hashPool_;
     asio::thread_pool* dbThread_;
+    asio::thread_pool* workThread_;
     KeyPool keys_;
     asio::steady_timer flushTimer_;
     bool flushArmed_ = false;

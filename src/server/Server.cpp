@@ -71,11 +71,12 @@ std::string Server::Start() {
         hashPool_ =
             std::make_unique<asio::thread_pool>(static_cast<std::size_t>(config_.hashThreads));
     dbThread_ = std::make_unique<asio::thread_pool>(1);
+    workThread_ = std::make_unique<asio::thread_pool>(1);
     // The chat core reads the nicknames and rooms at construction, before anything else
     // uses the store (and so before the database thread has work).
     try {
         chat_ = std::make_unique<ChatServer>(io_.get_executor(), store_, config_, hashPool_.get(),
-                                             dbThread_.get());
+                                             dbThread_.get(), workThread_.get());
     } catch (const StoreUnavailable& e) {
         return std::string("the database cannot be read: ") + e.what();
     }
@@ -165,6 +166,7 @@ void Server::Stop() {
     }
     if (hashPool_) hashPool_->stop();
     if (dbThread_) dbThread_->join();
+    if (workThread_) workThread_->join();
 }
 
 }  // namespace tarnix::server

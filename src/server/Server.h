@@ -46,6 +46,8 @@ private:
     std::unique_ptr<asio::thread_pool> hashPool_;
     // Every store call runs here, in order, off the event thread.
     std::unique_ptr<asio::thread_pool> dbThread_;
+    // Large replies are built and large frames deciphered here (ChatServer::Work).
+    std::unique_ptr<asio::thread_pool> workThread_;
     asio::ip::tcp::acceptor chatAcceptor_, voiceAcceptor_, videoAcceptor_, httpAcceptor_;
     asio::steady_timer keepAlive_;
     std::unique_ptr<ChatServer> chat_;

@@ -146,21 +146,35 @@ asio::awaitable<void> Session::WriteLoop() {
         urgentQueued_ = false;
         batch.clear();
         callbacks.clear();
+        // A large frame goes out on its own from the shared copy: copying megabytes into
+        // the batch would hold up every other session.
+        FramePtr whole;
         bool cut = false;
         while (!queue_.empty()) {
-            if (batch.size() >= kMaxBatch) {
+            Item& item = queue_.front();
+            const bool large = item.frame->size() >= kMaxBatch;
+            if (batch.size() >= kMaxBatch || (large && !batch.empty())) {
                 cut = true;
                 break;
             }
-            Item& item = queue_.front();
-            batch += *item.frame;
+            if (large)
+                whole = item.frame;
+            else
+                batch += *item.frame;
             queuedBytes_ -= item.frame->size();
             server_.QueueChanged(-static_cast<std::ptrdiff_t>(item.frame->size()));
             if (item.onWritten) callbacks.push_back(std::move(item.onWritten));
             queue_.pop_front();
+            if (whole) {
+                cut = !queue_.empty();
+                break;
+            }
         }
-        co_await asio::async_write(socket_, asio::buffer(batch),
-                                   asio::redirect_error(asio::use_awaitable, ec));
+        // Chosen outside the co_await: GCC 12 evaluates both arms of a conditional in one.
+        asio::const_buffer out = asio::buffer(batch);
+        if (whole) out = asio::buffer(*whole);
+        co_await asio::async_write(socket_, out, asio::redirect_error(asio::use_awaitable, ec));
+        whole.reset();
         if (ec || closing_) break;
         for (auto& callback : callbacks) callback();
         // Thousands of idle sessions should not each keep the largest batch they ever sent.

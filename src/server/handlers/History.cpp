@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The server-kept history of private messages: the partners, one conversation as HTML,
 // and hiding the caller's own copy.
+#include <algorithm>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -19,6 +20,31 @@ std::string TimeText(std::int64_t seconds) {
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &tm);
     return buf;
+}
+
+// The newest lines that fit maxBytes of HTML, oldest first, one per text line.
+std::string HistoryHtml(const std::vector<HistoryLine>& lines, std::size_t maxBytes) {
+    std::vector<std::string> heads(lines.size());
+    std::size_t first = lines.size(), size = 0;
+    for (; first > 0; --first) {
+        const HistoryLine& line = lines[first - 1];
+        std::string& head = heads[first - 1];
+        head = "<font size=\"3\" color=\"#";
+        head += line.outgoing ? "000080" : "800000";
+        head += "\"><b>" + line.senderName + " (" + TimeText(line.sentAt) + ")</b></font>: ";
+        const std::size_t more = head.size() + line.html.size() + 4 + 2;  // <br> and CR LF
+        if (size + more > maxBytes) break;
+        size += more;
+    }
+    std::string html;
+    html.reserve(size);
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        if (!html.empty()) html += "\r\n";
+        html += heads[i];
+        html += lines[i].html;
+        html += "<br>";
+    }
+    return html;
 }
 
 // The partner by user ID, or by nickname when the ID is empty; 0 when there is none.
@@ -69,28 +95,16 @@ asio::awaitable<void> OnGetHist(ChatServer& server, ClientPtr client, cmd::GetHi
         server.Drop(*client, "history of no user");
         co_return;
     }
-    // Newest lines first, as long as they fit the reply limit; then back in order.
-    const std::vector<HistoryLine>& lines = found.lines;
-    std::vector<std::string> kept;
-    std::size_t size = 0;
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-        std::string text = "<font size=\"3\" color=\"#";
-        text += it->outgoing ? "000080" : "800000";
-        text += "\"><b>" + it->senderName + " (" + TimeText(it->sentAt) + ")</b></font>: ";
-        text += it->html;
-        text += "<br>";
-        size += text.size() + 2;
-        if (size > server.Config().historyMaxReplyBytes) break;
-        kept.push_back(std::move(text));
-    }
-    std::string html;
-    html.reserve(size);
-    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
-        if (!html.empty()) html += "\r\n";
-        html += *it;
-    }
-    server.Send(*client,
-                cmd::Encode(cmd::Hist{std::to_string(found.partner), found.nickname, html}));
+    // A long conversation is megabytes: built and enciphered on the work thread. The reply
+    // must also fit the session's write queue, or it would end the session that asked.
+    const ServerConfig& config = server.Config();
+    const std::size_t maxBytes = std::min(config.historyMaxReplyBytes, config.maxQueueBytes / 2);
+    const auto build = [&server, &found, maxBytes] {
+        return server.WrapOnce(cmd::Encode(cmd::Hist{std::to_string(found.partner), found.nickname,
+                                                     HistoryHtml(found.lines, maxBytes)}));
+    };
+    FramePtr reply = co_await server.Work(*client, build);
+    server.SendFrame(*client, std::move(reply));
 }
 
 asio::awaitable<void> OnDelHist(ChatServer& server, ClientPtr client, cmd::DelHist request) {

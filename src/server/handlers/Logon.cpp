@@ -129,40 +129,46 @@ asio::awaitable<void> OnNewUser(ChatServer& server, ClientPtr client, cmd::NewUs
         return !store.IsBlacklisted("nick", nick) && !store.IsBlacklisted("ip", address) &&
                !store.IsBlacklisted("mac", request.mac) && !store.FindByName(nick);
     };
-    const bool free = co_await server.Db(query3);
-    if (!free) {
-        client->busy = false;
-        server.Send(*client, refused);
-        co_return;
-    }
-    const std::string hash = co_await server.HashOff(client, request.password);
-    if (!ChatServer::Alive(*client)) co_return;
     const ServerConfig& config = server.Config();
     Account a;
     a.nickname = nick;
-    a.passwordHash = hash;
     a.country = request.country;
     a.sex = SexFromGender(request.gender);
     a.age = SafeStrToInt(request.age);
     a.email = request.email;
     a.paintAllowed = config.paintAllowedDefault;
     a.echoAllowed = config.echoAllowedDefault;
-    // The folded nickname is held while the account is written, so that a registration or
-    // rename running meanwhile cannot take a name that folds like it.
+    const auto query4 = [&a](Store& store) { return store.CreateAccount(a); };
     std::optional<std::int64_t> created;
-    if (!hash.empty() && !server.NicknameTaken(nick)) {
-        server.NicknameChanged({}, nick);
-        const auto query4 = [&a](Store& store) { return store.CreateAccount(a); };
-        try {
-            // A database that refuses throws past this: a server error, not "taken".
-            created = co_await server.Db(query4);
-        } catch (const StoreUnavailable&) {
-            server.NicknameChanged(nick, {});
-            throw;
+    bool unavailable = false;
+    try {
+        const bool free = co_await server.Db(query3);
+        if (free) a.passwordHash = co_await server.HashOff(client, request.password);
+        if (!ChatServer::Alive(*client)) co_return;
+        // The folded nickname is held while the account is written, so that a registration
+        // or rename running meanwhile cannot take a name that folds like it.
+        if (free && !a.passwordHash.empty() && !server.NicknameTaken(nick)) {
+            server.NicknameChanged({}, nick);
+            try {
+                created = co_await server.Db(query4);
+            } catch (const StoreUnavailable&) {
+                server.NicknameChanged(nick, {});
+                throw;
+            }
+            if (!created) server.NicknameChanged(nick, {});
         }
-        if (!created) server.NicknameChanged(nick, {});
+    } catch (const StoreUnavailable&) {
+        unavailable = true;  // logged once by Db
     }
     client->busy = false;
+    if (unavailable) {
+        // A server error, not "taken": the registration window hears that it failed, and
+        // why, so the user may try the same name again later.
+        std::string text = cmd::Encode(cmd::TechMsg{std::string(ChatServer::kDatabaseUnavailable)});
+        cmd::Append(text, cmd::RNewUser{"ERROR", nick, ""});
+        server.Send(*client, text);
+        co_return;
+    }
     if (!created) {
         server.Send(*client, refused);
         co_return;

@@ -692,8 +692,15 @@ TEST_F(TarnixdTest, ALockedDatabaseLeavesRelayingGoingAndSaysWhatFails) {
     Bot newcomer;
     ASSERT_TRUE(newcomer.Connect(server_->ChatPort()));
     newcomer.Send(cmd::NewUser{"newcomer", "secret1", "1", "", "", "", ""});
-    EXPECT_TRUE(newcomer.WaitFor<cmd::TechMsg>());
-    EXPECT_TRUE(newcomer.TakePending().empty());  // no RNewUser "NO"
+    auto why = newcomer.WaitFor<cmd::TechMsg>();
+    ASSERT_TRUE(why);
+    EXPECT_NE(why->text.find("database"), std::string::npos);
+    // The registration window hears that it failed, as a server error and not "taken".
+    auto failed = newcomer.WaitFor<cmd::RNewUser>();
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->result, "ERROR");
+    EXPECT_EQ(failed->nickname, "newcomer");
+    EXPECT_EQ(failed->password, "");
 
     sqlite3_exec(outside, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(outside);
