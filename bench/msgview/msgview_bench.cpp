@@ -40,7 +40,7 @@ void BM_AddLineToView(benchmark::State& state) {
     int i = lines;
     for (auto _ : state) {
         view.AppendLine(Line(i++, pictures));
-        view.RemoveFirstLine();
+        view.RemoveFirstLines(1);
         benchmark::DoNotOptimize(view.document()->size());
     }
     state.counters["lines"] = view.LineCount();

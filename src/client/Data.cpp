@@ -30,11 +30,13 @@ std::filesystem::path FsPath(const QString& path) {
     return std::filesystem::path(path.toStdString());
 }
 
-// The boxes as TDM hands them out: each one closes the contact tree's open batch while it
-// is open (views paint and reads go on inside its nested loop) and reopens it afterwards.
+// The boxes as TDM hands them out: each one closes the open view batches (the contact
+// tree's, the room member lists') while it is open (views paint and reads go on inside its
+// nested loop) and reopens them afterwards.
 class BatchClosingDialogs final : public Dialogs {
 public:
-    BatchClosingDialogs(Dialogs& boxes, ContactTreeModel& tree) : boxes_(boxes), tree_(tree) {}
+    BatchClosingDialogs(Dialogs& boxes, const std::vector<ViewBatch*>& batches)
+        : boxes_(boxes), batches_(batches) {}
 
     void Information(const QString& text) override {
         Open([&] { boxes_.Information(text); });
@@ -72,13 +74,16 @@ public:
 private:
     template <class F>
     void Open(F box) {
-        const int depth = tree_.SuspendBatch();
+        const std::vector<ViewBatch*> open = batches_;
+        std::vector<int> depths;
+        depths.reserve(open.size());
+        for (ViewBatch* batch : open) depths.push_back(batch->SuspendBatch());
         box();
-        tree_.ResumeBatch(depth);
+        for (std::size_t i = open.size(); i-- > 0;) open[i]->ResumeBatch(depths[i]);
     }
 
     Dialogs& boxes_;
-    ContactTreeModel& tree_;
+    const std::vector<ViewBatch*>& batches_;
 };
 
 }  // namespace
@@ -99,7 +104,8 @@ TDM::TDM(TDMServices services, QObject* parent) : QObject(parent) {
     dialogs_ = services.dialogs;
     sound_ = services.sound;
     contactTree_ = new ContactTreeModel(this);
-    boxes_ = std::make_unique<BatchClosingDialogs>(*dialogs_, *contactTree_);
+    viewBatches_.push_back(contactTree_);
+    boxes_ = std::make_unique<BatchClosingDialogs>(*dialogs_, viewBatches_);
 
     CheckConnectTimer.setInterval(10000);
     CloseTimer.setInterval(1000);
@@ -279,6 +285,10 @@ void TDM::SaveAccounts() {
 void TDM::SetSettingsLine(int index, const std::string& text) {
     WriteSettingsLine(programDir_, index, text);
 }
+
+void TDM::AddViewBatch(ViewBatch* batch) { viewBatches_.push_back(batch); }
+
+void TDM::RemoveViewBatch(ViewBatch* batch) { std::erase(viewBatches_, batch); }
 
 // ---- connection events --------------------------------------------------------
 

@@ -11,7 +11,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "client/ViewBatch.h"
 #include "protocol/Envelope.h"
 #include "storage/MemTable.h"
 #include "storage/Settings.h"
@@ -155,6 +157,9 @@ public:
     // contact-tree batch is closed for the box's time.
     Dialogs& Dlg() { return *boxes_; }
     ContactTreeModel& ContactTree() { return *contactTree_; }
+    // Further batches the boxes close (the contact tree's is there from the start).
+    void AddViewBatch(ViewBatch* batch);
+    void RemoveViewBatch(ViewBatch* batch);
 
     // ---- operations
     // Plays Data/Sound/<fileName> when it exists; otherwise nothing.
@@ -207,6 +212,7 @@ private:
     ServerConnection* connection_ = nullptr;
     Dialogs* dialogs_ = nullptr;
     std::unique_ptr<Dialogs> boxes_;
+    std::vector<ViewBatch*> viewBatches_;
     SoundPlayer* sound_ = nullptr;
     ContactTreeModel* contactTree_ = nullptr;
 };

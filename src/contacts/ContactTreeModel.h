@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "client/ViewBatch.h"
+
 namespace tarnix {
 
 // The user data the dispatcher hands in with a new row (taken from AUserTable / PUserTable).
@@ -33,7 +35,7 @@ struct ContactRow {
 // The two-group contact tree: "AIM" (online users) then "PIM" (offline contacts). Rows stay in
 // insertion order; a per-group index by nickname makes every lookup constant time. TDM owns one
 // instance and the dispatcher drives it; TMainForm's view shows it. UI thread only.
-class ContactTreeModel : public QAbstractItemModel {
+class ContactTreeModel : public QAbstractItemModel, public ViewBatch {
     Q_OBJECT
 
 public:
@@ -84,8 +86,8 @@ public:
     // A modal box runs a nested event loop in which views paint and further reads arrive:
     // the open batch is announced and closed for the box's time (SuspendBatch returns its
     // depth) and opened again afterwards (ResumeBatch with that depth).
-    int SuspendBatch();
-    void ResumeBatch(int depth);
+    int SuspendBatch() override;
+    void ResumeBatch(int depth) override;
 
     // Lookups (constant time).
     const ContactRow* FindUser(const QString& group, const QString& nickname) const;

@@ -53,11 +53,12 @@ ConversationView::ConversationView(Options options, QWidget* parent)
 ConversationView::~ConversationView() = default;
 
 void ConversationView::AddLine(std::string line) {
-    const std::size_t before = lines_.Size();
     const QString shown = Decode(line);
     lines_.Append(std::move(line));
     html_->AppendLine(shown);
-    if (lines_.Size() == before) html_->RemoveFirstLine();
+    const auto held = static_cast<std::size_t>(html_->LineCount());
+    if (held >= options_.maxLines + TrimStep())
+        html_->RemoveFirstLines(static_cast<int>(held - lines_.Size()));
 }
 
 void ConversationView::Reload() {
@@ -72,6 +73,7 @@ void ConversationView::RemoveLinesContaining(std::string_view text) {
 }
 
 void ConversationView::Reset() {
+    smileys_.reset();
     lines_.Clear();
     html_->SetLines({});
     images_->Clear();
@@ -120,8 +122,9 @@ void ConversationView::LoadCharset() { codePage_->Load(); }
 
 QString ConversationView::Decode(std::string_view bytes) const { return codePage_->Decode(bytes); }
 
-SmileySource ConversationView::Smileys() const {
-    SmileySource source;
+const SmileySource& ConversationView::Smileys() const {
+    if (smileys_) return *smileys_;
+    SmileySource& source = smileys_.emplace();
     source.programDir = options_.programDir.toStdString();
     source.webHost = options_.webHost;
     for (int n = 1; n <= 16; ++n)

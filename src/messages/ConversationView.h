@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QString>
 #include <QWidget>
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -50,8 +51,12 @@ public:
     QMenu* Menu() const { return menu_; }
     const ViewLineList& Lines() const { return lines_; }
 
-    // Appends one line; past the line limit the oldest goes.
+    // Appends one line; past the line limit the oldest goes from the lines at once and from
+    // the view a few at a time (TrimStep): dropping a line at the top costs a pass over every
+    // line below it, so a full view pays it once per TrimStep lines, not on every line.
     void AddLine(std::string line);
+    // How many lines past the limit the view holds before it drops them.
+    std::size_t TrimStep() const { return std::max<std::size_t>(1, options_.maxLines / 20); }
     // Deletes every line whose upper-cased form contains text, then reloads the view.
     void RemoveLinesContaining(std::string_view text);
     // Shows the lines again, as after a change of code page.
@@ -73,8 +78,9 @@ public:
     void LoadCharset();
     QString Decode(std::string_view bytes) const;
 
-    // Which smileys the program folder holds, for SmileysToImages.
-    SmileySource Smileys() const;
+    // Which smileys the program folder holds, for SmileysToImages; looked up once and again
+    // after Reset, not for every line.
+    const SmileySource& Smileys() const;
     // Opens a link with the desktop when it is a web or mail link; false otherwise.
     bool OpenLink(const std::string& target) const;
     void SetImageOverride(ImageOverride handler) { imageOverride_ = std::move(handler); }
@@ -103,6 +109,7 @@ private:
     QMenu* menu_ = nullptr;
     CodePageChoice* codePage_ = nullptr;
     ViewLineList lines_;
+    mutable std::optional<SmileySource> smileys_;
     ImageOverride imageOverride_;
     WinColor background_ = Theme{}.editsColor;
 };

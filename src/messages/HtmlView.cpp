@@ -111,11 +111,15 @@ void HtmlView::AppendLine(const QString& html) {
     ScrollToEnd();
 }
 
-void HtmlView::RemoveFirstLine() {
-    if (lineBlocks_.empty()) return;
+void HtmlView::RemoveFirstLines(int count) {
+    count = std::min(count, LineCount());
+    if (count <= 0) return;
     QTextDocument* doc = document();
-    const int blocks = lineBlocks_.front();
-    lineBlocks_.pop_front();
+    int blocks = 0;
+    for (int i = 0; i < count; ++i) {
+        blocks += lineBlocks_.front();
+        lineBlocks_.pop_front();
+    }
     const QTextBlock next = doc->findBlockByNumber(blocks);
     if (lineBlocks_.empty() || !next.isValid()) {
         doc->clear();

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The conversation view of the message and room windows: a read-only QTextBrowser that
-// shows one text block per conversation line. Appending a line lays out only that block
-// and dropping the oldest removes only the first, so a view of 1000 lines costs the same
-// per line as an empty one. Image requests of the HTML go to a handler (the picture
-// queue), which may answer at once or later through SetImage. Lines come from other users,
-// so the view loads nothing but those pictures: no style sheet, no local file. UI thread only.
+// shows one text block per conversation line. Appending a line lays out only that block.
+// Dropping lines at the top moves every block below them, so owners drop old lines several
+// at a time (RemoveFirstLines) rather than one per line added. Image requests of the HTML go
+// to a handler (the picture queue), which may answer at once or later through SetImage.
+// Lines come from other users, so the view loads nothing but those pictures: no style sheet,
+// no local file. UI thread only.
 #pragma once
 
 #include <QHash>
@@ -35,8 +36,8 @@ public:
 
     // Appends one line as its own block and scrolls to the end.
     void AppendLine(const QString& html);
-    // Drops the oldest line.
-    void RemoveFirstLine();
+    // Drops the oldest count lines in one edit.
+    void RemoveFirstLines(int count);
     // Replaces the whole content by lines, oldest first, and scrolls to the end.
     void SetLines(const QStringList& lines);
     int LineCount() const { return static_cast<int>(lineBlocks_.size()); }

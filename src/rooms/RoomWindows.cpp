@@ -60,6 +60,12 @@ Form* ShowForm(Form* existing, TDM& dm, JoinBook& joins) {
 
 }  // namespace
 
+RoomWindows::RoomWindows(TDM& dm, JoinBook& joins) : dm_(dm), joins_(joins) {
+    dm_.AddViewBatch(this);
+}
+
+RoomWindows::~RoomWindows() { dm_.RemoveViewBatch(this); }
+
 void RoomWindows::ShowGroups() { ShowForm(ListForm, dm_, joins_); }
 void RoomWindows::ShowCreateRoom() { ShowForm(NewRForm, dm_, joins_); }
 void RoomWindows::ShowJoinRoom() { ShowForm(EnterForm, dm_, joins_); }
@@ -126,6 +132,17 @@ void RoomWindows::EndBatch() {
     for (const QPointer<TChatForm>& form : windows)
         if (form) form->Members()->EndBatch();
 }
+
+int RoomWindows::SuspendBatch() {
+    const int depth = batchDepth_;
+    if (depth > 0) {
+        batchDepth_ = 1;
+        EndBatch();
+    }
+    return depth;
+}
+
+void RoomWindows::ResumeBatch(int depth) { batchDepth_ += depth; }
 
 void RoomWindows::AddMember(const QString& window, const MemberRow& member) {
     TChatForm* form = FindChatForm(window);

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <string>
 
+#include "client/ViewBatch.h"
 #include "dispatch/BannersUi.h"
 #include "dispatch/RoomsUi.h"
 #include "protocol/commands/RoomCommands.h"
@@ -39,9 +40,12 @@ void ClampToWorkArea(QWidget* window);
 // The groups window closes when a room window is shown.
 void CloseGroupsWindow();
 
-class RoomWindows final : public RoomsUi, public BannersUi {
+// Its member-list batch is one of TDM's view batches, so a box a room handler opens shows
+// the members that came before it.
+class RoomWindows final : public RoomsUi, public BannersUi, public ViewBatch {
 public:
-    RoomWindows(TDM& dm, JoinBook& joins) : dm_(dm), joins_(joins) {}
+    RoomWindows(TDM& dm, JoinBook& joins);
+    ~RoomWindows() override;
 
     // The contact list's entries.
     void ShowGroups();
@@ -60,6 +64,8 @@ public:
 
     void BeginBatch() override;
     void EndBatch() override;
+    int SuspendBatch() override;
+    void ResumeBatch(int depth) override;
     bool RoomWindowExists(const QString& window) const override;
     QString OpenRoomWindow(const std::string& room, const std::string& ownerFlag,
                            const std::string& group) override;

@@ -130,7 +130,11 @@ asio::awaitable<void> OnSetInfo(ChatServer& server, ClientPtr client, cmd::SetIn
         online->account.age = age;
         if (!newHash.empty()) online->account.passwordHash = newHash;
         // Only the administrator's own session can be renamed while online.
-        if (rename) server.RenameOnline(*online, nick);
+        if (rename) {
+            const std::string oldNickname = online->account.nickname;
+            server.RenameOnline(*online, nick);
+            RenameInRooms(server, *online, oldNickname);
+        }
     }
     if (rename) {
         client->renamedFrom = AsciiLower(shown);

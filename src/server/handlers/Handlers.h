@@ -73,6 +73,9 @@ void OnSysMsg(ChatServer& server, Client& client, const cmd::SysMsg& request);
 // The session ends or is replaced by a newer logon: it leaves every room it is in, and the
 // others there are told.
 void LeaveRooms(ChatServer& server, Client& client);
+// The client was renamed: in every room it is in, the others see the old name leave and the
+// new one arrive (an unseen member stays unseen).
+void RenameInRooms(ChatServer& server, Client& client, const std::string& oldNickname);
 
 // What the room handlers share.
 // The same frame to every member of the room (but except).

@@ -341,4 +341,14 @@ void LeaveRooms(ChatServer& server, Client& client) {
     rooms.Forget(client);
 }
 
+void RenameInRooms(ChatServer& server, Client& client, const std::string& oldNickname) {
+    for (Room* room : server.Rooms().RoomsOf(client)) {
+        const RoomMember* member = room->Find(client);
+        if (!member || member->invisible) continue;
+        std::string text = cmd::Encode(cmd::ChatOffLine{oldNickname, room->name});
+        cmd::Append(text, MemberLine(*room, *member));
+        SendToRoom(server, *room, server.Wrap(text), &client);
+    }
+}
+
 }  // namespace tarnix::server

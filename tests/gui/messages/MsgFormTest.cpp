@@ -260,18 +260,26 @@ TEST_F(MsgFormTest, ANicknameIsShownAsWrittenNeverAsMarkup) {
 TEST_F(MsgFormTest, TheThousandAndFirstLineDropsTheOldest) {
     TMsgForm* form = OpenFromContactList();
     ASSERT_NE(form, nullptr);
-    // The two oldest lines carry paragraphs of their own, so they take several blocks.
-    for (int i = 0; i <= 1000; ++i) {
+    // The two oldest lines carry paragraphs of their own, so they take several blocks. The
+    // lines keep the newest 1000 from the 1001st on; the view drops its old lines a step at
+    // a time and then shows exactly those 1000.
+    const int step = static_cast<int>(form->View()->TrimStep());
+    ASSERT_GT(step, 1);
+    const int last = 1000 + step - 1;
+    for (int i = 0; i <= last; ++i) {
         const std::string n = std::to_string(i);
         form->AddLine("bob", i < 2 ? "<p>para " + n + "</p><p>second</p>" : "line " + n + " end");
+        if (i == 1000) {
+            EXPECT_EQ(form->ViewLines.Size(), 1000u);
+            EXPECT_EQ(form->ChMemo->LineCount(), 1001);
+        }
     }
     EXPECT_EQ(form->ViewLines.Size(), 1000u);
     EXPECT_EQ(form->ChMemo->LineCount(), 1000);
     QTextDocument* doc = form->ChMemo->document();
-    EXPECT_FALSE(doc->toPlainText().contains(QStringLiteral("para 0")));
-    EXPECT_TRUE(doc->firstBlock().text().contains(QStringLiteral("bob (")));
-    EXPECT_TRUE(doc->toPlainText().contains(QStringLiteral("para 1")));
-    EXPECT_TRUE(doc->lastBlock().text().contains(QStringLiteral("line 1000 end")));
+    EXPECT_FALSE(doc->toPlainText().contains(QStringLiteral("para")));
+    EXPECT_TRUE(doc->firstBlock().text().contains(QStringLiteral("line %1 end").arg(last - 999)));
+    EXPECT_TRUE(doc->lastBlock().text().contains(QStringLiteral("line %1 end").arg(last)));
     // A reload shows the same lines as the appends did.
     const QString before = doc->toPlainText();
     form->View()->SetCharset(1);

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
@@ -541,6 +542,27 @@ TEST_F(RoomWindowsTest, RefusedCreationAndWrongPasswordAreTold) {
     const int row = list->RoomsTable.Find("Name", "Den");
     ASSERT_GE(row, 0);
     EXPECT_EQ(list->RoomsTable.GetAt(row, "Lock"), "0");
+}
+
+// A box a room handler opens in the middle of a frame body: the members who arrived before
+// it are shown while it is open (its nested loop paints), and those after it still come.
+TEST_F(RoomWindowsTest, ABoxInTheMiddleOfABurstShowsTheMembersBeforeIt) {
+    TChatForm* room = Enter("Lobby");
+    ASSERT_NE(room, nullptr);
+    QSignalSpy resets(room->Members(), &QAbstractItemModel::modelReset);
+    int resetsInBox = -1;
+    dialogs.whileOpen = [&](const ScriptedDialogs::Box&) { resetsInBox = int(resets.count()); };
+    const auto arrival = [](const std::string& nick) {
+        return cmd::Encode(cmd::ChatOnLine{
+            .nickname = nick, .room = "Lobby", .owner = "0", .type = "0", .invisible = "0"});
+    };
+    ServerSays(arrival("bob") + cmd::Encode(cmd::RJoinRNO{}) + arrival("carol"));
+    EXPECT_EQ(dialogs.LastText(), QStringLiteral("Can't join room! Wrong password!"));
+    EXPECT_EQ(resetsInBox, 1);
+    EXPECT_EQ(resets.count(), 2);
+    ASSERT_EQ(room->Members()->ListedCount(), 2);
+    EXPECT_EQ(room->VTS->model()->rowCount(), 2);
+    EXPECT_EQ(room->Members()->RowAt(1)->nickname, "carol");
 }
 
 TEST_F(RoomWindowsTest, SelectMyColorKeepsTheNameReadableAndTheCustomColours) {

@@ -316,6 +316,31 @@ TEST_F(RoomsTest, EverySessionEndLeavesTheRooms) {
               Texts(cmd::ChatOffLine{"bob", "Lobby"}, cmd::CLOffLine{"bob", bobId}));
 }
 
+// An administrator renamed in his own session: the rooms he is in list him under the new
+// name, so the row of the old one does not stay behind at the others.
+TEST_F(RoomsTest, ARenamedMemberLeavesUnderTheOldNameAndArrivesUnderTheNew) {
+    User admin = LogOn("admin", "admin123");
+    User bob = LogOn("bob", "bob123");
+    Drain(admin, bob);
+    Enter(admin, "Lobby");
+    Enter(bob, "Lobby");
+    Received(admin);
+    Send(admin, cmd::SetInfo{"admin", "root", "1", "Male", "40", ""});
+    std::vector<std::string> seen;
+    for (const Command& c : Received(bob)) {
+        cmd::ChatOffLine gone;
+        cmd::ChatOnLine came;
+        if (cmd::Decode(c, gone)) seen.push_back("ChatOffLine " + gone.nickname + " " + gone.room);
+        if (cmd::Decode(c, came)) seen.push_back(cmd::Encode(came));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"ChatOffLine admin Lobby",
+                                              cmd::Encode(Member(admin, "Lobby"))}));
+    // He is not told of himself, and leaves under the new name.
+    for (const Command& c : Received(admin)) EXPECT_NE(c.name, "ChatOffLine");
+    Send(admin, cmd::ExitRoom{"root", "General", "Lobby"});
+    EXPECT_EQ(ReceivedText(bob), Texts(cmd::ChatOffLine{"root", "Lobby"}));
+}
+
 TEST_F(RoomsTest, TemporaryRoomsGoWithTheirLastMember) {
     User alice = LogOn("alice", "alice123");
     User bob = LogOn("bob", "bob123");
