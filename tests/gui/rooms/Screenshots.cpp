@@ -152,22 +152,24 @@ bool BannerAndDrawingScene(TChatForm* room, const std::function<void(const std::
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     if (room->Banner1->Picture().isNull()) std::fprintf(stderr, "the banner did not load\n");
     return Save(Shot(room), out + "/room-banner-drawing.png");
-    // The floor in auto voice: the own user holds the microphone and talks, three hands wait
-    // in the order they went up, and restrictions lower a hand and cross out voice and video.
-    bool ShootFloor(TChatForm * room, const std::function<void(const std::string&)>& say,
-                    const QString& path) {
-        std::string text = cmd::Encode(cmd::SetVoiceType{.voiceType = "3", .room = "Lobby"});
-        cmd::Append(text, cmd::DelMicToClient{.nickname = "ann_admin"});
-        for (const char* nick : {"dora_paid", "gus_notext", "carl", "eli_novideo"})
-            cmd::Append(text, cmd::SetHandToClient{.nickname = nick});
-        cmd::Append(text, cmd::SetMicToClient{.nickname = "alice"});
-        cmd::Append(text, cmd::SetRDot{.nickname = "eli_novideo", .rights = "0110"});
-        cmd::Append(text, cmd::SetRDot{.nickname = "fay_novoice", .rights = "0011"});
-        say(text);
-        room->RecButClick();
-        room->ShowStatusText(QStringLiteral("alice holds the microphone"));
-        return Save(Shot(room), path);
-    }
+}
+
+// The floor in auto voice: the own user holds the microphone and talks, three hands wait
+// in the order they went up, and restrictions lower a hand and cross out voice and video.
+bool ShootFloor(TChatForm* room, const std::function<void(const std::string&)>& say,
+                const QString& path) {
+    std::string text = cmd::Encode(cmd::SetVoiceType{.voiceType = "3", .room = "Lobby"});
+    cmd::Append(text, cmd::DelMicToClient{.nickname = "ann_admin"});
+    for (const char* nick : {"dora_paid", "gus_notext", "carl", "eli_novideo"})
+        cmd::Append(text, cmd::SetHandToClient{.nickname = nick});
+    cmd::Append(text, cmd::SetMicToClient{.nickname = "alice"});
+    cmd::Append(text, cmd::SetRDot{.nickname = "eli_novideo", .rights = "0110"});
+    cmd::Append(text, cmd::SetRDot{.nickname = "fay_novoice", .rights = "0011"});
+    say(text);
+    room->RecButClick();
+    room->ShowStatusText(QStringLiteral("alice holds the microphone"));
+    return Save(Shot(room), path);
+}
 
 }  // namespace
 
