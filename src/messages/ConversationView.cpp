@@ -57,8 +57,7 @@ void ConversationView::AddLine(std::string line) {
     lines_.Append(std::move(line));
     html_->AppendLine(shown);
     const auto held = static_cast<std::size_t>(html_->LineCount());
-    if (held >= options_.maxLines + TrimStep())
-        html_->RemoveFirstLines(static_cast<int>(held - lines_.Size()));
+    if (held > lines_.Size()) html_->RemoveFirstLines(static_cast<int>(held - lines_.Size()));
 }
 
 void ConversationView::Reload() {

@@ -51,12 +51,8 @@ public:
     QMenu* Menu() const { return menu_; }
     const ViewLineList& Lines() const { return lines_; }
 
-    // Appends one line; past the line limit the oldest goes from the lines at once and from
-    // the view a few at a time (TrimStep): dropping a line at the top costs a pass over every
-    // line below it, so a full view pays it once per TrimStep lines, not on every line.
+    // Appends one line; past the line limit the oldest goes, from the lines and the view.
     void AddLine(std::string line);
-    // How many lines past the limit the view holds before it drops them.
-    std::size_t TrimStep() const { return std::max<std::size_t>(1, options_.maxLines / 20); }
     // Deletes every line whose upper-cased form contains text, then reloads the view.
     void RemoveLinesContaining(std::string_view text);
     // Shows the lines again, as after a change of code page.

@@ -260,18 +260,19 @@ TEST_F(MsgFormTest, ANicknameIsShownAsWrittenNeverAsMarkup) {
 TEST_F(MsgFormTest, TheThousandAndFirstLineDropsTheOldest) {
     TMsgForm* form = OpenFromContactList();
     ASSERT_NE(form, nullptr);
-    // The two oldest lines carry paragraphs of their own, so they take several blocks. The
-    // lines keep the newest 1000 from the 1001st on; the view drops its old lines a step at
-    // a time and then shows exactly those 1000.
-    const int step = static_cast<int>(form->View()->TrimStep());
-    ASSERT_GT(step, 1);
-    const int last = 1000 + step - 1;
+    // The two oldest lines carry paragraphs of their own, so they take several blocks; the
+    // 1001st line drops the oldest from the lines and the view alike.
+    const int last = 1001;
     for (int i = 0; i <= last; ++i) {
         const std::string n = std::to_string(i);
         form->AddLine("bob", i < 2 ? "<p>para " + n + "</p><p>second</p>" : "line " + n + " end");
+        if (i == 999) {
+            EXPECT_EQ(form->ChMemo->LineCount(), 1000);
+        }
         if (i == 1000) {
             EXPECT_EQ(form->ViewLines.Size(), 1000u);
-            EXPECT_EQ(form->ChMemo->LineCount(), 1001);
+            EXPECT_EQ(form->ChMemo->LineCount(), 1000);
+            EXPECT_TRUE(form->ChMemo->document()->toPlainText().contains(QStringLiteral("para 1")));
         }
     }
     EXPECT_EQ(form->ViewLines.Size(), 1000u);
