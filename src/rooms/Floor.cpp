@@ -78,8 +78,8 @@ FloorStep ToggleHand(MemberModel& members, FloorState& floor, std::string_view n
 }
 
 void ClearHands(MemberModel& members) {
-    if (members.HandCount() == 0) return;
-    for (int row = 0; row < members.ListedCount(); ++row) {
+    // Stops at the last hand: the rest of a large room is not walked.
+    for (int row = 0; row < members.ListedCount() && members.HandCount() > 0; ++row) {
         const MemberRow* m = members.RowAt(row);
         if (m->handRaised) members.SetHandRaised(m->nickname, false);
     }

@@ -15,25 +15,12 @@ MemberModel::~MemberModel() = default;
 void MemberModel::SetDecoder(Decoder decoder) {
     if (!decoder) return;
     decoder_ = std::move(decoder);
-    if (!rows_.empty()) emit dataChanged(index(0), index(ListedCount() - 1), {Qt::DisplayRole});
+    if (ListedCount() > 0) emit dataChanged(index(0), index(ListedCount() - 1), {Qt::DisplayRole});
 }
 
 MemberModel::Node* MemberModel::NodeOf(std::string_view nickname) const {
     const auto it = known_.find(nickname);
     return it == known_.end() ? nullptr : it->second.get();
-}
-
-// Positions are renumbered lazily: an insertion or move near the top marks the rows below
-// it stale, and the next lookup of a stale row renumbers them in one pass.
-int MemberModel::PosOf(const Node* node) const {
-    if (node->pos < 0) return -1;
-    if (node->pos >= staleFrom_) {
-        for (int i = staleFrom_; i < static_cast<int>(rows_.size()); ++i) {
-            rows_[static_cast<std::size_t>(i)]->pos = i;
-        }
-        staleFrom_ = static_cast<int>(rows_.size());
-    }
-    return node->pos;
 }
 
 bool MemberModel::AnnounceOwn() {
@@ -56,11 +43,10 @@ void MemberModel::EndBatch() {
 }
 
 int MemberModel::InsertionRow(const MemberRow& member) {
-    const int end = static_cast<int>(rows_.size());
+    const int end = ListedCount();
     if (member.hasMic) return 0;
     if (!member.owner) return end;
-    while (ordinaryFrom_ < end &&
-           !IsOrdinaryMember(rows_[static_cast<std::size_t>(ordinaryFrom_)]->member)) {
+    while (ordinaryFrom_ < end && !IsOrdinaryMember(NodeAt(ordinaryFrom_)->member)) {
         ++ordinaryFrom_;
     }
     return ordinaryFrom_;
@@ -69,9 +55,7 @@ int MemberModel::InsertionRow(const MemberRow& member) {
 void MemberModel::InsertRow(Node* node, int row) {
     const bool own = AnnounceOwn();
     if (own) beginInsertRows({}, row, row);
-    rows_.insert(rows_.begin() + row, node);
-    node->pos = row;
-    if (staleFrom_ >= row) staleFrom_ = row == static_cast<int>(rows_.size()) - 1 ? row + 1 : row;
+    rows_.Insert(node, row);
     if (row <= ordinaryFrom_) {
         ordinaryFrom_ = IsOrdinaryMember(node->member) ? row : ordinaryFrom_ + 1;
     }
@@ -82,23 +66,9 @@ void MemberModel::MoveRow(Node* node, int from, int to) {
     if (from == to) return;
     const bool own = AnnounceOwn();
     if (own) beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
-    // Only the rows between the two places shift.
-    const auto at = [this](int i) { return rows_.begin() + i; };
-    if (from < to) {
-        std::rotate(at(from), at(from + 1), at(to + 1));
-    } else {
-        std::rotate(at(to), at(from), at(from + 1));
-    }
-    const int low = std::min(from, to), high = std::max(from, to);
-    if (high < staleFrom_) {
-        // Renumbered now, so a floor change near the top does not leave the whole room to
-        // renumber on the next lookup.
-        for (int i = low; i <= high; ++i) rows_[static_cast<std::size_t>(i)]->pos = i;
-    } else {
-        staleFrom_ = std::min(staleFrom_, low);
-    }
+    rows_.Erase(node);
+    rows_.Insert(node, to);
     ordinaryFrom_ = std::min(ordinaryFrom_, std::min(from, to));
-    node->pos = to;
     if (own) endMoveRows();
 }
 
@@ -155,8 +125,7 @@ bool MemberModel::RemoveMember(std::string_view nickname) {
     if (row >= 0) {
         const bool own = AnnounceOwn();
         if (own) beginRemoveRows({}, row, row);
-        rows_.erase(rows_.begin() + row);
-        staleFrom_ = std::min(staleFrom_, row);
+        rows_.Erase(node);
         if (row < ordinaryFrom_) --ordinaryFrom_;
         if (holder_ == node) holder_ = nullptr;
         if (node->member.handRaised) --handCount_;
@@ -172,9 +141,8 @@ void MemberModel::Clear() {
     if (known_.empty()) return;
     const bool own = AnnounceOwn();
     if (own) beginResetModel();
-    rows_.clear();
+    rows_.Clear();
     known_.clear();
-    staleFrom_ = 0;
     holder_ = nullptr;
     ordinaryFrom_ = 0;
     handCount_ = 0;
@@ -199,8 +167,8 @@ QModelIndex MemberModel::IndexOf(std::string_view nickname) const {
 }
 
 const MemberRow* MemberModel::RowAt(int row) const {
-    if (row < 0 || row >= static_cast<int>(rows_.size())) return nullptr;
-    return &rows_[static_cast<std::size_t>(row)]->member;
+    const Node* node = NodeAt(row);
+    return node ? &node->member : nullptr;
 }
 
 const MemberRow* MemberModel::RowAt(const QModelIndex& index) const {
@@ -212,7 +180,7 @@ bool MemberModel::SetMic(std::string_view nickname, bool held) {
     Node* node = NodeOf(nickname);
     if (!node) return false;
     if (held) {
-        if (node->pos >= 0) {
+        if (RowTree::Linked(node)) {
             TakeMic(node);
         } else {
             node->member.hasMic = true;
@@ -230,7 +198,7 @@ bool MemberModel::SetMic(std::string_view nickname, bool held) {
 bool MemberModel::SetHandRaised(std::string_view nickname, bool raised) {
     Node* node = NodeOf(nickname);
     if (!node) return false;
-    if (node->pos >= 0 && node->member.handRaised != raised) handCount_ += raised ? 1 : -1;
+    if (RowTree::Linked(node) && node->member.handRaised != raised) handCount_ += raised ? 1 : -1;
     node->member.handRaised = raised;
     if (!raised) MayBeOrdinary(node);
     RowChanged(node);
@@ -271,7 +239,7 @@ bool MemberModel::SetColor(std::string_view nickname, WinColor color) {
 
 bool MemberModel::MoveMember(std::string_view nickname, int to) {
     Node* node = NodeOf(nickname);
-    if (!node || node->pos < 0) return false;
+    if (!node || !RowTree::Linked(node)) return false;
     to = std::clamp(to, 0, ListedCount() - 1);
     if (holder_ && (node == holder_) != (to == 0)) return false;
     MoveRow(node, PosOf(node), to);

@@ -18,9 +18,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 #include "rooms/MemberRow.h"
+#include "rooms/RowTree.h"
 
 namespace tarnix {
 
@@ -58,7 +58,7 @@ public:
     const MemberRow* RowAt(int row) const;
     const MemberRow* RowAt(const QModelIndex& index) const;
     int KnownCount() const { return static_cast<int>(known_.size()); }
-    int ListedCount() const { return static_cast<int>(rows_.size()); }
+    int ListedCount() const { return rows_.Size(); }
     // Listed members with a raised hand, kept as hands change (floor rules ask it often).
     int HandCount() const { return handCount_; }
 
@@ -86,9 +86,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    struct Node {
+    // Linked into rows_ while listed.
+    struct Node : RowLink {
         MemberRow member;
-        int pos = -1;  // row in rows_ (fresh below staleFrom_); -1 while not listed
     };
     struct NameHash {
         using is_transparent = void;
@@ -98,7 +98,8 @@ private:
     };
 
     Node* NodeOf(std::string_view nickname) const;
-    int PosOf(const Node* node) const;
+    static int PosOf(const Node* node) { return RowTree::PlaceOf(node); }
+    Node* NodeAt(int row) const { return static_cast<Node*>(rows_.At(row)); }
     int InsertionRow(const MemberRow& member);
     void InsertRow(Node* node, int row);
     void MoveRow(Node* node, int from, int to);
@@ -113,9 +114,8 @@ private:
 
     Decoder decoder_;
     std::unordered_map<std::string, std::unique_ptr<Node>, NameHash, std::equal_to<>> known_;
-    mutable std::vector<Node*> rows_;
-    mutable int staleFrom_ = 0;  // rows from here on may carry an outdated pos
-    Node* holder_ = nullptr;     // listed member holding the microphone, in row 0
+    RowTree rows_;            // listed members in display order
+    Node* holder_ = nullptr;  // listed member holding the microphone, in row 0
     // No ordinary member is listed above this row, so an arriving owner's place is looked for
     // from here: a burst of owners does not walk the head of the list again and again.
     int ordinaryFrom_ = 0;
