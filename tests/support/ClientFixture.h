@@ -4,11 +4,16 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/GlobalHotkey.h"
 #include "session/Startup.h"
 #include "support/CoreFixture.h"
+
+namespace tarnix {
+class TChatForm;
+}
 
 namespace tarnix::test {
 
@@ -30,6 +35,11 @@ private:
 
 class ClientFixture : public CoreFixture {
 protected:
+    // The server lets the own user into room: the current room window after it, null when
+    // none opened.
+    TChatForm* ServerLetsIn(const std::string& room, const std::string& group = "Talk",
+                            const std::string& owner = "0");
+
     std::vector<RecordingHotkey::Registration> hotkeys;
     std::unique_ptr<ClientSession> session;
 

@@ -61,9 +61,11 @@ protected:
     // The floor commands among them, as "Name nickname".
     static std::vector<std::string> FloorSeen(Bot& bot) {
         std::vector<std::string> out;
-        for (const Command& c : Settle(bot))
-            if (c.name == "SetMic" || c.name == "DelMic" || c.name == "SetHand")
-                out.push_back(c.name + " " + (c.fields.empty() ? "" : c.fields[0]));
+        for (const Command& c : Settle(bot)) {
+            if (cmd::SetMicToClient m; cmd::Decode(c, m)) out.push_back(c.name + " " + m.nickname);
+            if (cmd::DelMicToClient m; cmd::Decode(c, m)) out.push_back(c.name + " " + m.nickname);
+            if (cmd::SetHandToClient m; cmd::Decode(c, m)) out.push_back(c.name + " " + m.nickname);
+        }
         return out;
     }
 

@@ -4,11 +4,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QTreeView>
 #include <cstdio>
 
@@ -19,39 +17,18 @@
 #include "logon/First.h"
 #include "logon/New.h"
 #include "platform/GlobalHotkey.h"
-#include "protocol/Envelope.h"
 #include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
-#include "session/Startup.h"
 #include "support/CoreFixture.h"
-#include "support/MemoryConnection.h"
-#include "support/RecordingSoundPlayer.h"
-#include "support/ScriptedDialogs.h"
+#include "support/ScreenshotSession.h"
 #include "theme/SkinLibrary.h"
 
 using namespace tarnix;
 using tarnix::test::SampleLogonReply;
+using tarnix::test::Save;
+using tarnix::test::Shot;
 
 namespace {
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
-}
-
-// The window as the screen shows it: corners outside its outline are transparent.
-QImage Shot(QWidget* w) {
-    QApplication::processEvents();
-    QImage img = w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QRegion mask = w->mask();
-    if (!mask.isEmpty()) {
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                if (!mask.contains(QPoint(x, y))) img.setPixel(x, y, qRgba(0, 0, 0, 0));
-    }
-    return img;
-}
 
 // A window with one of its menus dropped down, composed the way the screen shows them.
 QImage ShotWithMenu(ThemedWindow* w, int menuIndex, int hotItem) {
@@ -83,15 +60,6 @@ QImage ShotWithMenu(ThemedWindow* w, int menuIndex, int hotItem) {
     return out;
 }
 
-bool Save(const QImage& img, const QString& path) {
-    if (!img.save(path, "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,32 +72,9 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
 
-    QTemporaryDir dir;
-    const QString root = dir.path() + QLatin1Char('/');
-    WriteFile(root + "Data/addr.dat", "localhost\r\n127.0.0.1\r\n6000\r\n6001\r\n");
-    QFile lang(QStringLiteral(TARNIX_TEST_LANGUAGE_FILE));
-    if (lang.open(QIODevice::ReadOnly)) WriteFile(root + "Data/Lang/english.txt", lang.readAll());
-    // The generated look bitmaps and the country table of the build's program folder.
-    QDir().mkpath(root + "Data/Looks");
-    const QDir looksDir(QStringLiteral(TARNIX_TEST_LOOKS_DIR));
-    for (const QFileInfo& fi : looksDir.entryInfoList({"*.png"}))
-        QFile::copy(fi.filePath(), root + "Data/Looks/" + fi.fileName());
-    QFile::copy(looksDir.filePath(QStringLiteral("../country.dat")), root + "Data/country.dat");
-
-    MemoryConnection conn;
-    ScriptedDialogs dialogs;
-    RecordingSoundPlayer sound;
-    TDMServices services;
-    services.programDir = root;
-    services.connection = &conn;
-    services.dialogs = &dialogs;
-    services.sound = &sound;
-    ClientSession session(services, nullptr, /*trayIcon=*/false);
-    TDM& dm = session.Dm();
-    const auto say = [&conn](const std::string& text) {
-        const std::string frame = WrapEnvelope(text);
-        conn.Deliver(frame.substr(FrameHeaderSize));
-    };
+    test::ScreenshotSession client;
+    TDM& dm = client.Dm();
+    const auto say = [&client](const std::string& text) { client.Say(text); };
 
     bool ok = true;
     if (FirstForm) {
@@ -138,7 +83,7 @@ int main(int argc, char** argv) {
         ok &= Save(Shot(FirstForm), out + "/logon.png");
     }
 
-    conn.FinishConnect();
+    client.conn.FinishConnect();
     cmd::RLogin logon = SampleLogonReply("alice");
     logon.type = "3";
     logon.color = "0";
@@ -158,9 +103,9 @@ int main(int argc, char** argv) {
     say(online("bob", "0", true) + online("carmen", "0", false) +
         online("dmitri", "8421376", true) + online("eve", "0", false) +
         online("frank_m", "32768", false) + online("gina", "0", true));
-    say(BuildCommand("CLOffLine", {"hannah", "id-h"}) +
-        BuildCommand("CLOffLine", {"ivan", "id-i"}) + BuildCommand("CLOffLine", {"julia", "id-j"}));
-    say(BuildCommand("RGetBInfo", {"Welcome to TarnixChat! Rooms are open around the clock."}));
+    say(cmd::Encode(cmd::CLOffLine{"hannah", "id-h"}) +
+        cmd::Encode(cmd::CLOffLine{"ivan", "id-i"}) + cmd::Encode(cmd::CLOffLine{"julia", "id-j"}));
+    say(cmd::Encode(cmd::RGetBInfo{"Welcome to TarnixChat! Rooms are open around the clock."}));
     if (!MainForm) {
         std::fprintf(stderr, "the contact list did not open\n");
         return 1;

@@ -123,14 +123,7 @@ protected:
     }
 
     TChatForm* Enter(const std::string& room = "Lobby") {
-        ServerSays(cmd::Encode(cmd::RJoinRoom{.room = room,
-                                              .owner = "0",
-                                              .group = "Talk",
-                                              .type = dm->Own.OwnType,
-                                              .restrictions = "0000",
-                                              .color = "0",
-                                              .userId = "1001"}));
-        TChatForm* form = CurrentChatForm(*dm);
+        TChatForm* form = ServerLetsIn(room);
         if (form) {
             auto owned = std::make_unique<ManualTimer>();
             timer = owned.get();

@@ -34,14 +34,7 @@ protected:
     }
 
     TChatForm* Enter(const std::string& room, const std::string& owner = "0") {
-        ServerSays(cmd::Encode(cmd::RJoinRoom{.room = room,
-                                              .owner = owner,
-                                              .group = "Talk",
-                                              .type = dm->Own.OwnType,
-                                              .restrictions = "0000",
-                                              .color = "0",
-                                              .userId = "1001"}));
-        TChatForm* form = CurrentChatForm(*dm);
+        TChatForm* form = ServerLetsIn(room, "Talk", owner);
         EXPECT_NE(form, nullptr);
         return form;
     }
@@ -80,12 +73,34 @@ protected:
     static std::vector<std::string>& Calls(TChatForm* form) {
         return dynamic_cast<NoRoomMedia&>(form->Media()).Calls;
     }
+    // What went out since the last call, as "Name nickname" (group for a room's removal or
+    // clearing, the type for SetVoiceType, the rights after the nickname for SetRDot).
     std::vector<std::string> Sent() {
         std::vector<std::string> out;
-        for (const Command& c : TakeSent())
-            out.push_back(c.name + (c.fields.empty() ? "" : " " + c.fields[0]) +
-                          (c.fields.size() > 1 && c.name == "SetRDot" ? " " + c.fields[1] : ""));
+        for (const Command& c : TakeSent()) out.push_back(c.name + " " + Subject(c));
         return out;
+    }
+    static std::string Subject(const Command& c) {
+        if (cmd::SetRDot m; cmd::Decode(c, m)) return m.nickname + " " + m.rights;
+        if (cmd::SetVoiceType m; cmd::Decode(c, m)) return m.voiceType;
+        if (cmd::DelRoom m; cmd::Decode(c, m)) return m.group;
+        if (cmd::ClearChat m; cmd::Decode(c, m)) return m.group;
+        if (cmd::RemoveAllHand m; cmd::Decode(c, m)) return m.room;
+        return NicknameOf<cmd::SetMic, cmd::MicON, cmd::DelMic, cmd::SetHand, cmd::KikUser,
+                          cmd::ExitRoom>(c);
+    }
+    template <class C>
+    static bool NicknameAs(const Command& c, std::string& nick) {
+        C m;
+        if (!cmd::Decode(c, m)) return false;
+        nick = m.nickname;
+        return true;
+    }
+    template <class... Cs>
+    static std::string NicknameOf(const Command& c) {
+        std::string nick = "?";
+        (NicknameAs<Cs>(c, nick) || ...);
+        return nick;
     }
     static std::vector<std::string> V(std::initializer_list<std::string> items) { return items; }
 };

@@ -46,12 +46,6 @@ protected:
         dialogs.Clear();
     }
 
-    std::vector<Command> SentNamed(const std::string& name) {
-        std::vector<Command> out;
-        for (Command& c : TakeSent())
-            if (c.name == name) out.push_back(c);
-        return out;
-    }
     std::vector<std::string> Names(const std::vector<Command>& commands) {
         std::vector<std::string> out;
         for (const Command& c : commands) out.push_back(c.name);
@@ -61,14 +55,7 @@ protected:
     // The server lets alice into a room: the window opens (or the own member is added).
     TChatForm* Enter(const std::string& room, const std::string& group = "Talk",
                      const std::string& owner = "0") {
-        ServerSays(cmd::Encode(cmd::RJoinRoom{.room = room,
-                                              .owner = owner,
-                                              .group = group,
-                                              .type = dm->Own.OwnType,
-                                              .restrictions = "0000",
-                                              .color = "0",
-                                              .userId = "1001"}));
-        return CurrentChatForm(*dm);
+        return ServerLetsIn(room, group, owner);
     }
 
     void Member(const std::string& nick, const std::string& room,
@@ -123,8 +110,7 @@ TEST_F(RoomWindowsTest, GroupsWindowListsRoomsByUsersAsTextAndOpensThePasswordPa
     EXPECT_EQ(list->windowTitle(), QStringLiteral("Groups - Talk"));
     const std::vector<Command> asked = TakeSent();
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].name, "GetRooms");
-    EXPECT_EQ(asked[0].fields[0], "Talk");
+    EXPECT_EQ(As<cmd::GetRooms>(asked[0]).group, "Talk");
     EXPECT_FALSE(list->RoomsShown());
 
     std::string text;
@@ -145,17 +131,18 @@ TEST_F(RoomWindowsTest, GroupsWindowListsRoomsByUsersAsTextAndOpensThePasswordPa
     // The locked room asks for its password instead of entering.
     list->RoomsGrid->setCurrentIndex(list->RoomsGrid->model()->index(3, 1));
     list->JoinClick();
-    EXPECT_TRUE(SentNamed("JoinRoom").empty());
+    EXPECT_TRUE(TakeSentAs<cmd::JoinRoom>().empty());
     EXPECT_TRUE(list->PassPanel->isVisible());
     list->PassEdit->setText(QStringLiteral("pw"));
     QTest::keyClick(list->PassEdit, Qt::Key_Return);
-    const std::vector<Command> joins = SentNamed("JoinRoom");
-    ASSERT_EQ(joins.size(), 1u);
+    const std::vector<Command> joins = TakeSent();
+    ASSERT_EQ(Names(joins), std::vector<std::string>{"JoinRoom"});
     EXPECT_EQ(joins[0].fieldCount, 5);
-    EXPECT_EQ(joins[0].fields[1], "Talk");
-    EXPECT_EQ(joins[0].fields[2], "Vault");
-    EXPECT_EQ(joins[0].fields[3], "pw");
-    EXPECT_EQ(joins[0].fields[4], "0");
+    EXPECT_TRUE(cmd::FieldsEqual(As<cmd::JoinRoom>(joins[0]), cmd::JoinRoom{.nickname = "alice",
+                                                                            .group = "Talk",
+                                                                            .room = "Vault",
+                                                                            .password = "pw",
+                                                                            .invisible = "0"}));
     EXPECT_FALSE(list->PassPanel->isVisible());
 
     // A group without rooms: an empty grid and "Create".
@@ -180,9 +167,9 @@ TEST_F(RoomWindowsTest, InvisibleIsOfferedAndSentForModeratorsOnly) {
         EXPECT_EQ(list->InvisibleBox->isVisibleTo(list), c.shown);
         list->InvisibleBox->setChecked(true);  // even a box the user cannot see
         list->JoinClick();
-        const std::vector<Command> joins = SentNamed("JoinRoom");
+        const std::vector<cmd::JoinRoom> joins = TakeSentAs<cmd::JoinRoom>();
         ASSERT_EQ(joins.size(), 1u);
-        EXPECT_EQ(joins[0].fields[4], c.sent);
+        EXPECT_EQ(joins[0].invisible, c.sent);
         list->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -203,7 +190,7 @@ TEST_F(RoomWindowsTest, TheOpenRoomInTheListDoesNothingButTheJoinWindowAsksAndRe
         GroupsWithRooms({{.room = "Lobby", .users = "1", .lock = "0", .status = "0"}});
     list->JoinClick();
     EXPECT_TRUE(dialogs.boxes.isEmpty());
-    EXPECT_TRUE(SentNamed("JoinRoom").empty());
+    EXPECT_TRUE(TakeSentAs<cmd::JoinRoom>().empty());
 
     session->Hooks().showJoinRoom();
     TEnterForm* enter = EnterForm;
@@ -221,8 +208,9 @@ TEST_F(RoomWindowsTest, TheOpenRoomInTheListDoesNothingButTheJoinWindowAsksAndRe
     // The old window leaves before the new JoinRoom, on the one connection.
     const std::vector<Command> sent = TakeSent();
     ASSERT_EQ(Names(sent), (std::vector<std::string>{"ExitRoom", "JoinRoom"}));
-    EXPECT_EQ(sent[0].fields[2], "Lobby");
+    EXPECT_EQ(As<cmd::ExitRoom>(sent[0]).room, "Lobby");
     EXPECT_EQ(sent[1].fieldCount, 6);
+    EXPECT_EQ(As<cmd::JoinRoom>(sent[1]).room, "Lobby");
     EXPECT_TRUE(dm->Tables.ChatFormTable.Empty());
     // The answer opens a window that owns the media again.
     TChatForm* again = Enter("Lobby");
@@ -242,7 +230,7 @@ TEST_F(RoomWindowsTest, EnteringAskingForMembersAndKnowingEachOnce) {
     const std::vector<Command> asked = TakeSent();
     // The banner is asked for as the window first shows.
     ASSERT_EQ(Names(asked), (std::vector<std::string>{"GetBanner", "GetChatUsers"}));
-    EXPECT_EQ(asked[1].fields[0], "Lobby");
+    EXPECT_EQ(As<cmd::GetChatUsers>(asked[1]).room, "Lobby");
 
     Member("alice", "Lobby", "0", "1");
     Member("bob", "Lobby");
@@ -262,7 +250,7 @@ TEST_F(RoomWindowsTest, EnteringAskingForMembersAndKnowingEachOnce) {
     Enter("Lobby");
     EXPECT_EQ(room->Members()->ListedCount(), 1);
     EXPECT_EQ(room->Members()->RowOf("alice"), 0);
-    EXPECT_TRUE(SentNamed("GetChatUsers").empty());
+    EXPECT_TRUE(TakeSentAs<cmd::GetChatUsers>().empty());
     EXPECT_EQ(dm->Tables.ChatFormTable.RecordCount(), 1u);
 
     // Invisible for the own user: known, unlisted, and told.
@@ -299,9 +287,10 @@ TEST_F(RoomWindowsTest, ClosingGivesBackTheFloorThenLeavesAndKeepsTheStyle) {
     QTest::keyClick(room, Qt::Key_Escape);
     const std::vector<Command> sent = TakeSent();
     ASSERT_EQ(Names(sent), (std::vector<std::string>{"DelMic", "SetHand", "ExitRoom"}));
-    EXPECT_EQ(sent[0].fields[1], "Lobby");
-    EXPECT_EQ(sent[0].fields[2], "Talk");
-    EXPECT_EQ(sent[2].fields[1], "Talk");
+    const auto delMic = As<cmd::DelMic>(sent[0]);
+    EXPECT_EQ(delMic.room, "Lobby");
+    EXPECT_EQ(delMic.group, "Talk");
+    EXPECT_EQ(As<cmd::ExitRoom>(sent[2]).group, "Talk");
     EXPECT_TRUE(dm->Tables.ChatFormTable.Empty());
     const auto kept = ParseChatColorFile(ReadFile(QStringLiteral("Data/chatcolor.dat")));
     ASSERT_TRUE(kept.has_value());
@@ -324,30 +313,31 @@ TEST_F(RoomWindowsTest, TextGoesOutWithTheHeaderAndComesBackFromTheServer) {
     TakeSent();
     room->SendMemo->setPlainText(QStringLiteral("a<b |01"));
     room->SendButClick();
-    const std::vector<Command> sent = SentNamed("ChatMsg");
-    ASSERT_EQ(sent.size(), 1u);
+    const std::vector<Command> sent = TakeSent();
+    ASSERT_EQ(Names(sent), std::vector<std::string>{"ChatMsg"});
     EXPECT_EQ(sent[0].fieldCount, 3);
-    EXPECT_EQ(sent[0].fields[0], "Lobby");
-    EXPECT_EQ(sent[0].fields[1], "alice");
-    EXPECT_EQ(sent[0].fields[2],
-              "<font size=\"3\" color=\"#000000\"><b>alice: </b></font><b><font size=\"2\" "
-              "color=\"#000000\">ab |01</font></b>");
+    EXPECT_TRUE(cmd::FieldsEqual(
+        As<cmd::ChatMsg>(sent[0]),
+        cmd::ChatMsg{.room = "Lobby",
+                     .sender = "alice",
+                     .html = "<font size=\"3\" color=\"#000000\"><b>alice: </b></font><b><font "
+                             "size=\"2\" color=\"#000000\">ab |01</font></b>"}));
     EXPECT_TRUE(room->SendMemo->toPlainText().isEmpty());
     EXPECT_EQ(room->View()->Lines().Size(), 0u);  // only the server's relay is shown
 
     room->SendMemo->setPlainText(QString(150, QLatin1Char('<')));
     room->SendButClick();
-    const std::vector<Command> angles = SentNamed("ChatMsg");
+    const std::vector<cmd::ChatMsg> angles = TakeSentAs<cmd::ChatMsg>();
     ASSERT_EQ(angles.size(), 1u);
     std::string fifty;
     for (int i = 0; i < 50; ++i) fifty += "&lt ";
-    EXPECT_NE(angles[0].fields[2].find(">" + fifty + "</font>"), std::string::npos);
+    EXPECT_NE(angles[0].html.find(">" + fifty + "</font>"), std::string::npos);
 
     // Nothing goes out while the own no-text restriction is on; the text stays.
     dm->Own.OwnRDot.noText = true;
     room->SendMemo->setPlainText(QStringLiteral("quiet"));
     room->SendButClick();
-    EXPECT_TRUE(SentNamed("ChatMsg").empty());
+    EXPECT_TRUE(TakeSentAs<cmd::ChatMsg>().empty());
     EXPECT_EQ(room->SendMemo->toPlainText(), QStringLiteral("quiet"));
     dm->Own.OwnRDot.noText = false;
 
@@ -392,15 +382,15 @@ TEST_F(RoomWindowsTest, EnterSendsAfterTheOneShotAndCtrlEnterBreaksTheLine) {
     QTest::keyClick(room->SendMemo, Qt::Key_Return, Qt::ControlModifier);
     QTest::keyClicks(room->SendMemo, QStringLiteral("two"));
     EXPECT_EQ(room->SendMemo->toPlainText(), QStringLiteral("one\ntwo"));
-    EXPECT_TRUE(SentNamed("ChatMsg").empty());
+    EXPECT_TRUE(TakeSentAs<cmd::ChatMsg>().empty());
     QTest::keyClick(room->SendMemo, Qt::Key_Return);
-    EXPECT_TRUE(SentNamed("ChatMsg").empty());  // not before the 100 ms
-    std::vector<Command> sent;
+    EXPECT_TRUE(TakeSentAs<cmd::ChatMsg>().empty());  // not before the 100 ms
+    std::vector<cmd::ChatMsg> sent;
     ASSERT_TRUE(WaitUntil([&] {
-        sent = SentNamed("ChatMsg");
+        sent = TakeSentAs<cmd::ChatMsg>();
         return !sent.empty();
     }));
-    EXPECT_TRUE(sent[0].fields[2].ends_with(">one<br>two</font></b>"));
+    EXPECT_TRUE(sent[0].html.ends_with(">one<br>two</font></b>"));
 
     // A character typed in the member tree or the view goes to the end of the input, which
     // takes the focus.
@@ -434,11 +424,9 @@ TEST_F(RoomWindowsTest, MoveRoomEntersTheNamedRoomWithoutClosingTheCurrentOne) {
     const std::vector<Command> sent = TakeSent();
     ASSERT_EQ(Names(sent), std::vector<std::string>{"JoinRoom"});
     EXPECT_EQ(sent[0].fieldCount, 5);
-    EXPECT_EQ(sent[0].fields[0], "alice");
-    EXPECT_EQ(sent[0].fields[1], "Help");
-    EXPECT_EQ(sent[0].fields[2], "Desk");
-    EXPECT_EQ(sent[0].fields[3], "");
-    EXPECT_EQ(sent[0].fields[4], "0");
+    EXPECT_TRUE(cmd::FieldsEqual(
+        As<cmd::JoinRoom>(sent[0]),
+        cmd::JoinRoom{.nickname = "alice", .group = "Help", .room = "Desk", .invisible = "0"}));
     EXPECT_EQ(FindChatForm(room->ComponentName()), room);
 }
 
@@ -475,10 +463,11 @@ TEST_F(RoomWindowsTest, AfterANewLogonOpenWindowsEnterAgainWithTheirPassword) {
     std::erase_if(
         sent, [](const Command& c) { return c.name != "JoinRoom" && c.name != "GetChatUsers"; });
     ASSERT_EQ(Names(sent), (std::vector<std::string>{"JoinRoom", "GetChatUsers"}));
-    EXPECT_EQ(sent[0].fields[1], "Talk");
-    EXPECT_EQ(sent[0].fields[2], "Vault");
-    EXPECT_EQ(sent[0].fields[3], "s3cret");
-    EXPECT_EQ(sent[1].fields[0], "Vault");
+    const auto rejoin = As<cmd::JoinRoom>(sent[0]);
+    EXPECT_EQ(rejoin.group, "Talk");
+    EXPECT_EQ(rejoin.room, "Vault");
+    EXPECT_EQ(rejoin.password, "s3cret");
+    EXPECT_EQ(As<cmd::GetChatUsers>(sent[1]).room, "Vault");
     EXPECT_EQ(room->Members()->KnownCount(), 0);
     EXPECT_EQ(room->UserTable.RecordCount(), 0u);
     Enter("Vault");
@@ -490,19 +479,18 @@ TEST_F(RoomWindowsTest, InvitationsNameWhatIsMissingAndEnterOnOk) {
     ASSERT_NE(InviteForm, nullptr);
     InviteForm->SendOkClick();
     EXPECT_EQ(dialogs.LastText(), dm->LangText(35));
-    EXPECT_TRUE(SentNamed("Invite").empty());
+    EXPECT_TRUE(TakeSentAs<cmd::Invite>().empty());
     InviteForm->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     ASSERT_NE(Enter("Lobby"), nullptr);
     session->Hooks().invite(QStringLiteral("bob"));
     InviteForm->SendOkClick();
-    const std::vector<Command> invites = SentNamed("Invite");
+    const std::vector<cmd::Invite> invites = TakeSentAs<cmd::Invite>();
     ASSERT_EQ(invites.size(), 1u);
-    EXPECT_EQ(invites[0].fields[0], "bob");
-    EXPECT_EQ(invites[0].fields[1], "alice");
-    EXPECT_EQ(invites[0].fields[2], "Talk");
-    EXPECT_EQ(invites[0].fields[3], "Lobby");
+    EXPECT_TRUE(cmd::FieldsEqual(
+        invites[0],
+        cmd::Invite{.invitee = "bob", .inviter = "alice", .group = "Talk", .room = "Lobby"}));
     EXPECT_TRUE(InviteForm->CloseTimer.isActive());
 
     // Received: OK leaves the current room (after asking) and enters the invited one.
@@ -517,8 +505,9 @@ TEST_F(RoomWindowsTest, InvitationsNameWhatIsMissingAndEnterOnOk) {
     const std::vector<Command> sent = TakeSent();
     ASSERT_EQ(Names(sent), (std::vector<std::string>{"ExitRoom", "JoinRoom"}));
     EXPECT_EQ(sent[1].fieldCount, 4);
-    EXPECT_EQ(sent[1].fields[2], "Desk");
-    EXPECT_EQ(sent[1].fields[3], "pw");
+    const auto accepted = As<cmd::JoinRoom>(sent[1]);
+    EXPECT_EQ(accepted.room, "Desk");
+    EXPECT_EQ(accepted.password, "pw");
 }
 
 TEST_F(RoomWindowsTest, RefusedCreationAndWrongPasswordAreTold) {
@@ -528,11 +517,11 @@ TEST_F(RoomWindowsTest, RefusedCreationAndWrongPasswordAreTold) {
     EXPECT_TRUE(list->CreatePanel->isVisible());
     list->RoomNameEdit->setText(QStringLiteral("Den"));
     list->CreateOkClick();
-    const std::vector<Command> sent = SentNamed("NewRoom");
+    const std::vector<cmd::NewRoom> sent = TakeSentAs<cmd::NewRoom>();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].fields[0], "Talk");
-    EXPECT_EQ(sent[0].fields[1], "Den");
-    EXPECT_EQ(sent[0].fields[4], "0");
+    EXPECT_EQ(sent[0].group, "Talk");
+    EXPECT_EQ(sent[0].room, "Den");
+    EXPECT_EQ(sent[0].permanent, "0");
     ServerSays(cmd::Encode(cmd::RNewRoom{.result = "NO", .roomOrCode = "2", .lockOrRoom = "Den"}));
     EXPECT_FALSE(list->CreatePanel->isVisible());
     EXPECT_EQ(dialogs.LastText(), QStringLiteral("You are already owner of the room: Den"));

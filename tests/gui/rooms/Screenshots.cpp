@@ -7,9 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QTreeView>
 #include <QUrl>
 #include <cstdio>
@@ -17,58 +15,21 @@
 
 #include "client/Data.h"
 #include "messages/MessageComposer.h"
-#include "protocol/Envelope.h"
 #include "protocol/commands/Commands.h"
 #include "rooms/Chat.h"
 #include "rooms/MemberModel.h"
 #include "rooms/PaintPad.h"
 #include "rooms/RoomText.h"
 #include "rooms/RoomWindows.h"
-#include "session/Startup.h"
 #include "storage/GifEncoder.h"
-#include "support/MemoryConnection.h"
-#include "support/RecordingSoundPlayer.h"
-#include "support/ScriptedDialogs.h"
+#include "support/ScreenshotSession.h"
 
 using namespace tarnix;
+using tarnix::test::Save;
+using tarnix::test::Shot;
+using tarnix::test::WriteFile;
 
 namespace {
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
-}
-
-void CopyFolder(const QString& from, const QString& to, const QString& pattern) {
-    QDir().mkpath(to);
-    for (const QFileInfo& fi : QDir(from).entryInfoList({pattern}))
-        QFile::copy(fi.filePath(), to + fi.fileName());
-}
-
-QImage Shot(QWidget* w) {
-    // The view's pictures arrive through its queue, a few timer ticks later.
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 1500) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    QImage img = w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QRegion mask = w->mask();
-    if (!mask.isEmpty()) {
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                if (!mask.contains(QPoint(x, y))) img.setPixel(x, y, qRgba(0, 0, 0, 0));
-    }
-    return img;
-}
-
-bool Save(const QImage& img, const QString& path) {
-    if (!img.save(path, "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return true;
-}
 
 cmd::ChatOnLine Member(const std::string& nick, const std::string& type, const std::string& rights,
                        const std::string& color) {
@@ -151,7 +112,7 @@ bool BannerAndDrawingScene(TChatForm* room, const std::function<void(const std::
     while (room->Banner1->Picture().isNull() && clock.elapsed() < 3000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     if (room->Banner1->Picture().isNull()) std::fprintf(stderr, "the banner did not load\n");
-    return Save(Shot(room), out + "/room-banner-drawing.png");
+    return Save(Shot(room, 1500), out + "/room-banner-drawing.png");
 }
 
 // The floor in auto voice: the own user holds the microphone and talks, three hands wait
@@ -168,7 +129,7 @@ bool ShootFloor(TChatForm* room, const std::function<void(const std::string&)>& 
     say(text);
     room->RecButClick();
     room->ShowStatusText(QStringLiteral("alice holds the microphone"));
-    return Save(Shot(room), path);
+    return Save(Shot(room, 1500), path);
 }
 
 }  // namespace
@@ -182,30 +143,11 @@ int main(int argc, char** argv) {
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
-    QTemporaryDir dir;
-    const QString root = dir.path() + QLatin1Char('/');
-    WriteFile(root + "Data/addr.dat", "localhost\r\n127.0.0.1\r\n6000\r\n6001\r\n");
-    QFile lang(QStringLiteral(TARNIX_TEST_LANGUAGE_FILE));
-    if (lang.open(QIODevice::ReadOnly)) WriteFile(root + "Data/Lang/english.txt", lang.readAll());
-    const QString looks = QStringLiteral(TARNIX_TEST_LOOKS_DIR);
-    CopyFolder(looks, root + "Data/Looks/", "*.png");
-    CopyFolder(looks + "../../WebPages/Images/", root + "WebPages/Images/", "*.gif");
-
-    MemoryConnection conn;
-    ScriptedDialogs dialogs;
-    RecordingSoundPlayer sound;
-    TDMServices services;
-    services.programDir = root;
-    services.connection = &conn;
-    services.dialogs = &dialogs;
-    services.sound = &sound;
-    ClientSession session(services, nullptr, /*trayIcon=*/false);
-    TDM& dm = session.Dm();
-    const auto say = [&conn](const std::string& text) {
-        const std::string frame = WrapEnvelope(text);
-        conn.Deliver(frame.substr(FrameHeaderSize));
-    };
-    conn.FinishConnect();
+    test::ScreenshotSession client;
+    TDM& dm = client.Dm();
+    const QString root = client.Root();
+    const auto say = [&client](const std::string& text) { client.Say(text); };
+    client.conn.FinishConnect();
     say(cmd::Encode(cmd::RLogin{.result = "OK",
                                 .nickname = "alice",
                                 .password = "secret1",
@@ -280,7 +222,7 @@ int main(int argc, char** argv) {
         dm.Settings.CurrentTheme = original;
         ApplyMainStyle(dm.Settings.CurrentTheme, s.code);
         dm.ApplyThemeEverywhere();
-        ok &= Save(Shot(room), out + "/room-" + s.file + ".png");
+        ok &= Save(Shot(room, 1500), out + "/room-" + s.file + ".png");
     }
     dm.Settings.CurrentTheme = original;
     ApplyMainStyle(dm.Settings.CurrentTheme, 1);

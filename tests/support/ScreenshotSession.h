@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+// What the documentation screenshot programs share: a whole client session in its own
+// temporary program folder (server address, English texts, the looks, country table and
+// smileys of the build) on the in-memory connection, and the window grab they save.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+
+#include "support/MemoryConnection.h"
+#include "support/RecordingSoundPlayer.h"
+#include "support/ScriptedDialogs.h"
+
+class QWidget;
+
+namespace tarnix {
+class ClientSession;
+class TDM;
+}  // namespace tarnix
+
+namespace tarnix::test {
+
+class ScreenshotSession {
+public:
+    ScreenshotSession();
+    ~ScreenshotSession();
+    ScreenshotSession(const ScreenshotSession&) = delete;
+    ScreenshotSession& operator=(const ScreenshotSession&) = delete;
+
+    // The program folder, ending in '/'.
+    QString Root() const { return root_; }
+    TDM& Dm();
+    // Delivers command text as the server would send it.
+    void Say(const std::string& text);
+
+    MemoryConnection conn;
+
+private:
+    QTemporaryDir dir_;
+    QString root_;
+    ScriptedDialogs dialogs_;
+    RecordingSoundPlayer sound_;
+    std::unique_ptr<ClientSession> session_;
+};
+
+void WriteFile(const QString& path, const QByteArray& bytes);
+// The window as the screen shows it, corners outside its outline transparent; events are
+// processed for settleMs first (pictures that arrive through a queue need a few ticks).
+QImage Shot(QWidget* w, int settleMs = 0);
+// Writes img as PNG and prints the path; false (and a message) when it cannot.
+bool Save(const QImage& img, const QString& path);
+
+}  // namespace tarnix::test
