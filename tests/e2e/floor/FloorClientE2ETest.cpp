@@ -20,8 +20,7 @@
 #include "rooms/RoomRegistry.h"
 #include "rooms/RoomWindows.h"
 #include "session/Startup.h"
-#include "support/RecordingSoundPlayer.h"
-#include "support/ScriptedDialogs.h"
+#include "support/LiveClientTest.h"
 #include "support/WaitUntil.h"
 
 namespace tarnix::test {
@@ -30,54 +29,17 @@ namespace {
 using testbot::Bot;
 using testbot::TarnixdProcess;
 
-class NoHotkeys final : public GlobalHotkey {
-public:
-    bool Register(int, int, int) override { return false; }
-    void Unregister(int) override {}
-};
-
-class FloorClientE2ETest : public ::testing::Test {
+class FloorClientE2ETest : public LiveClientTest {
 protected:
     void SetUp() override {
-        TarnixdProcess::Options options;
-        options.extraArgs = {"--seed-demo"};
-        server_ = std::make_unique<TarnixdProcess>(options);
-        ASSERT_TRUE(server_->Start()) << server_->Error();
-        ASSERT_TRUE(dir_.isValid());
-        Write(QStringLiteral("Data/addr.dat"),
-              "127.0.0.1\r\n127.0.0.1\r\n" + std::to_string(server_->ChatPort()) + "\r\n6001\r\n");
-        QFile lang(QStringLiteral(TARNIX_TEST_LANGUAGE_FILE));
-        ASSERT_TRUE(lang.open(QIODevice::ReadOnly));
-        Write(QStringLiteral("Data/Lang/english.txt"), lang.readAll().toStdString());
-
-        TDMServices services;
-        services.programDir = dir_.path() + QLatin1Char('/');
-        services.dialogs = &dialogs_;
-        services.sound = &sound_;
-        session_ = std::make_unique<ClientSession>(services, std::make_unique<NoHotkeys>(),
-                                                   /*trayIcon=*/false);
-        dm_ = &session_->Dm();
-        if (dm_->Settings.MacText.empty()) dm_->Settings.MacText = "0A1B2C3D4E5F";
-        ASSERT_TRUE(WaitUntil([&] { return dm_->Connected(); }));
-        ASSERT_NE(FirstForm, nullptr);
-        FirstForm->NameBox->setEditText(QStringLiteral("alice"));
-        FirstForm->PassEdit->setText(QStringLiteral("alice123"));
-        FirstForm->LoginButClick();
-        ASSERT_TRUE(WaitUntil([&] { return dm_->Own.LoggedIn; }));
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        ASSERT_NO_FATAL_FAILURE(StartClientAsAlice(6001));
     }
 
     void TearDown() override {
         session_.reset();
         bots_.clear();
-        if (server_) server_->Stop();
-    }
-
-    void Write(const QString& relative, const std::string& bytes) {
-        const QString path = dir_.path() + QLatin1Char('/') + relative;
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        LiveClientTest::TearDown();
     }
 
     Bot& Online(const std::string& nick) {
@@ -120,12 +82,6 @@ protected:
         return got;
     }
 
-    std::unique_ptr<TarnixdProcess> server_;
-    QTemporaryDir dir_;
-    ScriptedDialogs dialogs_;
-    RecordingSoundPlayer sound_;
-    std::unique_ptr<ClientSession> session_;
-    TDM* dm_ = nullptr;
     std::vector<std::unique_ptr<Bot>> bots_;
 };
 

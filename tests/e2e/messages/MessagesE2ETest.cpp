@@ -25,9 +25,8 @@
 #include "messages/Msg.h"
 #include "session/Startup.h"
 #include "support/ClientFixture.h"
+#include "support/LiveClientTest.h"
 #include "support/MsgFormLines.h"
-#include "support/RecordingSoundPlayer.h"
-#include "support/ScriptedDialogs.h"
 #include "support/WaitUntil.h"
 #include "transfer/FileTransfer.h"
 #include "transfer/FileTransferController.h"
@@ -128,47 +127,16 @@ private:
     std::size_t sent_ = 0;
 };
 
-class NoHotkeys final : public GlobalHotkey {
-public:
-    bool Register(int, int, int) override { return false; }
-    void Unregister(int) override {}
-};
-
-class MessagesE2ETest : public ::testing::Test {
+class MessagesE2ETest : public LiveClientTest {
 protected:
     void SetUp() override {
-        TarnixdProcess::Options options;
-        options.extraArgs = {"--seed-demo"};
-        server_ = std::make_unique<TarnixdProcess>(options);
-        ASSERT_TRUE(server_->Start()) << server_->Error();
-
-        ASSERT_TRUE(dir_.isValid());
+        ASSERT_NO_FATAL_FAILURE(StartServer());
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost, 0);
         filePort_ = probe.serverPort();
         probe.close();
-        Write(QStringLiteral("Data/addr.dat"), "127.0.0.1\r\n127.0.0.1\r\n" +
-                                                   std::to_string(server_->ChatPort()) + "\r\n" +
-                                                   std::to_string(filePort_) + "\r\n");
-        QFile lang(QStringLiteral(TARNIX_TEST_LANGUAGE_FILE));
-        ASSERT_TRUE(lang.open(QIODevice::ReadOnly));
-        Write(QStringLiteral("Data/Lang/english.txt"), lang.readAll().toStdString());
         Write(QStringLiteral("Data/Sound/Msg.wav"), "RIFF");
-
-        TDMServices services;
-        services.programDir = dir_.path() + QLatin1Char('/');
-        services.dialogs = &dialogs_;
-        services.sound = &sound_;
-        session_ = std::make_unique<ClientSession>(services, std::make_unique<NoHotkeys>(),
-                                                   /*trayIcon=*/false);
-        dm_ = &session_->Dm();
-        if (dm_->Settings.MacText.empty()) dm_->Settings.MacText = "0A1B2C3D4E5F";
-        ASSERT_TRUE(WaitUntil([&] { return dm_->Connected(); }));
-        ASSERT_NE(FirstForm, nullptr);
-        FirstForm->NameBox->setEditText(QStringLiteral("alice"));
-        FirstForm->PassEdit->setText(QStringLiteral("alice123"));
-        FirstForm->LoginButClick();
-        ASSERT_TRUE(WaitUntil([&] { return dm_->Own.LoggedIn; }));
+        ASSERT_NO_FATAL_FAILURE(StartClientAsAlice(filePort_));
 
         bob_ = std::make_unique<Bot>();
         ASSERT_TRUE(bob_->Connect(server_->ChatPort()));
@@ -178,18 +146,7 @@ protected:
     void TearDown() override {
         session_.reset();
         bob_.reset();
-        if (server_) server_->Stop();
-    }
-
-    void Write(const QString& relative, const std::string& bytes) {
-        const QString path = dir_.path() + QLatin1Char('/') + relative;
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    }
-    QString Path(const QString& relative) const {
-        return dir_.path() + QLatin1Char('/') + relative;
+        LiveClientTest::TearDown();
     }
 
     // Waits for a bot to get a command of type C while the client's event loop keeps running.
@@ -212,13 +169,7 @@ protected:
         return FindMsgFormByPeer(*dm_, "bob");
     }
 
-    std::unique_ptr<TarnixdProcess> server_;
-    QTemporaryDir dir_;
     quint16 filePort_ = 0;
-    ScriptedDialogs dialogs_;
-    RecordingSoundPlayer sound_;
-    std::unique_ptr<ClientSession> session_;
-    TDM* dm_ = nullptr;
     std::unique_ptr<Bot> bob_;
 };
 

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+// The client in the test process on its real server connection to a real tarnixd with the
+// demo accounts, in a program folder of its own: the set-up of the end-to-end window tests.
+// Header only: it needs the bots' tarnixd runner, which the support library does not link.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+
+#include "bot/TarnixdProcess.h"
+#include "logon/First.h"
+#include "platform/GlobalHotkey.h"
+#include "session/Startup.h"
+#include "support/RecordingSoundPlayer.h"
+#include "support/ScriptedDialogs.h"
+#include "support/WaitUntil.h"
+
+namespace tarnix::test {
+
+class LiveClientTest : public ::testing::Test {
+protected:
+    class NoHotkeys final : public GlobalHotkey {
+    public:
+        bool Register(int, int, int) override { return false; }
+        void Unregister(int) override {}
+    };
+
+    // Starts tarnixd (--seed-demo added to the options). Call under ASSERT_NO_FATAL_FAILURE.
+    void StartServer(testbot::TarnixdProcess::Options options = {}) {
+        options.extraArgs.push_back("--seed-demo");
+        server_ = std::make_unique<testbot::TarnixdProcess>(options);
+        ASSERT_TRUE(server_->Start()) << server_->Error();
+        ASSERT_TRUE(dir_.isValid());
+    }
+
+    // Writes addr.dat (with the given file port) and the language file, starts the client
+    // and logs alice on. Call under ASSERT_NO_FATAL_FAILURE.
+    void StartClientAsAlice(quint16 filePort) {
+        Write(QStringLiteral("Data/addr.dat"), "127.0.0.1\r\n127.0.0.1\r\n" +
+                                                   std::to_string(server_->ChatPort()) + "\r\n" +
+                                                   std::to_string(filePort) + "\r\n");
+        QFile lang(QStringLiteral(TARNIX_TEST_LANGUAGE_FILE));
+        ASSERT_TRUE(lang.open(QIODevice::ReadOnly));
+        Write(QStringLiteral("Data/Lang/english.txt"), lang.readAll().toStdString());
+
+        TDMServices services;
+        services.programDir = dir_.path() + QLatin1Char('/');
+        services.dialogs = &dialogs_;
+        services.sound = &sound_;
+        session_ = std::make_unique<ClientSession>(services, std::make_unique<NoHotkeys>(),
+                                                   /*trayIcon=*/false);
+        dm_ = &session_->Dm();
+        if (dm_->Settings.MacText.empty()) dm_->Settings.MacText = "0A1B2C3D4E5F";
+        ASSERT_TRUE(WaitUntil([&] { return dm_->Connected(); }));
+        ASSERT_NE(FirstForm, nullptr);
+        FirstForm->NameBox->setEditText(QStringLiteral("alice"));
+        FirstForm->PassEdit->setText(QStringLiteral("alice123"));
+        FirstForm->LoginButClick();
+        ASSERT_TRUE(WaitUntil([&] { return dm_->Own.LoggedIn; }));
+    }
+
+    void TearDown() override {
+        session_.reset();
+        if (server_) server_->Stop();
+    }
+
+    QString Path(const QString& relative) const {
+        return dir_.path() + QLatin1Char('/') + relative;
+    }
+    void Write(const QString& relative, const std::string& bytes) {
+        const QString path = Path(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+
+    std::unique_ptr<testbot::TarnixdProcess> server_;
+    QTemporaryDir dir_;
+    ScriptedDialogs dialogs_;
+    RecordingSoundPlayer sound_;
+    std::unique_ptr<ClientSession> session_;
+    TDM* dm_ = nullptr;
+};
+
+}  // namespace tarnix::test
