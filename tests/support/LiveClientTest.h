@@ -10,9 +10,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "bot/Bot.h"
 #include "bot/TarnixdProcess.h"
 #include "logon/First.h"
 #include "platform/GlobalHotkey.h"
@@ -68,6 +72,22 @@ protected:
     void TearDown() override {
         session_.reset();
         if (server_) server_->Stop();
+    }
+
+    // Waits for the bot to get a command of type C (that matches, when a match is given) while
+    // the client's event loop keeps running.
+    template <class C>
+    static std::optional<C> Gets(testbot::Bot& bot, const std::function<bool(const C&)>& match = {},
+                                 int timeoutMs = 15000) {
+        std::optional<C> got;
+        const auto step = std::chrono::milliseconds(10);
+        WaitUntil(
+            [&] {
+                got = match ? bot.WaitFor<C>(match, step) : bot.WaitFor<C>(step);
+                return got.has_value();
+            },
+            timeoutMs);
+        return got;
     }
 
     QString Path(const QString& relative) const {

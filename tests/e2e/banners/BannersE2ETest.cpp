@@ -101,17 +101,9 @@ protected:
         ASSERT_TRUE(bob_->WaitFor<cmd::RJoinRoom>());
     }
 
-    // Waits for bob to get a command while the client's event loop keeps running.
     template <class C>
     std::optional<C> BobGets(const std::function<bool(const C&)>& match) {
-        std::optional<C> got;
-        WaitUntil(
-            [&] {
-                got = bob_->WaitFor<C>(match, std::chrono::milliseconds(10));
-                return got.has_value();
-            },
-            15000);
-        return got;
+        return Gets<C>(*bob_, match);
     }
 
     std::unique_ptr<Bot> bob_;

@@ -70,17 +70,6 @@ protected:
         });
         return form;
     }
-    // A bot's command while the client's event loop keeps running.
-    template <class C>
-    std::optional<C> Gets(Bot& bot, const std::function<bool(const C&)>& match) {
-        std::optional<C> got;
-        WaitUntil(
-            [&] {
-                return (got = bot.WaitFor<C>(match, std::chrono::milliseconds(10))).has_value();
-            },
-            15000);
-        return got;
-    }
 
     std::vector<std::unique_ptr<Bot>> bots_;
 };

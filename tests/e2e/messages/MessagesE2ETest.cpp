@@ -149,17 +149,9 @@ protected:
         LiveClientTest::TearDown();
     }
 
-    // Waits for a bot to get a command of type C while the client's event loop keeps running.
-    template <class C>
-    static std::optional<C> Gets(Bot& bot, int timeoutMs = 15000) {
-        std::optional<C> got;
-        WaitUntil([&] { return (got = bot.WaitFor<C>(std::chrono::milliseconds(10))).has_value(); },
-                  timeoutMs);
-        return got;
-    }
     template <class C>
     std::optional<C> BobGets(int timeoutMs = 15000) {
-        return Gets<C>(*bob_, timeoutMs);
+        return Gets<C>(*bob_, {}, timeoutMs);
     }
 
     // alice's window for bob, opened from the contact list.

@@ -60,21 +60,6 @@ protected:
         LiveClientTest::TearDown();
     }
 
-    // Waits for the bot to get a command of type C that matches, while the client's event
-    // loop keeps running.
-    template <class C>
-    static std::optional<C> Gets(
-        Bot& bot, const std::function<bool(const C&)>& match = [](const C&) { return true; },
-        int timeoutMs = 15000) {
-        std::optional<C> got;
-        WaitUntil(
-            [&] {
-                return (got = bot.WaitFor<C>(match, std::chrono::milliseconds(10))).has_value();
-            },
-            timeoutMs);
-        return got;
-    }
-
     // The bot enters a room; true once the server let it in.
     static bool Enters(Bot& bot, const std::string& group, const std::string& room,
                        const std::string& password = "") {
