@@ -100,7 +100,7 @@ void OnAlreadyLogin(Session& s, const cmd::AlreadyLogin&) {
         QStringLiteral("You have been logged off as you have logged in from another location"));
 }
 
-void OnCloseUser(Session& s, const cmd::CloseUser& c) {
+void OnCloseUser(Session& s, const cmd::CloseUserToClient& c) {
     TDM& dm = s.Dm();
     dm.CheckConnectTimer.stop();
     if (dm.Tables.ChatFormTable.RecNo() >= 0)

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/commands/AdminCommands.h"
 #include "protocol/commands/Codec.h"
 #include "protocol/commands/RoomCommands.h"
 
@@ -250,11 +251,11 @@ struct AlreadyLogin {
     static constexpr std::array<std::string AlreadyLogin::*, 0> Fields() { return {}; }
 };
 
-struct CloseUser {
+struct CloseUserToClient {
     static constexpr std::string_view Name = "CloseUser";
     static constexpr int MinFields = 0;  // the session ends either way
     std::string text{};
-    static constexpr auto Fields() { return std::array{&CloseUser::text}; }
+    static constexpr auto Fields() { return std::array{&CloseUserToClient::text}; }
 };
 
 // `p` as tarnixd sends it: the keep-alive, without fields.
@@ -433,18 +434,21 @@ struct Hist {
     }
 };
 
-// Every command above and in RoomCommands.h, for tests and fuzzing that go over all of them.
-using AllCommands =
-    TypeList<Login, NewUser, KeepAlive, GetAllOnLine, GetCList, GetBInfo, AddCList, DelCList,
-             GetInfo, GetPhoto, SetInfo, SetPhoto, Find, PrivMsg, PrivFile, RPrivFile, RRPrivMsg,
-             GetHList, GetHist, DelHist, RLogin, RNewUser, AlreadyLogin, CloseUser,
-             KeepAliveToClient, TechMsg, OnLine, CLOnLine, OffLine, CLOffLine, RDelCList, RGetBInfo,
-             PrivMsgToClient, RPrivMsg, PrivFileToClient, RPrivFileToClient, RFind, RGetInfo,
-             RGetPhoto, RSetInfo, HList, Hist, GetGroups, GetRooms, NewRoom, JoinRoom, ExitRoom,
-             GetChatUsers, SetHand, DelMic, ChatMsg, Invite, SysMsg, SetUColor, SetVoiceType,
-             RGetGroups, RGetRooms, RNewRoom, RJoinRNO, RJoinRoom, ChatOnLine, ChatOffLine,
-             MoveRoom, SetHandToClient, DelMicToClient, SetMic, MicON, RemoveAllHand, KikUser,
-             DelRoom, ClearChat, GetBanner, ShowBanner, ClickBanner, SetRDot, SetMicToClient,
-             RemoveAllHandToClient, ClearChatToClient, CloseRoom, CloseChat, Banner>;
+// Every command above, in RoomCommands.h and in AdminCommands.h, for tests and fuzzing that go over
+// all of them.
+using AllCommands = TypeList<
+    Login, NewUser, KeepAlive, GetAllOnLine, GetCList, GetBInfo, AddCList, DelCList, GetInfo,
+    GetPhoto, SetInfo, SetPhoto, Find, PrivMsg, PrivFile, RPrivFile, RRPrivMsg, GetHList, GetHist,
+    DelHist, RLogin, RNewUser, AlreadyLogin, CloseUserToClient, KeepAliveToClient, TechMsg, OnLine,
+    CLOnLine, OffLine, CLOffLine, RDelCList, RGetBInfo, PrivMsgToClient, RPrivMsg, PrivFileToClient,
+    RPrivFileToClient, RFind, RGetInfo, RGetPhoto, RSetInfo, HList, Hist, GetGroups, GetRooms,
+    NewRoom, JoinRoom, ExitRoom, GetChatUsers, SetHand, DelMic, ChatMsg, Invite, SysMsg, SetUColor,
+    SetVoiceType, RGetGroups, RGetRooms, RNewRoom, RJoinRNO, RJoinRoom, ChatOnLine, ChatOffLine,
+    MoveRoom, SetHandToClient, DelMicToClient, SetMic, MicON, RemoveAllHand, KikUser, DelRoom,
+    ClearChat, GetBanner, ShowBanner, ClickBanner, SetRDot, SetMicToClient, RemoveAllHandToClient,
+    ClearChatToClient, CloseRoom, CloseChat, Banner, GetOnLineCount, GetAInfo, DelUser, CloseUser,
+    SetUserType, SetRest, MoveUser, DelGroup, SetCodec, GetBlack, AddBlack, EditBlack, DelBlack,
+    GetInfoList, AddInfoList, DelInfoList, SetPass, RGetAInfo, RGetOnLineCount, RGetBlack,
+    RAddBlack, REditBlack, RDelBlack, RGetInfoList, RAddInfoList, RDelInfoList>;
 
 }  // namespace tarnix::cmd
