@@ -436,19 +436,21 @@ struct Hist {
 
 // Every command above, in RoomCommands.h and in AdminCommands.h, for tests and fuzzing that go over
 // all of them.
-using AllCommands = TypeList<
-    Login, NewUser, KeepAlive, GetAllOnLine, GetCList, GetBInfo, AddCList, DelCList, GetInfo,
-    GetPhoto, SetInfo, SetPhoto, Find, PrivMsg, PrivFile, RPrivFile, RRPrivMsg, GetHList, GetHist,
-    DelHist, RLogin, RNewUser, AlreadyLogin, CloseUserToClient, KeepAliveToClient, TechMsg, OnLine,
-    CLOnLine, OffLine, CLOffLine, RDelCList, RGetBInfo, PrivMsgToClient, RPrivMsg, PrivFileToClient,
-    RPrivFileToClient, RFind, RGetInfo, RGetPhoto, RSetInfo, HList, Hist, GetGroups, GetRooms,
-    NewRoom, JoinRoom, ExitRoom, GetChatUsers, SetHand, DelMic, ChatMsg, Invite, SysMsg, SetUColor,
-    SetVoiceType, RGetGroups, RGetRooms, RNewRoom, RJoinRNO, RJoinRoom, ChatOnLine, ChatOffLine,
-    MoveRoom, SetHandToClient, DelMicToClient, SetMic, MicON, RemoveAllHand, KikUser, DelRoom,
-    ClearChat, GetBanner, ShowBanner, ClickBanner, SetRDot, SetMicToClient, RemoveAllHandToClient,
-    ClearChatToClient, CloseRoom, CloseChat, Banner, GetOnLineCount, GetAInfo, DelUser, CloseUser,
-    SetUserType, SetRest, MoveUser, DelGroup, SetCodec, GetBlack, AddBlack, EditBlack, DelBlack,
-    GetInfoList, AddInfoList, DelInfoList, SetPass, RGetAInfo, RGetOnLineCount, RGetBlack,
-    RAddBlack, REditBlack, RDelBlack, RGetInfoList, RAddInfoList, RDelInfoList>;
+using AllCommands =
+    TypeList<Login, NewUser, KeepAlive, GetAllOnLine, GetCList, GetBInfo, AddCList, DelCList,
+             GetInfo, GetPhoto, SetInfo, SetPhoto, Find, PrivMsg, PrivFile, RPrivFile, RRPrivMsg,
+             GetHList, GetHist, DelHist, RLogin, RNewUser, AlreadyLogin, CloseUserToClient,
+             KeepAliveToClient, TechMsg, OnLine, CLOnLine, OffLine, CLOffLine, RDelCList, RGetBInfo,
+             PrivMsgToClient, RPrivMsg, PrivFileToClient, RPrivFileToClient, RFind, RGetInfo,
+             RGetPhoto, RSetInfo, HList, Hist, GetGroups, GetRooms, NewRoom, JoinRoom, ExitRoom,
+             GetChatUsers, SetHand, DelMic, ChatMsg, Invite, SysMsg, SetUColor, SetVoiceType,
+             RGetGroups, RGetRooms, RNewRoom, RJoinRNO, RJoinRoom, ChatOnLine, ChatOffLine,
+             MoveRoom, SetHandToClient, DelMicToClient, SetMic, MicON, RemoveAllHand, KikUser,
+             DelRoom, ClearChat, GetBanner, ShowBanner, ClickBanner, SetRDot, SetMicToClient,
+             RemoveAllHandToClient, ClearChatToClient, CloseRoom, CloseChat, Banner, GetOnLineCount,
+             GetAInfo, DelUser, CloseUser, SetUserType, SetRest, MoveUser, DelGroup, SetCodec,
+             GetBlack, AddBlack, EditBlack, DelBlack, GetInfoList, AddInfoList, DelInfoList,
+             SetPass, RGetAInfo, RGetOnLineCount, RGetBlack, RAddBlack, REditBlack, RDelBlack,
+             RGetInfoList, RAddInfoList, RDelInfoList, VCapON, VCapOFF, VCapFrom, GetVideoUsers>;
 
 }  // namespace tarnix::cmd

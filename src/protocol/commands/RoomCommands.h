@@ -244,6 +244,45 @@ struct SetRDot {
     static constexpr auto Fields() { return std::array{&SetRDot::nickname, &SetRDot::rights}; }
 };
 
+// Video: a member starts or stops publishing. The client sends its own; tarnixd tells the
+// room (same fields both ways).
+struct VCapON {
+    static constexpr std::string_view Name = "VCapON";
+    static constexpr int MinFields = 2;
+    std::string nickname{}, room{};
+    static constexpr auto Fields() { return std::array{&VCapON::nickname, &VCapON::room}; }
+};
+
+struct VCapOFF {
+    static constexpr std::string_view Name = "VCapOFF";
+    static constexpr int MinFields = 2;
+    std::string nickname{}, room{};
+    static constexpr auto Fields() { return std::array{&VCapOFF::nickname, &VCapOFF::room}; }
+};
+
+// A slot or a video window starts watching a publisher.
+struct VCapFrom {
+    static constexpr std::string_view Name = "VCapFrom";
+    static constexpr int MinFields = 3;
+    std::string nickname{};  // own
+    std::string publisher{};
+    std::string watcher{};  // slot "1" to "3", or the video window's name
+    static constexpr auto Fields() {
+        return std::array{&VCapFrom::nickname, &VCapFrom::publisher, &VCapFrom::watcher};
+    }
+};
+
+// Asked once the video connection is up; tarnixd answers with a VCapON per publisher.
+struct GetVideoUsers {
+    static constexpr std::string_view Name = "GetVideoUsers";
+    static constexpr int MinFields = 2;
+    std::string room{};
+    std::string nickname{};  // own
+    static constexpr auto Fields() {
+        return std::array{&GetVideoUsers::room, &GetVideoUsers::nickname};
+    }
+};
+
 // ---- Server to client ----------------------------------------------------------------
 
 struct RGetGroups {

@@ -285,6 +285,11 @@ TEST(Commands, EveryCommandHasExactBytesAndDecodesBack) {
         Case(RGetInfoList{"News"}, "\x9A" "RGetInfoList\x9C" "News\x9C"),
         Case(RAddInfoList{"News"}, "\x9A" "RAddInfoList\x9C" "News\x9C"),
         Case(RDelInfoList{"News"}, "\x9A" "RDelInfoList\x9C" "News\x9C"),
+        // Video
+        Case(VCapON{"bob", "Jazz"}, "\x9A" "VCapON\x9C" "bob\x9C" "Jazz\x9C"),
+        Case(VCapOFF{"bob", "Jazz"}, "\x9A" "VCapOFF\x9C" "bob\x9C" "Jazz\x9C"),
+        Case(VCapFrom{"alice", "bob", "2"}, "\x9A" "VCapFrom\x9C" "alice\x9C" "bob\x9C" "2\x9C"),
+        Case(GetVideoUsers{"Jazz", "alice"}, "\x9A" "GetVideoUsers\x9C" "Jazz\x9C" "alice\x9C"),
     };
     // clang-format on
     std::set<std::size_t> covered;
