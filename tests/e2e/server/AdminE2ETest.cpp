@@ -82,7 +82,7 @@ protected:
         const auto got = admin.WaitFor("RGetAInfo");
         EXPECT_TRUE(got && cmd::Decode(*got, info));
         // Seventeen fields on the wire, the eleventh (once the password) empty.
-        if (got) EXPECT_EQ(got->fieldCount, 17);
+        EXPECT_EQ(got ? got->fieldCount : 0, 17);
         EXPECT_EQ(info.unusedSecret, "");
         return info;
     }
@@ -98,13 +98,15 @@ protected:
         for (const auto* request : {"GetBlack", "GetInfoList"}) {
             admin.Send(request, {""});
             for (const Command& c : Before(admin)) {
+                if (c.name != "RGetBlack" && c.name != "RGetInfoList") continue;
                 all += c.name;
                 for (int i = 1; i <= c.fieldCount; ++i) all += " " + c.Field(i);
                 all += "\n";
             }
         }
         admin.Send(cmd::GetGroups{"admin"});
-        for (const Command& c : Before(admin)) all += c.name + " " + c.Field(1) + "\n";
+        for (const Command& c : Before(admin))
+            if (cmd::RGetGroups g; cmd::Decode(c, g)) all += "group " + g.group + "\n";
         for (const auto& [room, codec] : Codecs()) all += room + " codec " + codec + "\n";
         return all;
     }
@@ -133,7 +135,7 @@ TEST_F(AdminE2ETest, NobodyBelowAnAdministratorGetsAnythingDone) {
     auto admin = Online("admin", "admin123");
     auto bob = Online("bob", "bob123");
     bob->Send(cmd::JoinRoom{"bob", "General", "Lobby", "", "0", ""});
-    ASSERT_TRUE(bob->WaitFor<cmd::RJoinRoom>());
+    ASSERT_TRUE(bob->WaitFor<cmd::RJoinRoom>() && bob->WaitFor<cmd::SetVoiceType>());
     const std::string before = Snapshot(*admin);
 
     struct Case {
@@ -204,7 +206,8 @@ TEST_F(AdminE2ETest, EachCommandAsTheOthersSeeItAndAfterARestart) {
     admin->Send(cmd::SetUColor{"carol", "255"});
     EXPECT_TRUE(bob->WaitFor<cmd::SetUColor>(
         [](const auto& c) { return c.nickname == "carol" && c.color == "255"; }));
-    admin->Send(cmd::SetUserType{"carol", "2", "29991231"});
+    // Paid, not moderator: moderators are protected from restrictions.
+    admin->Send(cmd::SetUserType{"carol", "1", "29991231"});
     EXPECT_EQ(Tech(*admin).value().text, "User type of carol changed");
     admin->Send(cmd::SetRest{"carol", "0", "1"});
     EXPECT_EQ(Tech(*admin).value().text, "Painter and echo permissions of carol changed");
@@ -259,11 +262,11 @@ TEST_F(AdminE2ETest, EachCommandAsTheOthersSeeItAndAfterARestart) {
     ASSERT_TRUE(logon);
     EXPECT_EQ(logon->type + " " + logon->restrictions + " " + logon->color + " " +
                   logon->paintAllowed + logon->echoAllowed,
-              "2 0010 255 01");
+              "1 0010 255 01");
     auto again = Online("admin", "admin123");
     const std::string after = Snapshot(*again);
     EXPECT_EQ(after, before);
-    EXPECT_NE(after.find("carol 2 31122999 0010 255 01"), std::string::npos) << after;
+    EXPECT_NE(after.find("carol 1 31122999 0010 255 01"), std::string::npos) << after;
     EXPECT_NE(after.find("RGetInfoList Maintenance tonight"), std::string::npos);
     EXPECT_EQ(after.find("Sports"), std::string::npos);
     EXPECT_NE(after.find("Help Desk codec 17"), std::string::npos);
