@@ -14,6 +14,7 @@
 
 #include "protocol/Envelope.h"
 #include "protocol/pub.h"
+#include "server/Dates.h"
 #include "server/Log.h"
 #include "server/Nicknames.h"
 #include "server/PasswordHash.h"
@@ -99,6 +100,13 @@ const std::string& ChatServer::KeepAliveFrame() {
 
 // ---- Sessions -------------------------------------------------------------------------
 
+int ChatServer::TypeForRights(Account& account) {
+    // A user type that ended during the session counts as normal from then on.
+    if (account.type != 0 && !account.typeExpires.empty() && Expired(account.typeExpires, Today()))
+        account.type = 0;
+    return account.type;
+}
+
 bool ChatServer::AcceptsFrom(const std::string& address) const {
     if (clients_.size() >= static_cast<std::size_t>(config_.maxConnections)) return false;
     auto it = perAddress_.find(address);
@@ -178,7 +186,7 @@ asio::awaitable<void> ChatServer::HandleBody(ClientPtr client, std::string body)
             Drop(*client, "unknown command");
         } else if (rule->needsLogon && !client->loggedOn) {
             Drop(*client, "not logged on");
-        } else if (rule->needsLogon && client->account.type < rule->minType) {
+        } else if (rule->needsLogon && TypeForRights(client->account) < rule->minType) {
             Drop(*client, "not allowed");
         } else {
             // The rule's runner checks the own-nickname field once the request is decoded.
@@ -462,6 +470,15 @@ void ChatServer::BroadcastOffline(const Account& account) {
         Wrap(cmd::Encode(cmd::CLOffLine{account.nickname, std::to_string(account.id)}));
     for (auto& [folded, other] : byName_)
         SendFrame(*other, other->contacts.count(account.id) ? listed : plain, {}, false);
+}
+
+void ChatServer::CloseSession(Client& client, std::string_view text) {
+    auto it = byName_.find(client.folded);
+    if (!client.loggedOn || it == byName_.end() || it->second.get() != &client) return;
+    const ClientPtr keep = it->second;
+    Send(client, cmd::Encode(cmd::CloseUserToClient{std::string(text)}));
+    client.conn->CloseAfterFlush();
+    Detach(keep);
 }
 
 void ChatServer::RenameOnline(Client& client, const std::string& nickname) {

@@ -85,6 +85,9 @@ struct Client {
     // The last nickname change this client made (old folded, new nickname), so the photo
     // that follows in the same transmission still finds its account.
     std::string renamedFrom, renamedTo;
+    // The room (folded) an administrator sent this user to: its next JoinRoom of that room
+    // passes the room's lock once.
+    std::string movedTo;
     // Once logged on, the session's own share of the event thread; before, it shares
     // one with every other session from its address that is not logged on.
     WorkCredit work;
@@ -227,6 +230,9 @@ public:
     // Announces a logon to everyone online (those who list the user also get CLOnLine).
     void BroadcastOnline(const Client& client);
     void BroadcastOffline(const Account& account);
+    // Ends a logged-on session on the server's side: the user hears why (CloseUser), leaves
+    // every room and goes offline for everyone.
+    void CloseSession(Client& client, std::string_view text);
     // Renames an online client: the others see the old name leave and the new one arrive.
     void RenameOnline(Client& client, const std::string& nickname);
 
@@ -275,6 +281,8 @@ private:
     void BatchFailed(Batch& batch);
     void TellSender(Delivery& d, const std::string& extra = {});
     asio::awaitable<void> SendOfflineBatch(ClientPtr client);
+    // The account's user type as rights go, after a type end date that passed.
+    static int TypeForRights(Account& account);
     // One store call on the calling thread, noting whether the database answered.
     template <class Fn>
     auto RunDb(Fn& fn) {

@@ -119,4 +119,26 @@ asio::awaitable<void> OnGetBanner(ChatServer& server, ClientPtr client, cmd::Get
 asio::awaitable<void> OnShowBanner(ChatServer& server, ClientPtr client, cmd::ShowBanner request);
 asio::awaitable<void> OnClickBanner(ChatServer& server, ClientPtr client, cmd::ClickBanner request);
 
+// Admin.cpp: the administrators' commands (CommandRules lets only type 3 through).
+void OnGetOnLineCount(ChatServer& server, Client& client, const cmd::GetOnLineCount& request);
+asio::awaitable<void> OnGetAInfo(ChatServer& server, ClientPtr client, cmd::GetAInfo request);
+asio::awaitable<void> OnDelUser(ChatServer& server, ClientPtr client, cmd::DelUser request);
+void OnCloseUser(ChatServer& server, Client& client, const cmd::CloseUser& request);
+asio::awaitable<void> OnSetUserType(ChatServer& server, ClientPtr client, cmd::SetUserType request);
+asio::awaitable<void> OnSetRest(ChatServer& server, ClientPtr client, cmd::SetRest request);
+asio::awaitable<void> OnSetUColor(ChatServer& server, ClientPtr client, cmd::SetUColor request);
+void OnMoveUser(ChatServer& server, Client& client, const cmd::MoveUser& request);
+asio::awaitable<void> OnDelGroup(ChatServer& server, ClientPtr client, cmd::DelGroup request);
+asio::awaitable<void> OnSetCodec(ChatServer& server, ClientPtr client, cmd::SetCodec request);
+asio::awaitable<void> OnGetBlack(ChatServer& server, ClientPtr client, cmd::GetBlack request);
+asio::awaitable<void> OnAddBlack(ChatServer& server, ClientPtr client, cmd::AddBlack request);
+asio::awaitable<void> OnEditBlack(ChatServer& server, ClientPtr client, cmd::EditBlack request);
+asio::awaitable<void> OnDelBlack(ChatServer& server, ClientPtr client, cmd::DelBlack request);
+asio::awaitable<void> OnGetInfoList(ChatServer& server, ClientPtr client, cmd::GetInfoList request);
+asio::awaitable<void> OnAddInfoList(ChatServer& server, ClientPtr client, cmd::AddInfoList request);
+asio::awaitable<void> OnDelInfoList(ChatServer& server, ClientPtr client, cmd::DelInfoList request);
+asio::awaitable<void> OnSetPass(ChatServer& server, ClientPtr client, cmd::SetPass request);
+// An administrator hears why a request was refused (TechMsg); anybody else's is dropped.
+void Refuse(ChatServer& server, Client& client, std::string text, std::string_view why);
+
 }  // namespace tarnix::server

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "server/Dates.h"
 #include "server/Log.h"
 #include "server/Nicknames.h"
 #include "server/handlers/Handlers.h"
@@ -70,11 +71,11 @@ asio::awaitable<void> OnLogin(ChatServer& server, ClientPtr client, cmd::Login r
         std::optional<Account> account;
         bool barred = true;
     };
+    const std::string today = Today();
     const auto query = [&](Store& store) {
         Found f;
         f.account = store.FindByName(request.nickname);
-        f.barred = !f.account || store.IsBlacklisted("nick", f.account->nickname) ||
-                   store.IsBlacklisted("ip", address) || store.IsBlacklisted("mac", request.mac);
+        f.barred = !f.account || store.IsBanned(f.account->nickname, address, request.mac, today);
         return f;
     };
     const Found found = co_await server.Db(query);
@@ -91,6 +92,7 @@ asio::awaitable<void> OnLogin(ChatServer& server, ClientPtr client, cmd::Login r
     if (ok && !found.barred) {
         const std::int64_t id = found.account->id;
         const auto query2 = [&](Store& store) {
+            store.SetLastLogon(id, address, request.mac);
             std::optional<Account> a = store.FindById(id);
             if (a)
                 for (auto& [contact, nick] : store.Contacts(id)) contacts.insert(contact);
@@ -125,9 +127,9 @@ asio::awaitable<void> OnNewUser(ChatServer& server, ClientPtr client, cmd::NewUs
         co_return;
     }
     client->busy = true;
+    const std::string today = Today();
     const auto query3 = [&](Store& store) {
-        return !store.IsBlacklisted("nick", nick) && !store.IsBlacklisted("ip", address) &&
-               !store.IsBlacklisted("mac", request.mac) && !store.FindByName(nick);
+        return !store.IsBanned(nick, address, request.mac, today) && !store.FindByName(nick);
     };
     const ServerConfig& config = server.Config();
     Account a;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "server/Log.h"
+#include "server/handlers/AdminText.h"
 #include "server/handlers/Handlers.h"
 #include "server/store/Store.h"
 
@@ -25,8 +26,12 @@ bool ValidRights(std::string_view rights) {
 void OnKikUser(ChatServer& server, Client& client, const cmd::KikUser& request) {
     RoomRegistry& rooms = server.Rooms();
     Client* target = server.FindOnline(request.nickname);
-    if (!target || Moderates(target->account)) {
-        server.Drop(client, "kick of nobody or of a moderator");
+    if (!target) {
+        Refuse(server, client, AdminText::NotOnline(request.nickname), "kick of nobody");
+        return;
+    }
+    if (Moderates(target->account)) {
+        server.Drop(client, "kick of a moderator");
         return;
     }
     const std::string& by = client.account.nickname;
@@ -34,7 +39,8 @@ void OnKikUser(ChatServer& server, Client& client, const cmd::KikUser& request) 
     std::vector<Room*> from;
     for (Room* room : rooms.RoomsOf(*target))
         if (everywhere || OwnsRoom(*room, client)) from.push_back(room);
-    if (from.empty()) {
+    // An administrator's kick also reaches a user in no room: his room windows close.
+    if (from.empty() && client.account.type < 3) {
         server.Drop(client, "kick from no room the sender moderates");
         return;
     }
@@ -52,7 +58,7 @@ void OnKikUser(ChatServer& server, Client& client, const cmd::KikUser& request) 
 
 asio::awaitable<void> OnSetRDot(ChatServer& server, ClientPtr client, cmd::SetRDot request) {
     if (!ValidRights(request.rights)) {
-        server.Drop(*client, "restriction string not four flags");
+        Refuse(server, *client, AdminText::BadRights(), "restriction string not four flags");
         co_return;
     }
     std::optional<Account> target;
@@ -63,8 +69,12 @@ asio::awaitable<void> OnSetRDot(ChatServer& server, ClientPtr client, cmd::SetRD
         target = co_await server.Db(query);
         if (!client->open) co_return;
     }
-    if (!target || Moderates(*target)) {
-        server.Drop(*client, "restriction on nobody or on a moderator");
+    if (!target) {
+        Refuse(server, *client, AdminText::NoUser(request.nickname), "restriction on nobody");
+        co_return;
+    }
+    if (Moderates(*target)) {
+        server.Drop(*client, "restriction on a moderator");
         co_return;
     }
     // Looked up by id: the member may have logged on during the look-up.
@@ -106,7 +116,11 @@ asio::awaitable<void> OnSetRDot(ChatServer& server, ClientPtr client, cmd::SetRD
 
 asio::awaitable<void> OnDelRoom(ChatServer& server, ClientPtr client, cmd::DelRoom request) {
     Room* room = server.Rooms().Find(request.room);
-    if (!room || !ModeratesRoom(*room, *client)) {
+    if (!room) {
+        Refuse(server, *client, AdminText::NoRoom(request.room), "closing no room");
+        co_return;
+    }
+    if (!ModeratesRoom(*room, *client)) {
         server.Drop(*client, "room closed by a non-moderator");
         co_return;
     }

@@ -11,6 +11,7 @@
 #include "rooms/RoomDirectory.h"
 #include "rooms/RoomText.h"
 #include "server/Log.h"
+#include "server/handlers/AdminText.h"
 #include "server/handlers/Handlers.h"
 
 namespace tarnix::server {
@@ -215,10 +216,12 @@ asio::awaitable<void> OnJoinRoom(ChatServer& server, ClientPtr client, cmd::Join
     const std::string passwordHash = room->passwordHash;
     const std::string adminCodeHash = room->adminCodeHash;
     bool owner = room->ownerId == self.id;
+    // Sent here by an administrator: this entry passes the lock.
+    const bool moved = !client->movedTo.empty() && client->movedTo == AsciiLower(room->name);
     client->busy = true;
     if (!owner && !adminCodeHash.empty() && !request.adminCode.empty())
         owner = co_await server.VerifyOff(client, request.adminCode, adminCodeHash);
-    bool admitted = owner || Moderates(self) || passwordHash.empty();
+    bool admitted = owner || moved || Moderates(self) || passwordHash.empty();
     if (!admitted && !request.password.empty())
         admitted = co_await server.VerifyOff(client, request.password, passwordHash);
     client->busy = false;
@@ -235,6 +238,7 @@ asio::awaitable<void> OnJoinRoom(ChatServer& server, ClientPtr client, cmd::Join
         server.Send(*client, cmd::Encode(cmd::RJoinRNO{}));
         co_return;
     }
+    if (moved) client->movedTo.clear();
     const bool invisible = request.invisible == "1" && Moderates(self);
     const std::size_t most = server.Config().maxRoomsPerSession;
     switch (rooms.Enter(*room, *client, owner, invisible, most)) {
@@ -330,7 +334,11 @@ void OnInvite(ChatServer& server, Client& client, const cmd::Invite& request) {
                                         room->group, room->name}));
 }
 
-void OnSysMsg(ChatServer& server, Client&, const cmd::SysMsg& request) {
+void OnSysMsg(ChatServer& server, Client& client, const cmd::SysMsg& request) {
+    if (request.text.size() > kMaxAdminText) {
+        server.Send(client, cmd::Encode(cmd::TechMsg{AdminText::TextTooLong()}));
+        return;
+    }
     const FramePtr frame = server.Wrap(cmd::Encode(cmd::SysMsg{request.text}));
     for (const auto& [folded, other] : server.Online()) server.SendFrame(*other, frame);
 }

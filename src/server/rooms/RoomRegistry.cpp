@@ -47,6 +47,7 @@ void RoomRegistry::Load(std::vector<std::string> groups, const std::vector<Store
         room.group = stored.group;
         room.passwordHash = stored.passwordHash;
         room.adminCodeHash = stored.adminCodeHash;
+        room.codec = stored.codec;
         room.ownerId = stored.ownerId;
         room.permanent = true;
         room.floor = Floor(stored.voiceType);
@@ -137,6 +138,8 @@ void RoomRegistry::Delete(Room& room) {
             std::erase(s->second.rooms, &room);
     Remove(&room);
 }
+
+void RoomRegistry::RemoveGroup(std::string_view group) { std::erase(groups_, std::string(group)); }
 
 bool RoomRegistry::TakeLine(const Client& client, const LineBudget& budget, Clock::time_point now) {
     Session& session = sessions_[&client];

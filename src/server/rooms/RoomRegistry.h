@@ -35,6 +35,7 @@ struct Room {
     std::string passwordHash, adminCodeHash;
     std::int64_t ownerId = 0;  // the account that made it, 0 for none
     bool permanent = false;
+    int codec = -1;  // voice codec number an administrator set, -1: none (clients ignore it)
     // The session that made a temporary room; the room goes with that session when nobody
     // ever entered it.
     const Client* creator = nullptr;
@@ -88,6 +89,8 @@ public:
 
     // Takes the room out of the registry (it was closed); its members are not told.
     void Delete(Room& room);
+    // Takes the group out of the list; delete its rooms first.
+    void RemoveGroup(std::string_view group);
 
     // One room line from the client: false once its budget is spent.
     bool TakeLine(const Client& client, const LineBudget& budget, Clock::time_point now);

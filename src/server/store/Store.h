@@ -33,6 +33,17 @@ struct Account {
     int color = 0;
     bool paintAllowed = true;
     bool echoAllowed = true;
+    // YYYYMMDD after which the type counts as 0 (server/Dates.h); empty: no end. type is
+    // already 0 when an account is read after that day.
+    std::string typeExpires;
+    // Where the last logon came from: IP address and adapter address.
+    std::string lastIp, lastMac;
+};
+
+// One black-list row: a nickname, and an IP and adapter address barred with it (empty:
+// none), until the end of expires (YYYYMMDD; empty: no end).
+struct Ban {
+    std::string nickname{}, ip{}, mac{}, expires{};
 };
 
 struct OfflineMessage {
@@ -80,6 +91,7 @@ struct StoredRoom {
     // Salted hashes as PasswordHash makes them; empty: no password / no admin code.
     std::string passwordHash{};
     std::string adminCodeHash{};
+    int codec = -1;  // the voice codec number an administrator set, -1: none
 };
 
 // A banner as kept: picture is an address relative to the web folder, or absolute.
@@ -118,6 +130,15 @@ public:
     virtual bool UpdatePassword(std::int64_t id, std::string_view hash) = 0;
     // The four-flag restriction string moderators set.
     virtual bool SetRestrictions(std::int64_t id, std::string_view restrictions) = 0;
+    // An administrator's changes. type is 0 to 3, expires YYYYMMDD or empty.
+    virtual bool SetUserType(std::int64_t id, int type, std::string_view expires) = 0;
+    virtual bool SetPermissions(std::int64_t id, bool paint, bool echo) = 0;
+    virtual bool SetColor(std::int64_t id, int color) = 0;
+    // Removes the account with its contacts (both ways), the messages waiting for it and
+    // its photo; the history its partners keep stays theirs.
+    virtual bool DeleteAccount(std::int64_t id) = 0;
+    // Noted at each logon.
+    virtual bool SetLastLogon(std::int64_t id, std::string_view ip, std::string_view mac) = 0;
     // The JPEG bytes, empty when there is none.
     virtual std::string Photo(std::int64_t id) = 0;
     // An empty photo clears it.
@@ -163,12 +184,26 @@ public:
     // Hides owner's copy of the conversation; the partner keeps theirs.
     virtual void DeleteHistory(std::int64_t owner, std::int64_t partner) = 0;
 
-    // ---- Black list: kind is "nick", "ip" or "mac"; values compare without ASCII case ----
-    virtual bool IsBlacklisted(std::string_view kind, std::string_view value) = 0;
-    virtual bool AddBlacklist(std::string_view kind, std::string_view value) = 0;
+    // ---- Black list: one row per nickname (without regard to ASCII case) ----
+    // Whether a ban that has not expired by today (YYYYMMDD) names the nickname, the IP
+    // address or the adapter address (also without regard to case). An empty address
+    // matches no ban, and a ban's empty address matches nobody.
+    virtual bool IsBanned(std::string_view nickname, std::string_view ip, std::string_view mac,
+                          std::string_view today) = 0;
+    // Every row, by nickname.
+    virtual std::vector<Ban> Bans() = 0;
+    // False when the nickname is listed already.
+    virtual bool AddBan(const Ban& ban) = 0;
+    // False when the nickname is not listed.
+    virtual bool SetBanExpiry(std::string_view nickname, std::string_view expires) = 0;
+    virtual bool DeleteBan(std::string_view nickname) = 0;
 
     // ---- Info lines for the ticker, in order ----
     virtual std::vector<std::string> InfoLines() = 0;
+    // False when the same line exists already.
+    virtual bool AddInfoLine(std::string_view line) = 0;
+    // False when there is no such line.
+    virtual bool DeleteInfoLine(std::string_view line) = 0;
 
     // ---- Room groups and permanent rooms (read once at start) ----
     // Group names, in order.
@@ -180,6 +215,10 @@ public:
     virtual std::optional<std::int64_t> CreatePermanentRoom(const StoredRoom& room) = 0;
     virtual bool SetRoomVoiceType(std::int64_t roomId, std::string_view voiceType) = 0;
     virtual bool DeleteRoom(std::int64_t roomId) = 0;
+    // The voice codec number an administrator chose for the room.
+    virtual bool SetRoomCodec(std::int64_t roomId, int codec) = 0;
+    // Removes the group with all its rooms; false when there is no such group.
+    virtual bool DeleteGroup(std::string_view group) = 0;
 
     // ---- Banners ----
     // The active banners, by ID.

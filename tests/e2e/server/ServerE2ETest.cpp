@@ -510,8 +510,8 @@ TEST_F(TarnixdTest, BlackListedNicknameAddressOrAdapterIsRefused) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(server_->DbPath().c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db,
-                           "INSERT INTO blacklist(kind, value) VALUES ('nick', 'CAROL'), "
-                           "('mac', 'BA-D0-BA-D0-BA-D0')",
+                           "INSERT INTO bans(nickname, ip, mac) VALUES ('CAROL', '', ''), "
+                           "('somebody', '', 'BA-D0-BA-D0-BA-D0')",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
@@ -530,7 +530,7 @@ TEST_F(TarnixdTest, BlackListedNicknameAddressOrAdapterIsRefused) {
     // An address ban covers the whole connection.
     db = nullptr;
     ASSERT_EQ(sqlite3_open(server_->DbPath().c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO blacklist(kind, value) VALUES ('ip', '127.0.0.1')",
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO bans(nickname, ip) VALUES ('someone', '127.0.0.1')",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Accounts: details, password hash, photo, and the search.
+#include "server/Dates.h"
 #include "server/store/sqlite/SqliteStore.h"
 
 namespace tarnix::server {
@@ -8,7 +9,7 @@ namespace {
 
 constexpr const char* kAccountColumns =
     "id, nickname, password_hash, country, sex, age, email, type, restrictions, color, "
-    "paint_allowed, echo_allowed";
+    "paint_allowed, echo_allowed, type_expires, last_ip, last_mac";
 
 Account ReadAccount(Statement& s) {
     Account a;
@@ -24,6 +25,11 @@ Account ReadAccount(Statement& s) {
     a.color = static_cast<int>(s.Int(9));
     a.paintAllowed = s.Int(10) != 0;
     a.echoAllowed = s.Int(11) != 0;
+    a.typeExpires = s.Text(12);
+    a.lastIp = s.Text(13);
+    a.lastMac = s.Text(14);
+    // A type past its end counts as normal wherever the account is used.
+    if (!a.typeExpires.empty() && Expired(a.typeExpires, Today())) a.type = 0;
     return a;
 }
 
@@ -89,6 +95,44 @@ bool SqliteStore::SetRestrictions(std::int64_t id, std::string_view restrictions
     Statement* s = db_.Prepare("UPDATE users SET restrictions = ?2 WHERE id = ?1");
     if (!s) return false;
     s->Bind(1, id).Bind(2, restrictions);
+    return s->Run() && db_.Changes() == 1;
+}
+
+bool SqliteStore::SetUserType(std::int64_t id, int type, std::string_view expires) {
+    Statement* s = db_.Prepare("UPDATE users SET type = ?2, type_expires = ?3 WHERE id = ?1");
+    if (!s) return false;
+    s->Bind(1, id).Bind(2, std::int64_t{type}).Bind(3, expires);
+    return s->Run() && db_.Changes() == 1;
+}
+
+bool SqliteStore::SetPermissions(std::int64_t id, bool paint, bool echo) {
+    Statement* s =
+        db_.Prepare("UPDATE users SET paint_allowed = ?2, echo_allowed = ?3 WHERE id = ?1");
+    if (!s) return false;
+    s->Bind(1, id).Bind(2, std::int64_t{paint}).Bind(3, std::int64_t{echo});
+    return s->Run() && db_.Changes() == 1;
+}
+
+bool SqliteStore::SetColor(std::int64_t id, int color) {
+    Statement* s = db_.Prepare("UPDATE users SET color = ?2 WHERE id = ?1");
+    if (!s) return false;
+    s->Bind(1, id).Bind(2, std::int64_t{color});
+    return s->Run() && db_.Changes() == 1;
+}
+
+bool SqliteStore::DeleteAccount(std::int64_t id) {
+    // Contacts and waiting messages go with the row (foreign keys); history rows name both
+    // partners by value, so the other side keeps them.
+    Statement* s = db_.Prepare("DELETE FROM users WHERE id = ?1");
+    if (!s) return false;
+    s->Bind(1, id);
+    return s->Run() && db_.Changes() == 1;
+}
+
+bool SqliteStore::SetLastLogon(std::int64_t id, std::string_view ip, std::string_view mac) {
+    Statement* s = db_.Prepare("UPDATE users SET last_ip = ?2, last_mac = ?3 WHERE id = ?1");
+    if (!s) return false;
+    s->Bind(1, id).Bind(2, ip).Bind(3, mac);
     return s->Run() && db_.Changes() == 1;
 }
 

@@ -16,7 +16,7 @@ std::vector<StoredRoom> SqliteStore::PermanentRooms() {
     std::vector<StoredRoom> out;
     Statement* s = db_.Prepare(
         "SELECT r.id, g.name, r.name, COALESCE(r.owner_id, 0), r.voice_type, r.password_hash, "
-        "r.admin_code_hash FROM rooms r JOIN room_groups g ON g.id = r.group_id "
+        "r.admin_code_hash, r.codec FROM rooms r JOIN room_groups g ON g.id = r.group_id "
         "WHERE r.permanent = 1 ORDER BY r.id");
     if (!s) return out;
     while (s->Step()) {
@@ -26,7 +26,8 @@ std::vector<StoredRoom> SqliteStore::PermanentRooms() {
                        .ownerId = s->Int(3),
                        .voiceType = s->Text(4),
                        .passwordHash = s->Text(5),
-                       .adminCodeHash = s->Text(6)});
+                       .adminCodeHash = s->Text(6),
+                       .codec = static_cast<int>(s->Int(7))});
     }
     return out;
 }
@@ -34,10 +35,11 @@ std::vector<StoredRoom> SqliteStore::PermanentRooms() {
 std::optional<std::int64_t> SqliteStore::CreatePermanentRoom(const StoredRoom& room) {
     Statement* s = db_.Prepare(
         "INSERT INTO rooms(group_id, name, owner_id, voice_type, permanent, password_hash, "
-        "admin_code_hash) SELECT id, ?2, ?3, ?4, 1, ?5, ?6 FROM room_groups WHERE name = ?1");
+        "admin_code_hash, codec) SELECT id, ?2, ?3, ?4, 1, ?5, ?6, ?7 FROM room_groups "
+        "WHERE name = ?1");
     if (!s) return std::nullopt;
     s->Bind(1, room.group).Bind(2, room.name).Bind(4, room.voiceType);
-    s->Bind(5, room.passwordHash).Bind(6, room.adminCodeHash);
+    s->Bind(5, room.passwordHash).Bind(6, room.adminCodeHash).Bind(7, std::int64_t{room.codec});
     if (room.ownerId != 0)
         s->Bind(3, room.ownerId);
     else
@@ -57,6 +59,21 @@ bool SqliteStore::DeleteRoom(std::int64_t roomId) {
     Statement* s = db_.Prepare("DELETE FROM rooms WHERE id = ?1");
     if (!s) return false;
     s->Bind(1, roomId);
+    return s->Run() && db_.Changes() == 1;
+}
+
+bool SqliteStore::SetRoomCodec(std::int64_t roomId, int codec) {
+    Statement* s = db_.Prepare("UPDATE rooms SET codec = ?2 WHERE id = ?1");
+    if (!s) return false;
+    s->Bind(1, roomId).Bind(2, std::int64_t{codec});
+    return s->Run() && db_.Changes() == 1;
+}
+
+bool SqliteStore::DeleteGroup(std::string_view group) {
+    // Its rooms go with it (foreign key).
+    Statement* s = db_.Prepare("DELETE FROM room_groups WHERE name = ?1");
+    if (!s) return false;
+    s->Bind(1, group);
     return s->Run() && db_.Changes() == 1;
 }
 

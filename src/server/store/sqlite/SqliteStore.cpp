@@ -97,6 +97,29 @@ ALTER TABLE banners ADD COLUMN clicks INTEGER NOT NULL DEFAULT 0;
 UPDATE banners SET picture = 'banners/' || substr(picture, 8)
   WHERE picture GLOB 'images/banner[0-9]*.gif';
 )sql",
+    // Administration: a user type may end on a date; each logon's addresses are kept; the
+    // black list becomes one row per nickname with an IP address, an adapter address and an
+    // end date. An old address or adapter row gets a nickname no account can have.
+    R"sql(
+ALTER TABLE users ADD COLUMN type_expires TEXT NOT NULL DEFAULT '';
+ALTER TABLE users ADD COLUMN last_ip TEXT NOT NULL DEFAULT '';
+ALTER TABLE users ADD COLUMN last_mac TEXT NOT NULL DEFAULT '';
+CREATE TABLE bans(
+  nickname TEXT NOT NULL PRIMARY KEY COLLATE NOCASE,
+  ip TEXT NOT NULL DEFAULT '',
+  mac TEXT NOT NULL DEFAULT '' COLLATE NOCASE,
+  expires TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX bans_by_ip ON bans(ip);
+CREATE INDEX bans_by_mac ON bans(mac);
+INSERT OR IGNORE INTO bans(nickname, ip, mac)
+  SELECT CASE kind WHEN 'nick' THEN value ELSE '<' || kind || '>' || value END,
+         CASE kind WHEN 'ip' THEN value ELSE '' END,
+         CASE kind WHEN 'mac' THEN value ELSE '' END
+  FROM blacklist ORDER BY rowid;
+DROP TABLE blacklist;
+ALTER TABLE rooms ADD COLUMN codec INTEGER NOT NULL DEFAULT -1;
+)sql",
 };
 
 }  // namespace

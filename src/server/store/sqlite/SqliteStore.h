@@ -37,6 +37,11 @@ public:
                        std::string_view sex, int age) override;
     bool UpdatePassword(std::int64_t id, std::string_view hash) override;
     bool SetRestrictions(std::int64_t id, std::string_view restrictions) override;
+    bool SetUserType(std::int64_t id, int type, std::string_view expires) override;
+    bool SetPermissions(std::int64_t id, bool paint, bool echo) override;
+    bool SetColor(std::int64_t id, int color) override;
+    bool DeleteAccount(std::int64_t id) override;
+    bool SetLastLogon(std::int64_t id, std::string_view ip, std::string_view mac) override;
     std::string Photo(std::int64_t id) override;
     bool SetPhoto(std::int64_t id, std::string_view jpeg) override;
     std::vector<Account> Find(const FindQuery& query, int limit) override;
@@ -64,11 +69,17 @@ public:
     void DeleteHistory(std::int64_t owner, std::int64_t partner) override;
 
     // Blacklist.cpp
-    bool IsBlacklisted(std::string_view kind, std::string_view value) override;
-    bool AddBlacklist(std::string_view kind, std::string_view value) override;
+    bool IsBanned(std::string_view nickname, std::string_view ip, std::string_view mac,
+                  std::string_view today) override;
+    std::vector<Ban> Bans() override;
+    bool AddBan(const Ban& ban) override;
+    bool SetBanExpiry(std::string_view nickname, std::string_view expires) override;
+    bool DeleteBan(std::string_view nickname) override;
 
     // InfoLines.cpp
     std::vector<std::string> InfoLines() override;
+    bool AddInfoLine(std::string_view line) override;
+    bool DeleteInfoLine(std::string_view line) override;
 
     // Rooms.cpp
     std::vector<std::string> RoomGroups() override;
@@ -76,6 +87,8 @@ public:
     std::optional<std::int64_t> CreatePermanentRoom(const StoredRoom& room) override;
     bool SetRoomVoiceType(std::int64_t roomId, std::string_view voiceType) override;
     bool DeleteRoom(std::int64_t roomId) override;
+    bool SetRoomCodec(std::int64_t roomId, int codec) override;
+    bool DeleteGroup(std::string_view group) override;
 
     // Banners.cpp
     std::vector<StoredBanner> ActiveBanners() override;

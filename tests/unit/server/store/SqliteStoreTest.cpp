@@ -56,11 +56,12 @@ TEST_F(SqliteStoreTest, NicknamesAreUniqueWithoutRegardToCase) {
     EXPECT_TRUE(store().UpdateDetails(bob, "Bobby", "44", "M", 30));
     EXPECT_EQ(store().FindById(bob).value().nickname, "Bobby");
     EXPECT_FALSE(store().FindByName("bob"));
-    EXPECT_FALSE(store().IsBlacklisted("nick", "anyone"));
-    store().AddBlacklist("nick", "Mallory");
-    EXPECT_TRUE(store().IsBlacklisted("nick", "MALLORY"));
-    EXPECT_FALSE(store().IsBlacklisted("mac", "Mallory"));
-    EXPECT_FALSE(store().IsBlacklisted("nick", ""));
+    EXPECT_FALSE(store().IsBanned("anyone", "", "", "20300101"));
+    EXPECT_TRUE(store().AddBan({"Mallory", "", "", ""}));
+    EXPECT_FALSE(store().AddBan({"MALLORY", "10.0.0.1", "", ""}));  // one row per nickname
+    EXPECT_TRUE(store().IsBanned("MALLORY", "", "", "20300101"));
+    EXPECT_FALSE(store().IsBanned("bob", "Mallory", "Mallory", "20300101"));
+    EXPECT_FALSE(store().IsBanned("", "", "", "20300101"));
 }
 
 TEST_F(SqliteStoreTest, PhotosKeepEveryByte) {
@@ -246,6 +247,60 @@ TEST_F(SqliteStoreTest, ReopeningKeepsTheData) {
     ASSERT_TRUE(again.Open()) << again.Error();
     EXPECT_TRUE(again.FindByName("alice"));
     EXPECT_FALSE(again.IsEmpty());
+}
+
+}  // namespace
+}  // namespace tarnix::server::testing
+
+namespace tarnix::server::testing {
+namespace {
+
+// A database of the version before the administration step: its black-list rows (nickname,
+// address, adapter) come over, and the new columns start empty.
+TEST_F(SqliteStoreTest, TheAdministrationStepCarriesTheOldBlackListOver) {
+    const std::int64_t alice = Add("alice");
+    sqlite_.reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(db_.Path().c_str(), &db), SQLITE_OK);
+    const char* downgrade = R"sql(
+DROP TABLE bans;
+CREATE TABLE blacklist(kind TEXT NOT NULL, value TEXT NOT NULL COLLATE NOCASE,
+                       PRIMARY KEY(kind, value));
+INSERT INTO blacklist VALUES ('nick', 'Mallory'), ('ip', '10.0.0.9'), ('mac', 'BA-D0-00-00-00-01');
+ALTER TABLE users DROP COLUMN type_expires;
+ALTER TABLE users DROP COLUMN last_ip;
+ALTER TABLE users DROP COLUMN last_mac;
+ALTER TABLE rooms DROP COLUMN codec;
+PRAGMA user_version = 3;
+)sql";
+    ASSERT_EQ(sqlite3_exec(db, downgrade, nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    sqlite_ = std::make_unique<SqliteStore>(db_.Path());
+    ASSERT_TRUE(sqlite_->Open()) << sqlite_->Error();
+    std::string rows;
+    for (const Ban& b : store().Bans())
+        rows += b.nickname + "|" + b.ip + "|" + b.mac + "|" + b.expires + "\n";
+    EXPECT_EQ(rows,
+              "<ip>10.0.0.9|10.0.0.9||\n<mac>BA-D0-00-00-00-01||BA-D0-00-00-00-01|\n"
+              "Mallory|||\n");
+    EXPECT_TRUE(store().IsBanned("mallory", "", "", "20300101"));
+    EXPECT_TRUE(store().IsBanned("anyone", "10.0.0.9", "", "20300101"));
+    EXPECT_TRUE(store().IsBanned("anyone", "", "ba-d0-00-00-00-01", "20300101"));
+    const Account a = store().FindById(alice).value();
+    EXPECT_EQ(a.typeExpires + a.lastIp + a.lastMac, "");
+
+    // Bans end after their day; the new columns are kept.
+    EXPECT_TRUE(store().AddBan({"trudy", "", "", "20100815"}));
+    EXPECT_TRUE(store().IsBanned("trudy", "", "", "20100815"));
+    EXPECT_FALSE(store().IsBanned("trudy", "", "", "20100816"));
+    EXPECT_TRUE(store().SetUserType(alice, 2, "29991231"));
+    EXPECT_TRUE(store().SetLastLogon(alice, "10.1.1.1", "AA"));
+    const Account b = store().FindById(alice).value();
+    EXPECT_EQ(std::to_string(b.type) + b.typeExpires + b.lastIp + b.lastMac, "22999123110.1.1.1AA");
+    EXPECT_TRUE(store().SetUserType(alice, 2, "20100815"));
+    EXPECT_EQ(store().FindById(alice).value().type, 0);  // past its end
 }
 
 }  // namespace
