@@ -85,6 +85,10 @@ QStringList OpenRoomWindows(Session& s);
 // Banner
 void RegisterBannerHandlers(Dispatcher& d);
 
+// RGetAInfo, RGetOnLineCount, RGetBlack, RAddBlack, REditBlack, RDelBlack, RGetInfoList,
+// RAddInfoList, RDelInfoList
+void RegisterAdminHandlers(Dispatcher& d);
+
 // After a new logon the session is in no room: every open room window enters its room
 // again with the password and flag it entered with, its members emptied, and asks for the
 // members (one transmission for all windows).

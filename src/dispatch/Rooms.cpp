@@ -30,10 +30,12 @@ QString OpenCurrentWindow(Session& s) {
 
 void OnRGetGroups(Session& s, const cmd::RGetGroups& c) {
     s.Rooms().AddGroupEntry(c.group, c.roomCount);
+    s.Admin().AddGroupItem(c.group);
 }
 
 void OnRGetRooms(Session& s, const cmd::RGetRooms& c) {
     s.Rooms().AddRoomEntry(c.room, c.users, c.lock, c.status);
+    s.Admin().AddRoomItem(c.room);
 }
 
 void OnRNewRoom(Session& s, const cmd::RNewRoom& c) {

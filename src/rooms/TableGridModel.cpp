@@ -10,11 +10,25 @@ TableGridModel::TableGridModel(const MemTable& table, std::vector<Column> column
     : QAbstractTableModel(parent),
       table_(table),
       columns_(std::move(columns)),
-      decoder_(std::move(decoder)) {}
+      decoder_(std::move(decoder)),
+      shown_(static_cast<int>(table_.RecordCount())) {}
 
 void TableGridModel::Reload() {
     beginResetModel();
+    shown_ = static_cast<int>(table_.RecordCount());
     endResetModel();
+}
+
+void TableGridModel::Appended() {
+    const int rows = static_cast<int>(table_.RecordCount());
+    if (rows < shown_) {
+        Reload();
+        return;
+    }
+    if (rows == shown_) return;
+    beginInsertRows({}, shown_, rows - 1);
+    shown_ = rows;
+    endInsertRows();
 }
 
 const std::string& TableGridModel::Value(int row, int column) const {
@@ -24,7 +38,7 @@ const std::string& TableGridModel::Value(int row, int column) const {
 }
 
 int TableGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(table_.RecordCount());
+    return parent.isValid() ? 0 : shown_;
 }
 
 int TableGridModel::columnCount(const QModelIndex& parent) const {

@@ -26,6 +26,9 @@ public:
                    QObject* parent = nullptr);
 
     void Reload();
+    // The table gained rows at its end, and nothing else changed, since the last Reload or
+    // Appended: views insert only those rows instead of starting over.
+    void Appended();
     // Raw value of a cell: the field's bytes.
     const std::string& Value(int row, int column) const;
 
@@ -39,6 +42,7 @@ private:
     const MemTable& table_;
     std::vector<Column> columns_;
     Decoder decoder_;
+    int shown_ = 0;  // the rows views know of
 };
 
 }  // namespace tarnix

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "session/Features.h"
 
+#include "admin/AdminWindows.h"
 #include "contacts/Main.h"
 #include "dispatch/Dispatcher.h"
 #include "messages/Msg.h"
+#include "rooms/Chat.h"
 #include "rooms/RoomWindows.h"
 
 namespace tarnix {
@@ -33,6 +35,10 @@ void InstallFeatures(TDM& dm, Dispatcher& dispatcher, MainFormHooks& hooks, Room
     hooks.invite = [&rooms](const QString& nickname) { rooms.Invite(nickname); };
     // Banners above the room windows' text.
     RegisterBannerHandlers(dispatcher);
+    // Administration: the "Admins Pack" window, from the contact list and the room menu's "Ban".
+    RegisterAdminHandlers(dispatcher);
+    hooks.showAdmin = [&dm] { ShowAdmin(dm); };
+    SetRoomBanHook([&dm](const std::string& nickname) { ShowAdminForBan(dm, nickname); });
 }
 
 }  // namespace tarnix

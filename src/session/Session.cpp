@@ -13,7 +13,8 @@ class NoWindows final : public LogonUi,
                         public MessagesUi,
                         public RoomsUi,
                         public BannersUi,
-                        public FloorUi {
+                        public FloorUi,
+                        public AdminUi {
 public:
     void CloseRegistrationWindow() override {}
     void CloseLogonWindow() override {}
@@ -68,6 +69,19 @@ public:
     void SetVoiceType(const QString&, const std::string&) override {}
     void SetMemberRights(const QString&, const std::string&, const std::string&) override {}
     void ClearView(const QString&) override {}
+
+    void ShowUserRecord(const cmd::RGetAInfo&) override {}
+    void ShowOnLineCount(const std::string&) override {}
+    void AddGroupItem(const std::string&) override {}
+    void AddRoomItem(const std::string&) override {}
+    bool AddBlackRow(const std::string&, const std::string&, const std::string&,
+                     const std::string&) override {
+        return false;
+    }
+    bool SetBlackDate(const std::string&, const std::string&) override { return false; }
+    bool DeleteBlackRow(const std::string&) override { return false; }
+    bool AddInfoLine(const std::string&) override { return false; }
+    bool DeleteInfoLine(const std::string&) override { return false; }
 };
 
 NoWindows& None() {
@@ -93,6 +107,7 @@ void Session::SetUi(const ClientUi& ui) {
     ui_.rooms = ui.rooms ? ui.rooms : &None();
     ui_.banners = ui.banners ? ui.banners : &None();
     ui_.floor = ui.floor ? ui.floor : &None();
+    ui_.admin = ui.admin ? ui.admin : &None();
 }
 
 void Session::MainClientRead(const std::string& body) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "client/Data.h"
+#include "dispatch/AdminUi.h"
 #include "dispatch/BannersUi.h"
 #include "dispatch/ContactsUi.h"
 #include "dispatch/Dispatcher.h"
@@ -31,6 +32,7 @@ struct ClientUi {
     RoomsUi* rooms = nullptr;
     BannersUi* banners = nullptr;
     FloorUi* floor = nullptr;  // floor control and moderation in the room windows
+    AdminUi* admin = nullptr;  // the "Admins Pack" window
 };
 
 class Session {
@@ -54,6 +56,7 @@ public:
     RoomsUi& Rooms() { return *ui_.rooms; }
     BannersUi& Banners() { return *ui_.banners; }
     FloorUi& Floor() { return *ui_.floor; }
+    AdminUi& Admin() { return *ui_.admin; }
     // How each room was last entered (memory only).
     JoinBook& Joins() { return joins_; }
 

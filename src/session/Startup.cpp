@@ -9,6 +9,7 @@
 #include "platform/EffectSoundPlayer.h"
 #include "platform/GlobalHotkey.h"
 #include "platform/QtDialogs.h"
+#include "rooms/Chat.h"
 #include "session/Features.h"
 #include "session/Res.h"
 #include "session/TrayIcon.h"
@@ -38,7 +39,8 @@ ClientSession::ClientSession(TDMServices services, std::unique_ptr<GlobalHotkey>
     messageWindows_ = std::make_unique<MessageWindows>(dm);
     roomWindows_ = std::make_unique<RoomWindows>(dm, core_->Joins());
     core_->SetUi({&logonWindows_, contactWindows_.get(), contactWindows_.get(),
-                  messageWindows_.get(), roomWindows_.get(), roomWindows_.get(), &floorWindows_});
+                  messageWindows_.get(), roomWindows_.get(), roomWindows_.get(), &floorWindows_,
+                  &adminWindows_});
     InstallFeatures(dm, core_->Handlers(), hooks_, *roomWindows_);
 
     SkinLibrary& skins = SkinLibrary::Instance();
@@ -73,6 +75,7 @@ ClientSession::~ClientSession() {
     res_.reset();
     tray_.reset();
     SkinLibrary::Instance().UseTheme(nullptr);
+    SetRoomBanHook({});
     core_.reset();
 }
 

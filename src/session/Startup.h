@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "admin/AdminWindows.h"
 #include "client/Data.h"
 #include "contacts/ContactWindows.h"
 #include "contacts/Main.h"
@@ -55,6 +56,7 @@ private:
     std::unique_ptr<MessageWindows> messageWindows_;
     std::unique_ptr<RoomWindows> roomWindows_;
     FloorWindows floorWindows_;
+    AdminWindows adminWindows_;
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<TResForm> res_;
     bool ended_ = false;
