@@ -5,6 +5,7 @@
 #include "dispatch/Dispatcher.h"
 #include "messages/Msg.h"
 #include "rooms/RoomWindows.h"
+#include "setup/Setup.h"
 
 namespace tarnix {
 
@@ -33,6 +34,8 @@ void InstallFeatures(TDM& dm, Dispatcher& dispatcher, MainFormHooks& hooks, Room
     hooks.invite = [&rooms](const QString& nickname) { rooms.Invite(nickname); };
     // Banners above the room windows' text.
     RegisterBannerHandlers(dispatcher);
+    // Setup: the microphone hotkey, the language and the sound actions.
+    hooks.showSetup = [&dm] { ShowSetup(dm); };
 }
 
 }  // namespace tarnix
