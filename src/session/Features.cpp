@@ -6,6 +6,7 @@
 #include "messages/Msg.h"
 #include "rooms/RoomWindows.h"
 #include "setup/Setup.h"
+#include "theme/Skin.h"
 
 namespace tarnix {
 
@@ -36,6 +37,8 @@ void InstallFeatures(TDM& dm, Dispatcher& dispatcher, MainFormHooks& hooks, Room
     RegisterBannerHandlers(dispatcher);
     // Setup: the microphone hotkey, the language and the sound actions.
     hooks.showSetup = [&dm] { ShowSetup(dm); };
+    // The skin editor.
+    hooks.showSkinEditor = [&dm] { ShowSkinEditor(dm); };
 }
 
 }  // namespace tarnix
