@@ -3,6 +3,7 @@
 
 #include "contacts/Main.h"
 #include "dispatch/Dispatcher.h"
+#include "history/Favorites.h"
 #include "messages/Msg.h"
 #include "rooms/RoomWindows.h"
 #include "setup/Setup.h"
@@ -39,6 +40,9 @@ void InstallFeatures(TDM& dm, Dispatcher& dispatcher, MainFormHooks& hooks, Room
     hooks.showSetup = [&dm] { ShowSetup(dm); };
     // The skin editor.
     hooks.showSkinEditor = [&dm] { ShowSkinEditor(dm); };
+    // Favorites, and Ctrl+F12's capture into them.
+    hooks.showFavorites = [&dm] { ShowFavorites(dm); };
+    hooks.showFavoritesAddPage = [&dm] { ShowFavoritesAddPage(dm); };
 }
 
 }  // namespace tarnix
