@@ -185,7 +185,7 @@ TSkinForm::TSkinForm(TDM& dm, QWidget* parent) : ThemedWindow(parent), dm_(dm) {
     right->addWidget(Panels, 1);
     main->addLayout(right, 1);
 
-    resize(470, 330 + TitleHeight());
+    resize(510, 420 + TitleHeight());
     RefreshSwatches();
     ApplyTheme();
 }
@@ -200,7 +200,7 @@ void TSkinForm::BuildTree() {
     SkinTree = new QTreeWidget(Body());
     SkinTree->setObjectName(QStringLiteral("SkinTree"));
     SkinTree->setHeaderHidden(true);
-    SkinTree->setFixedWidth(170);
+    SkinTree->setFixedWidth(190);
     QTreeWidgetItem* parent = nullptr;
     for (int i = 0; i < NodeCount; ++i) {
         const QString caption = QString::fromLatin1(kTree[i].caption);
