@@ -65,6 +65,12 @@ public:
         Open([&] { file = boxes_.SaveFileAs(title, filter, proposedPath); });
         return file;
     }
+    QString OpenFileIn(const QString& title, const QString& filter,
+                       const QString& folder) override {
+        QString file;
+        Open([&] { file = boxes_.OpenFileIn(title, filter, folder); });
+        return file;
+    }
     bool ChooseColor(quint32& color, QList<quint32>& customColors) override {
         bool chosen = false;
         Open([&] { chosen = boxes_.ChooseColor(color, customColors); });
@@ -272,9 +278,14 @@ void TDM::OnCloseTimer() {
 void TDM::SaveFontSettings() {
     WriteFontSettings(programDir_, Settings.Font);
     LoadLanguageTable();
+    emit LanguageChanged();
 }
 
-void TDM::ApplyThemeEverywhere() { emit ThemeChanged(); }
+void TDM::ApplyThemeEverywhere() {
+    Settings.PageColorText = HtmlColorText(Settings.CurrentTheme.editsColor);
+    WriteTemplates(programDir_, Settings.PageColorText);
+    emit ThemeChanged();
+}
 
 void TDM::SaveAccounts() {
     // Saved passwords live in this file: keep it readable by the user alone.

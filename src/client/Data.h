@@ -168,9 +168,11 @@ public:
     void PlaySoundFile(const QString& path);
     // Stops the ticker (ExitBegun) and starts CloseTimer; the program ends when it fires.
     void BeginExit();
-    // Writes Data/font.dat from Font and reloads the language table.
+    // Writes Data/font.dat from Font and reloads the language table; open windows retake
+    // their texts (LanguageChanged).
     void SaveFontSettings();
-    // Asks every open themed window to recolour itself (ThemeChanged).
+    // After a theme change: the page colour and the page templates follow the Edits colour,
+    // and every open themed window recolours itself (ThemeChanged).
     void ApplyThemeEverywhere();
     // Writes Data/user.dat from AccountTable.
     void SaveAccounts();
@@ -201,6 +203,8 @@ signals:
     void ExitNow();
     // The theme changed: themed windows recolour themselves.
     void ThemeChanged();
+    // The language table was reloaded: open windows retake their texts.
+    void LanguageChanged();
 
 private:
     void CreateTables();

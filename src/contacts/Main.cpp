@@ -132,6 +132,8 @@ TMainForm::TMainForm(TDM& dm, const MainFormHooks& hooks, QWidget* parent)
     setObjectName(QStringLiteral("MainForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     SetTitleButtons(CloseButton | MaxButton | MinButton);
+    // The group captions are language texts: a new language renames them at once.
+    connect(&dm_, &TDM::LanguageChanged, this, &TMainForm::CreateGroupRows);
 
     BuildMenus();
 
@@ -370,7 +372,8 @@ void TMainForm::showEvent(QShowEvent* event) {
     if (icon.isNull()) icon = QIcon(TAboutForm::Logo(32));
     setWindowIcon(icon);
     if (ResForm) {
-        ResForm->Hotkeys().Register(TResForm::FavoritesHotkeyId, kVkF12, GlobalHotkey::Control);
+        favoritesHotkey_ =
+            ResForm->Hotkeys().Register(TResForm::FavoritesHotkeyId, kVkF12, GlobalHotkey::Control);
         connect(&ResForm->Hotkeys(), &GlobalHotkey::Pressed, this, [this](int id) {
             if (id == TResForm::FavoritesHotkeyId) Call(hooks_.showFavoritesAddPage);
         });

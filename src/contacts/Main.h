@@ -85,6 +85,9 @@ public:
     QString SelectedOfflineName() const { return offlineName_; }
     QString SelectedOfflineId() const { return offlineId_; }
 
+    // Ctrl+F12 (the favorites' capture) could be registered.
+    bool FavoritesHotkeyRegistered() const { return favoritesHotkey_; }
+
     QTreeView* Tree() const { return vts_; }
     QMenu* OnPopup() const { return onPopup_; }
     QMenu* OffPopup() const { return offPopup_; }
@@ -126,6 +129,7 @@ private:
     QAction* onInvite_ = nullptr;
     QAction* adminsPack_ = nullptr;
     bool firstShown_ = false;
+    bool favoritesHotkey_ = false;
     bool onlineCollapsed_ = false;
     bool offlineCollapsed_ = false;
     QString onlineName_, onlineId_, offlineName_, offlineId_;

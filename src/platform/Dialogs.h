@@ -27,6 +27,10 @@ public:
                                const QString& proposedPath) {
         return SaveFile(title, filter);
     }
+    // Open-file dialog that opens in folder; empty when cancelled.
+    virtual QString OpenFileIn(const QString& title, const QString& filter, const QString& folder) {
+        return OpenFile(title, filter);
+    }
     // Colour dialog preset to color (Windows colour values 0x00BBGGRR), offering and
     // keeping the custom colours; false when cancelled.
     virtual bool ChooseColor(quint32& color, QList<quint32>& customColors) = 0;

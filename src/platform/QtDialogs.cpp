@@ -48,6 +48,10 @@ QString QtDialogs::SaveFileAs(const QString& title, const QString& filter,
     return QFileDialog::getSaveFileName(parent_, title, proposedPath, filter);
 }
 
+QString QtDialogs::OpenFileIn(const QString& title, const QString& filter, const QString& folder) {
+    return QFileDialog::getOpenFileName(parent_, title, folder, filter);
+}
+
 namespace {
 QColor FromWin(quint32 c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 quint32 ToWin(const QColor& c) {

@@ -19,6 +19,7 @@ public:
     QString SaveFile(const QString& title, const QString& filter) override;
     QString SaveFileAs(const QString& title, const QString& filter,
                        const QString& proposedPath) override;
+    QString OpenFileIn(const QString& title, const QString& filter, const QString& folder) override;
     bool ChooseColor(quint32& color, QList<quint32>& customColors) override;
 
 private:

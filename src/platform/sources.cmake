@@ -7,3 +7,6 @@ tarnix_client_sources(GlobalHotkey.h QtDialogs.cpp EffectSoundPlayer.cpp SystemT
 # One of these two joins the client; src/app picks it.
 set(TARNIX_HOTKEY_X11_SOURCE ${CMAKE_CURRENT_LIST_DIR}/GlobalHotkey_x11.cpp)
 set(TARNIX_HOTKEY_NONE_SOURCE ${CMAKE_CURRENT_LIST_DIR}/GlobalHotkey_none.cpp)
+# The active window's picture for the favorites' capture; src/app picks one of these two.
+set(TARNIX_ACTIVE_WINDOW_X11_SOURCE ${CMAKE_CURRENT_LIST_DIR}/ActiveWindow_x11.cpp)
+set(TARNIX_ACTIVE_WINDOW_NONE_SOURCE ${CMAKE_CURRENT_LIST_DIR}/ActiveWindow_none.cpp)

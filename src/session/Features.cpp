@@ -4,9 +4,12 @@
 #include "admin/AdminWindows.h"
 #include "contacts/Main.h"
 #include "dispatch/Dispatcher.h"
+#include "history/Favorites.h"
 #include "messages/Msg.h"
 #include "rooms/Chat.h"
 #include "rooms/RoomWindows.h"
+#include "setup/Setup.h"
+#include "theme/Skin.h"
 
 namespace tarnix {
 
@@ -39,6 +42,13 @@ void InstallFeatures(TDM& dm, Dispatcher& dispatcher, MainFormHooks& hooks, Room
     RegisterAdminHandlers(dispatcher);
     hooks.showAdmin = [&dm] { ShowAdmin(dm); };
     SetRoomBanHook([&dm](const std::string& nickname) { ShowAdminForBan(dm, nickname); });
+    // Setup: the microphone hotkey, the language and the sound actions.
+    hooks.showSetup = [&dm] { ShowSetup(dm); };
+    // The skin editor.
+    hooks.showSkinEditor = [&dm] { ShowSkinEditor(dm); };
+    // Favorites, and Ctrl+F12's capture into them.
+    hooks.showFavorites = [&dm] { ShowFavorites(dm); };
+    hooks.showFavoritesAddPage = [&dm] { ShowFavoritesAddPage(dm); };
 }
 
 }  // namespace tarnix

@@ -128,8 +128,10 @@ HotkeyFile ReadHotkeyFile(const fs::path& programDir) {
 }
 
 bool WriteHotkeyFile(const fs::path& programDir, const HotkeyFile& hotkey) {
-    return WriteTextLines(programDir / kHotkeyFile,
-                          {std::to_string(hotkey.keyCode), hotkey.modifier});
+    // Without a modifier the file has no second line.
+    std::vector<std::string> lines{std::to_string(hotkey.keyCode)};
+    if (!hotkey.modifier.empty()) lines.push_back(hotkey.modifier);
+    return WriteTextLines(programDir / kHotkeyFile, lines);
 }
 
 std::string ReadEchoPresetName(const fs::path& programDir) {

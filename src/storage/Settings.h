@@ -84,6 +84,7 @@ struct HotkeyFile {
     std::string modifier;  // "CTRL", "ALT", "SHIFT", anything else for none
 };
 HotkeyFile ReadHotkeyFile(const std::filesystem::path& programDir);
+// The key code, then the modifier when there is one (an empty modifier writes one line).
 bool WriteHotkeyFile(const std::filesystem::path& programDir, const HotkeyFile& hotkey);
 
 // Line 1 of Data/EchoPreset.dat, "Reverb.Distance Echo" when missing.

@@ -115,4 +115,21 @@ void SkinLibrary::StyleEdit(QWidget* edit) const {
                                  ToQColor(theme_->editsBorderColor).name()));
 }
 
+void SkinLibrary::StyleGrid(QWidget* grid) const {
+    if (!grid) return;
+    const Theme& t = *theme_;
+    const LookMetrics m = MetricsOf(PopupMenuLook());
+    const QString cls = QString::fromLatin1(grid->metaObject()->className());
+    grid->setStyleSheet(
+        QStringLiteral("%1 { background: %2; color: black; border: 1px solid %3; "
+                       "gridline-color: %4; selection-background-color: %5; "
+                       "selection-color: %6; }"
+                       "QHeaderView::section { background: %7; color: %8; border: 0; "
+                       "border-right: 1px solid %4; border-bottom: 1px solid %4; "
+                       "padding: 2px 4px; }")
+            .arg(cls, ToQColor(t.editsColor).name(), ToQColor(t.editsBorderColor).name(),
+                 ToQColor(t.formColor).darker(125).name(), m.selectFill.name(), m.selectText.name(),
+                 ToQColor(t.formColor).name(), ToQColor(t.labelColor).name()));
+}
+
 }  // namespace tarnix

@@ -58,6 +58,9 @@ public:
     void StyleMenu(QMenu* menu) const;
     // Edit boxes and lists: Edits color, Edits border color, font.
     void StyleEdit(QWidget* edit) const;
+    // Grids and trees: Edits color with Edits border color, header on the Form color in the
+    // Label color, the popup look's selection.
+    void StyleGrid(QWidget* grid) const;
 
 private:
     SkinLibrary();

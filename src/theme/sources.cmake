@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: MIT
 tarnix_core_sources(Theme.cpp)
 tarnix_client_sources(SkinLibrary.cpp ThemedWindow.cpp)
+# The skin editor.
+tarnix_client_sources(Skin.cpp)
 # The look bitmaps are drawn by the client and, at build time, by assets/looks: one library
 # for both, on Qt Gui alone.
 if(TARNIX_BUILD_CLIENT)

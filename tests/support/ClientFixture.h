@@ -25,9 +25,27 @@ public:
     explicit RecordingHotkey(std::vector<Registration>* log) : log_(log) {}
     bool Register(int id, int key, int modifiers) override {
         log_->push_back({id, key, modifiers});
+        std::erase_if(active, [id](const Registration& r) { return r.id == id; });
+        active.push_back({id, key, modifiers});
         return true;
     }
-    void Unregister(int) override {}
+    void Unregister(int id) override {
+        unregistered.push_back(id);
+        std::erase_if(active, [id](const Registration& r) { return r.id == id; });
+    }
+    // The user presses key with modifiers anywhere on the desktop: the registration that
+    // holds it, if any, reports its id. False when no registration holds the key.
+    bool Press(int key, int modifiers) {
+        for (const Registration& r : active)
+            if (r.key == key && r.modifiers == modifiers) {
+                emit Pressed(r.id);
+                return true;
+            }
+        return false;
+    }
+
+    std::vector<Registration> active;  // what is registered now
+    std::vector<int> unregistered;     // ids, in order
 
 private:
     std::vector<Registration>* log_;

@@ -1,0 +1,4 @@
+# SPDX-License-Identifier: MIT
+# Favorites: the bookmark files (pure) and the window.
+tarnix_core_sources(FavoritesFiles.cpp)
+tarnix_client_sources(Favorites.cpp)

@@ -1,0 +1,2 @@
+# SPDX-License-Identifier: MIT
+tarnix_client_sources(Setup.cpp)
