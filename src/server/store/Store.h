@@ -103,6 +103,13 @@ struct HistoryLine {
     std::int64_t sentAt = 0;  // seconds since the epoch
 };
 
+// A line that a history search found, with the partner of its conversation.
+struct HistoryHit {
+    std::int64_t partner = 0;
+    std::string partnerName;
+    HistoryLine line;
+};
+
 class Store {
 public:
     virtual ~Store() = default;
@@ -162,6 +169,10 @@ public:
                                              int limit) = 0;
     // Hides owner's copy of the conversation; the partner keeps theirs.
     virtual void DeleteHistory(std::int64_t owner, std::int64_t partner) = 0;
+    // The newest `limit` lines owner still sees whose words match the full-text query
+    // (HistoryMatchQuery), newest first.
+    virtual std::vector<HistoryHit> SearchHistory(std::int64_t owner, const std::string& query,
+                                                  int limit) = 0;
 
     // ---- Black list: kind is "nick", "ip" or "mac"; values compare without ASCII case ----
     virtual bool IsBlacklisted(std::string_view kind, std::string_view value) = 0;

@@ -285,6 +285,9 @@ TEST(Commands, EveryCommandHasExactBytesAndDecodesBack) {
         Case(RGetInfoList{"News"}, "\x9A" "RGetInfoList\x9C" "News\x9C"),
         Case(RAddInfoList{"News"}, "\x9A" "RAddInfoList\x9C" "News\x9C"),
         Case(RDelInfoList{"News"}, "\x9A" "RDelInfoList\x9C" "News\x9C"),
+        Case(FindHist{"alice", "tea time"}, "\x9A" "FindHist\x9C" "alice\x9C" "tea time\x9C"),
+        Case(RFindHist{"7", "bob", "<b>bob</b>: tea<br>"},
+             "\x9A" "RFindHist\x9C" "7\x9C" "bob\x9C" "<b>bob</b>: tea<br>\x9C"),
     };
     // clang-format on
     std::set<std::size_t> covered;
