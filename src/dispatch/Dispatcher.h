@@ -84,6 +84,10 @@ QStringList OpenRoomWindows(Session& s);
 
 // Banner
 void RegisterBannerHandlers(Dispatcher& d);
+// RGetInfo, RGetPhoto
+void RegisterDetailsHandlers(Dispatcher& d);
+// HList, Hist, RFindHist
+void RegisterHistoryHandlers(Dispatcher& d);
 
 // After a new logon the session is in no room: every open room window enters its room
 // again with the password and flag it entered with, its members emptied, and asks for the

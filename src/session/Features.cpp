@@ -3,6 +3,7 @@
 
 #include "contacts/Main.h"
 #include "dispatch/Dispatcher.h"
+#include "history/History.h"
 #include "messages/Msg.h"
 #include "rooms/RoomWindows.h"
 
@@ -33,6 +34,15 @@ void InstallFeatures(TDM& dm, Dispatcher& dispatcher, MainFormHooks& hooks, Room
     hooks.invite = [&rooms](const QString& nickname) { rooms.Invite(nickname); };
     // Banners above the room windows' text.
     RegisterBannerHandlers(dispatcher);
+    // User details and photo.
+    RegisterDetailsHandlers(dispatcher);
+    // History: Services / "History" shows the window and refreshes its list; a user's
+    // "History" shows it and asks for that user's history.
+    RegisterHistoryHandlers(dispatcher);
+    hooks.showHistory = [&dm] { ShowHistoryForm(dm)->Refresh(); };
+    hooks.showUserHistory = [&dm](const QString& nickname, const QString& userId) {
+        ShowHistoryForm(dm)->GetFor(nickname, userId);
+    };
 }
 
 }  // namespace tarnix

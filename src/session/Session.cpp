@@ -13,7 +13,9 @@ class NoWindows final : public LogonUi,
                         public MessagesUi,
                         public RoomsUi,
                         public BannersUi,
-                        public FloorUi {
+                        public FloorUi,
+                        public InfoUi,
+                        public HistoryUi {
 public:
     void CloseRegistrationWindow() override {}
     void CloseLogonWindow() override {}
@@ -68,6 +70,15 @@ public:
     void SetVoiceType(const QString&, const std::string&) override {}
     void SetMemberRights(const QString&, const std::string&, const std::string&) override {}
     void ClearView(const QString&) override {}
+
+    void ShowInfo(const InfoDetails&) override {}
+    bool ShowsUser(const QString&) const override { return false; }
+    void ShowPhoto(const std::string&) override {}
+
+    void AddPartner(const QString&, const QString&) override {}
+    void ShowHistory(const QString&, const QString&, const std::string&) override {}
+    void AddSearchHit(const QString&, const QString&, const std::string&) override {}
+    void SearchFoundNothing() override {}
 };
 
 NoWindows& None() {
@@ -93,6 +104,8 @@ void Session::SetUi(const ClientUi& ui) {
     ui_.rooms = ui.rooms ? ui.rooms : &None();
     ui_.banners = ui.banners ? ui.banners : &None();
     ui_.floor = ui.floor ? ui.floor : &None();
+    ui_.info = ui.info ? ui.info : &None();
+    ui_.history = ui.history ? ui.history : &None();
 }
 
 void Session::MainClientRead(const std::string& body) {

@@ -14,6 +14,8 @@
 #include "dispatch/Dispatcher.h"
 #include "dispatch/FindUi.h"
 #include "dispatch/FloorUi.h"
+#include "dispatch/HistoryUi.h"
+#include "dispatch/InfoUi.h"
 #include "dispatch/LogonUi.h"
 #include "dispatch/MessagesUi.h"
 #include "dispatch/RoomsUi.h"
@@ -30,7 +32,9 @@ struct ClientUi {
     MessagesUi* messages = nullptr;
     RoomsUi* rooms = nullptr;
     BannersUi* banners = nullptr;
-    FloorUi* floor = nullptr;  // floor control and moderation in the room windows
+    FloorUi* floor = nullptr;      // floor control and moderation in the room windows
+    InfoUi* info = nullptr;        // the user details window
+    HistoryUi* history = nullptr;  // the history window
 };
 
 class Session {
@@ -54,6 +58,8 @@ public:
     RoomsUi& Rooms() { return *ui_.rooms; }
     BannersUi& Banners() { return *ui_.banners; }
     FloorUi& Floor() { return *ui_.floor; }
+    InfoUi& Info() { return *ui_.info; }
+    HistoryUi& History() { return *ui_.history; }
     // How each room was last entered (memory only).
     JoinBook& Joins() { return joins_; }
 

@@ -9,6 +9,7 @@
 #include "client/Data.h"
 #include "contacts/ContactWindows.h"
 #include "contacts/Main.h"
+#include "history/HistoryWindows.h"
 #include "logon/LogonWindows.h"
 #include "messages/MessageWindows.h"
 #include "platform/GlobalHotkey.h"
@@ -55,6 +56,7 @@ private:
     std::unique_ptr<MessageWindows> messageWindows_;
     std::unique_ptr<RoomWindows> roomWindows_;
     FloorWindows floorWindows_;
+    HistoryWindows historyWindows_;
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<TResForm> res_;
     bool ended_ = false;
