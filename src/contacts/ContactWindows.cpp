@@ -2,7 +2,9 @@
 #include "contacts/ContactWindows.h"
 
 #include "contacts/Add.h"
+#include "contacts/Info.h"
 #include "contacts/Main.h"
+#include "contacts/PhotoEdit.h"
 
 namespace tarnix {
 
@@ -29,6 +31,22 @@ void ContactWindows::FindResult(const QString& nickname, const QString& countryC
 
 void ContactWindows::FindNone() {
     if (AddForm) AddForm->FindNone();
+}
+
+void ContactWindows::ShowInfo(const InfoDetails& details) {
+    if (!InfoForm) new TInfoForm(dm_);
+    InfoForm->Fill(details);
+    InfoForm->show();
+    InfoForm->raise();
+}
+
+bool ContactWindows::ShowsUser(const QString& nickname) const {
+    return InfoForm && InfoForm->ShownUser() == nickname;
+}
+
+void ContactWindows::ShowPhoto(const std::string& jpeg) {
+    // The handler checked the header against its own bound already.
+    if (InfoForm) InfoForm->ShowPhoto(DecodeJpegImage(jpeg, 1, 4096));
 }
 
 }  // namespace tarnix

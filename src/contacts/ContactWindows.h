@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: MIT
-// The contact list and the find/add window behind the handlers' ContactsUi and FindUi.
+// The contact list, the find/add window and the details window behind the handlers'
+// ContactsUi, FindUi and InfoUi.
 // UI thread only.
 #pragma once
 
 #include "dispatch/ContactsUi.h"
 #include "dispatch/FindUi.h"
+#include "dispatch/InfoUi.h"
 
 namespace tarnix {
 
 struct MainFormHooks;
 class TDM;
 
-class ContactWindows final : public ContactsUi, public FindUi {
+class ContactWindows final : public ContactsUi, public FindUi, public InfoUi {
 public:
     // The contact list, once created, serves the menu entries of hooks.
     ContactWindows(TDM& dm, const MainFormHooks& hooks) : dm_(dm), hooks_(hooks) {}
@@ -24,6 +26,10 @@ public:
     void FindResult(const QString& nickname, const QString& countryCode, const QString& sex,
                     const QString& age, const QString& status, const QString& room) override;
     void FindNone() override;
+
+    void ShowInfo(const InfoDetails& details) override;
+    bool ShowsUser(const QString& nickname) const override;
+    void ShowPhoto(const std::string& jpeg) override;
 
 private:
     TDM& dm_;

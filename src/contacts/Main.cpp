@@ -504,14 +504,15 @@ void TMainForm::SendUserInfo(const QString& nickname) {
 }
 
 void TMainForm::SendMyInfo() {
-    dm_.SendCommand(cmd::Encode(cmd::GetInfo{.nickname = dm_.Own.OwnName}));
+    // The photo too: saving the own details must not send an empty one over it.
+    std::string text = cmd::Encode(cmd::GetInfo{.nickname = dm_.Own.OwnName});
+    cmd::Append(text, cmd::GetPhoto{.nickname = dm_.Own.OwnName});
+    dm_.SendCommand(text);
 }
 
 void TMainForm::SendHistory(const QString& nickname, const QString& userId) {
-    if (nickname.isEmpty()) return;
-    Call(hooks_.showHistory);
-    dm_.SendCommand(
-        cmd::Encode(cmd::GetHist{.userId = Bytes(userId), .nickname = Bytes(nickname)}));
+    if (nickname.isEmpty() || !hooks_.showUserHistory) return;
+    hooks_.showUserHistory(nickname, userId);
 }
 
 void TMainForm::OnlineAction(const QString& nickname) {

@@ -34,7 +34,9 @@ struct MainFormHooks {
     std::function<void()> showFavorites;
     std::function<void()> showFavoritesAddPage;  // the Ctrl+F12 hot key
     std::function<void()> showSkinEditor;
-    std::function<void()> showHistory;
+    std::function<void()> showHistory;  // Services / "History": shows and refreshes
+    // A user's "History": shows the history window and asks for the history with that user.
+    std::function<void(const QString&, const QString&)> showUserHistory;  // nickname, user ID
     std::function<void()> showGroups;
     std::function<void()> showCreateRoom;
     std::function<void()> showJoinRoom;

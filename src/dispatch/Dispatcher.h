@@ -84,6 +84,10 @@ QStringList OpenRoomWindows(Session& s);
 
 // Banner
 void RegisterBannerHandlers(Dispatcher& d);
+// RGetInfo, RGetPhoto
+void RegisterDetailsHandlers(Dispatcher& d);
+// HList, Hist, RFindHist
+void RegisterHistoryHandlers(Dispatcher& d);
 
 // RGetAInfo, RGetOnLineCount, RGetBlack, RAddBlack, REditBlack, RDelBlack, RGetInfoList,
 // RAddInfoList, RDelInfoList

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
 tarnix_client_core_sources(Dispatcher.cpp Logon.cpp KeepAlive.cpp Presence.cpp Contacts.cpp
                            Ticker.cpp Find.cpp Messages.cpp Rooms.cpp
-                           Banners.cpp Floor.cpp Moderation.cpp Admin.cpp)
+                           Banners.cpp Floor.cpp Moderation.cpp Admin.cpp
+                           Details.cpp History.cpp)

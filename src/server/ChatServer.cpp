@@ -50,9 +50,10 @@ double Micros(Clock::duration d) { return std::chrono::duration<double, std::mic
 bool IsHeavy(std::string_view name) {
     return name == cmd::Find::Name || name == cmd::GetAllOnLine::Name ||
            name == cmd::GetHist::Name || name == cmd::GetHList::Name ||
-           name == cmd::GetPhoto::Name || name == cmd::Login::Name || name == cmd::NewUser::Name ||
-           name == cmd::GetRooms::Name || name == cmd::NewRoom::Name ||
-           name == cmd::JoinRoom::Name || name == cmd::GetChatUsers::Name;
+           name == cmd::FindHist::Name || name == cmd::GetPhoto::Name || name == cmd::Login::Name ||
+           name == cmd::NewUser::Name || name == cmd::GetRooms::Name ||
+           name == cmd::NewRoom::Name || name == cmd::JoinRoom::Name ||
+           name == cmd::GetChatUsers::Name;
 }
 
 LogonGuardSettings GuardSettings(const ServerConfig& c) {

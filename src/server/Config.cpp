@@ -137,7 +137,10 @@ std::string ApplyIni(std::string_view text, ServerConfig& c) {
     num("limits", "picture_max_bytes", c.pictureMaxBytes, 1, 9999999);
     num("limits", "chat_burst_lines", c.chatLines.burst, 1, 1000000);
     num("limits", "chat_lines_per_minute", c.chatLines.perMinute, 0, 100000000);
-    num("limits", "history_max_reply_bytes", c.historyMaxReplyBytes, 1024, 9000000);
+    // history_max_reply_bytes is the older spelling of history_max_bytes.
+    num("limits", "history_max_reply_bytes", c.historyMaxBytes, 1024, 9000000);
+    num("limits", "history_max_bytes", c.historyMaxBytes, 1024, 9000000);
+    num("limits", "history_search_max_hits", c.historySearchMaxHits, 1, 10000);
     num("limits", "session_work_ms_per_second", c.sessionWorkMsPerSecond, 1, 1000);
     num("limits", "session_work_burst_ms", c.sessionWorkBurstMs, 1, 60000);
     num("limits", "heavy_command_cost_us", c.heavyCommandCostUs, 0, 10000000);

@@ -99,8 +99,11 @@ struct ServerConfig {
     // may send (a burst, then so many per minute); the rest are dropped.
     std::size_t chatMaxBytes = 128 * 1024;
     LineBudget chatLines;
-    // Bytes of HTML one Hist carries at most; older lines are left out.
-    std::size_t historyMaxReplyBytes = 8 << 20;
+    // Bytes of HTML one Hist carries at most; older lines are left out. 1000 long lines
+    // would not fit one frame (9,999,999 bytes).
+    std::size_t historyMaxBytes = 4 << 20;
+    // Hits one FindHist answers with at most, newest first.
+    int historySearchMaxHits = 100;
     // Event-thread time one session may use: on average per second, and in one burst. A
     // heavy command (search, lists, history, photo, logon) costs at least heavyCommandCostUs.
     int sessionWorkMsPerSecond = 100;

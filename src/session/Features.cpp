@@ -5,6 +5,7 @@
 #include "contacts/Main.h"
 #include "dispatch/Dispatcher.h"
 #include "history/Favorites.h"
+#include "history/History.h"
 #include "messages/Msg.h"
 #include "rooms/Chat.h"
 #include "rooms/RoomWindows.h"
@@ -49,6 +50,15 @@ void InstallFeatures(TDM& dm, Dispatcher& dispatcher, MainFormHooks& hooks, Room
     // Favorites, and Ctrl+F12's capture into them.
     hooks.showFavorites = [&dm] { ShowFavorites(dm); };
     hooks.showFavoritesAddPage = [&dm] { ShowFavoritesAddPage(dm); };
+    // User details and photo.
+    RegisterDetailsHandlers(dispatcher);
+    // History: Services / "History" shows the window and refreshes its list; a user's
+    // "History" shows it and asks for that user's history.
+    RegisterHistoryHandlers(dispatcher);
+    hooks.showHistory = [&dm] { ShowHistoryForm(dm)->Refresh(); };
+    hooks.showUserHistory = [&dm](const QString& nickname, const QString& userId) {
+        ShowHistoryForm(dm)->GetFor(nickname, userId);
+    };
 }
 
 }  // namespace tarnix

@@ -14,7 +14,9 @@ class NoWindows final : public LogonUi,
                         public RoomsUi,
                         public BannersUi,
                         public FloorUi,
-                        public AdminUi {
+                        public AdminUi,
+                        public InfoUi,
+                        public HistoryUi {
 public:
     void CloseRegistrationWindow() override {}
     void CloseLogonWindow() override {}
@@ -82,6 +84,14 @@ public:
     bool DeleteBlackRow(const std::string&) override { return false; }
     bool AddInfoLine(const std::string&) override { return false; }
     bool DeleteInfoLine(const std::string&) override { return false; }
+    void ShowInfo(const InfoDetails&) override {}
+    bool ShowsUser(const QString&) const override { return false; }
+    void ShowPhoto(const std::string&) override {}
+
+    void AddPartner(const QString&, const QString&) override {}
+    void ShowHistory(const QString&, const QString&, const std::string&) override {}
+    void AddSearchHit(const QString&, const QString&, const std::string&) override {}
+    void SearchFoundNothing() override {}
 };
 
 NoWindows& None() {
@@ -108,6 +118,8 @@ void Session::SetUi(const ClientUi& ui) {
     ui_.banners = ui.banners ? ui.banners : &None();
     ui_.floor = ui.floor ? ui.floor : &None();
     ui_.admin = ui.admin ? ui.admin : &None();
+    ui_.info = ui.info ? ui.info : &None();
+    ui_.history = ui.history ? ui.history : &None();
 }
 
 void Session::MainClientRead(const std::string& body) {

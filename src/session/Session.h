@@ -15,6 +15,8 @@
 #include "dispatch/Dispatcher.h"
 #include "dispatch/FindUi.h"
 #include "dispatch/FloorUi.h"
+#include "dispatch/HistoryUi.h"
+#include "dispatch/InfoUi.h"
 #include "dispatch/LogonUi.h"
 #include "dispatch/MessagesUi.h"
 #include "dispatch/RoomsUi.h"
@@ -31,8 +33,10 @@ struct ClientUi {
     MessagesUi* messages = nullptr;
     RoomsUi* rooms = nullptr;
     BannersUi* banners = nullptr;
-    FloorUi* floor = nullptr;  // floor control and moderation in the room windows
-    AdminUi* admin = nullptr;  // the "Admins Pack" window
+    FloorUi* floor = nullptr;      // floor control and moderation in the room windows
+    AdminUi* admin = nullptr;      // the "Admins Pack" window
+    InfoUi* info = nullptr;        // the user details window
+    HistoryUi* history = nullptr;  // the history window
 };
 
 class Session {
@@ -57,6 +61,8 @@ public:
     BannersUi& Banners() { return *ui_.banners; }
     FloorUi& Floor() { return *ui_.floor; }
     AdminUi& Admin() { return *ui_.admin; }
+    InfoUi& Info() { return *ui_.info; }
+    HistoryUi& History() { return *ui_.history; }
     // How each room was last entered (memory only).
     JoinBook& Joins() { return joins_; }
 

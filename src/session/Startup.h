@@ -10,6 +10,7 @@
 #include "client/Data.h"
 #include "contacts/ContactWindows.h"
 #include "contacts/Main.h"
+#include "history/HistoryWindows.h"
 #include "logon/LogonWindows.h"
 #include "messages/MessageWindows.h"
 #include "platform/GlobalHotkey.h"
@@ -57,6 +58,7 @@ private:
     std::unique_ptr<RoomWindows> roomWindows_;
     FloorWindows floorWindows_;
     AdminWindows adminWindows_;
+    HistoryWindows historyWindows_;
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<TResForm> res_;
     bool ended_ = false;

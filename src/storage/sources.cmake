@@ -1,3 +1,3 @@
 # SPDX-License-Identifier: MIT
 tarnix_core_sources(MemTable.cpp FileHelpers.cpp TableFile.cpp Settings.cpp Language.cpp
-                    GifEncoder.cpp)
+                    GifEncoder.cpp Jpeg.cpp)

@@ -45,10 +45,11 @@ protected:
 
     // Writes addr.dat (with the given file port) and the language file, starts the client
     // and logs alice on. Call under ASSERT_NO_FATAL_FAILURE.
-    void StartClientAsAlice(quint16 filePort) { StartClientAs("alice", "alice123", filePort); }
-
-    // The same for another of the demo accounts.
-    void StartClientAs(const QString& nickname, const QString& password, quint16 filePort) {
+    void StartClientAsAlice(quint16 filePort) {
+        StartClientAs(filePort, QStringLiteral("alice"), QStringLiteral("alice123"));
+    }
+    // The same for another demo account.
+    void StartClientAs(quint16 filePort, const QString& nick, const QString& password) {
         Write(QStringLiteral("Data/addr.dat"), "127.0.0.1\r\n127.0.0.1\r\n" +
                                                    std::to_string(server_->ChatPort()) + "\r\n" +
                                                    std::to_string(filePort) + "\r\n");
@@ -66,7 +67,7 @@ protected:
         if (dm_->Settings.MacText.empty()) dm_->Settings.MacText = "0A1B2C3D4E5F";
         ASSERT_TRUE(WaitUntil([&] { return dm_->Connected(); }));
         ASSERT_NE(FirstForm, nullptr);
-        FirstForm->NameBox->setEditText(nickname);
+        FirstForm->NameBox->setEditText(nick);
         FirstForm->PassEdit->setText(password);
         FirstForm->LoginButClick();
         ASSERT_TRUE(WaitUntil([&] { return dm_->Own.LoggedIn; }));

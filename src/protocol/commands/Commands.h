@@ -434,23 +434,50 @@ struct Hist {
     }
 };
 
+// Searches the own history for lines holding every one of the words (at most 100 bytes;
+// each word is taken literally).
+struct FindHist {
+    static constexpr std::string_view Name = "FindHist";
+    static constexpr int MinFields = 2;
+    std::string nickname{};  // own
+    std::string words{};
+    static constexpr auto Fields() { return std::array{&FindHist::nickname, &FindHist::words}; }
+};
+
+// One search hit, newest first, all hits in one transmission; "NO" alone in userId when
+// nothing matches.
+struct RFindHist {
+    static constexpr std::string_view Name = "RFindHist";
+    static constexpr int MinFields = 1;
+    std::string userId{};    // the partner's, or "NO"
+    std::string nickname{};  // the partner's
+    std::string line{};      // the line as Hist writes it
+    static constexpr auto Fields() {
+        return std::array{&RFindHist::userId, &RFindHist::nickname, &RFindHist::line};
+    }
+    int FieldsToSend() const { return userId == "NO" ? 1 : 3; }
+};
+
 // Every command above, in RoomCommands.h and in AdminCommands.h, for tests and fuzzing that go over
 // all of them.
-using AllCommands =
-    TypeList<Login, NewUser, KeepAlive, GetAllOnLine, GetCList, GetBInfo, AddCList, DelCList,
-             GetInfo, GetPhoto, SetInfo, SetPhoto, Find, PrivMsg, PrivFile, RPrivFile, RRPrivMsg,
-             GetHList, GetHist, DelHist, RLogin, RNewUser, AlreadyLogin, CloseUserToClient,
-             KeepAliveToClient, TechMsg, OnLine, CLOnLine, OffLine, CLOffLine, RDelCList, RGetBInfo,
-             PrivMsgToClient, RPrivMsg, PrivFileToClient, RPrivFileToClient, RFind, RGetInfo,
-             RGetPhoto, RSetInfo, HList, Hist, GetGroups, GetRooms, NewRoom, JoinRoom, ExitRoom,
-             GetChatUsers, SetHand, DelMic, ChatMsg, Invite, SysMsg, SetUColor, SetVoiceType,
-             RGetGroups, RGetRooms, RNewRoom, RJoinRNO, RJoinRoom, ChatOnLine, ChatOffLine,
-             MoveRoom, SetHandToClient, DelMicToClient, SetMic, MicON, RemoveAllHand, KikUser,
-             DelRoom, ClearChat, GetBanner, ShowBanner, ClickBanner, SetRDot, SetMicToClient,
-             RemoveAllHandToClient, ClearChatToClient, CloseRoom, CloseChat, Banner, GetOnLineCount,
-             GetAInfo, DelUser, CloseUser, SetUserType, SetRest, MoveUser, DelGroup, SetCodec,
-             GetBlack, AddBlack, EditBlack, DelBlack, GetInfoList, AddInfoList, DelInfoList,
-             SetPass, RGetAInfo, RGetOnLineCount, RGetBlack, RAddBlack, REditBlack, RDelBlack,
-             RGetInfoList, RAddInfoList, RDelInfoList, VCapON, VCapOFF, VCapFrom, GetVideoUsers>;
+// One append at the end per new command keeps merges small.
+// clang-format off
+using AllCommands = TypeList<
+    Login, NewUser, KeepAlive, GetAllOnLine, GetCList, GetBInfo, AddCList, DelCList, GetInfo,
+    GetPhoto, SetInfo, SetPhoto, Find, PrivMsg, PrivFile, RPrivFile, RRPrivMsg, GetHList, GetHist,
+    DelHist, RLogin, RNewUser, AlreadyLogin, CloseUserToClient, KeepAliveToClient, TechMsg, OnLine,
+    CLOnLine, OffLine, CLOffLine, RDelCList, RGetBInfo, PrivMsgToClient, RPrivMsg, PrivFileToClient,
+    RPrivFileToClient, RFind, RGetInfo, RGetPhoto, RSetInfo, HList, Hist, GetGroups, GetRooms,
+    NewRoom, JoinRoom, ExitRoom, GetChatUsers, SetHand, DelMic, ChatMsg, Invite, SysMsg, SetUColor,
+    SetVoiceType, RGetGroups, RGetRooms, RNewRoom, RJoinRNO, RJoinRoom, ChatOnLine, ChatOffLine,
+    MoveRoom, SetHandToClient, DelMicToClient, SetMic, MicON, RemoveAllHand, KikUser, DelRoom,
+    ClearChat, GetBanner, ShowBanner, ClickBanner, SetRDot, SetMicToClient, RemoveAllHandToClient,
+    ClearChatToClient, CloseRoom, CloseChat, Banner, GetOnLineCount, GetAInfo, DelUser, CloseUser,
+    SetUserType, SetRest, MoveUser, DelGroup, SetCodec, GetBlack, AddBlack, EditBlack, DelBlack,
+    GetInfoList, AddInfoList, DelInfoList, SetPass, RGetAInfo, RGetOnLineCount, RGetBlack,
+    RAddBlack, REditBlack, RDelBlack, RGetInfoList, RAddInfoList, RDelInfoList,
+    VCapON, VCapOFF, VCapFrom, GetVideoUsers,
+    FindHist, RFindHist>;
+// clang-format on
 
 }  // namespace tarnix::cmd

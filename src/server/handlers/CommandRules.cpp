@@ -86,6 +86,7 @@ const std::unordered_map<std::string_view, CommandRule>& CommandRules() {
         Rule<GetHList, OnGetHList, &GetHList::nickname>(kLoggedOn),
         Rule<GetHist, OnGetHist>(kLoggedOn),
         Rule<DelHist, OnDelHist>(kLoggedOn),
+        Rule<FindHist, OnFindHist, &FindHist::nickname>(kLoggedOn),
         Rule<GetGroups, OnGetGroups, &GetGroups::nickname>(kLoggedOn),
         Rule<GetRooms, OnGetRooms>(kLoggedOn),
         Rule<NewRoom, OnNewRoom, &NewRoom::nickname>(kLoggedOn),

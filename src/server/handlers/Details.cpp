@@ -6,15 +6,20 @@
 
 #include "server/Nicknames.h"
 #include "server/handlers/Handlers.h"
+#include "storage/Jpeg.h"
 
 namespace tarnix::server {
 
 namespace {
 
-bool LooksLikeJpeg(std::string_view data) {
-    return data.size() >= 4 && static_cast<unsigned char>(data[0]) == 0xFF &&
-           static_cast<unsigned char>(data[1]) == 0xD8 &&
-           static_cast<unsigned char>(data[2]) == 0xFF;
+// A photo is what the photo editor makes: a JPEG of 128 x 128. Anything whose header does
+// not decode, or promises more than kMaxPhotoSide either way, is not stored, so no client
+// is ever handed a picture that would cost it gigabytes to decode.
+constexpr int kMaxPhotoSide = 1024;
+
+bool AcceptablePhoto(std::string_view data) {
+    const std::optional<PictureSize> size = JpegHeaderSize(data);
+    return size && size->width <= kMaxPhotoSide && size->height <= kMaxPhotoSide;
 }
 
 }  // namespace
@@ -154,7 +159,8 @@ asio::awaitable<void> OnSetPhoto(ChatServer& server, ClientPtr client, cmd::SetP
         co_return;
     }
     const std::string photo = UnescapeBinaryField(request.photo);
-    if (!photo.empty() && (photo.size() > server.Config().photoMaxBytes || !LooksLikeJpeg(photo))) {
+    if (!photo.empty() &&
+        (photo.size() > server.Config().photoMaxBytes || !AcceptablePhoto(photo))) {
         server.Drop(*client, "photo too large or not a JPEG");
         co_return;
     }

@@ -58,6 +58,7 @@ asio::awaitable<void> OnFind(ChatServer& server, ClientPtr client, cmd::Find req
 asio::awaitable<void> OnGetHList(ChatServer& server, ClientPtr client, cmd::GetHList request);
 asio::awaitable<void> OnGetHist(ChatServer& server, ClientPtr client, cmd::GetHist request);
 asio::awaitable<void> OnDelHist(ChatServer& server, ClientPtr client, cmd::DelHist request);
+asio::awaitable<void> OnFindHist(ChatServer& server, ClientPtr client, cmd::FindHist request);
 
 // Rooms.cpp: the room directory, entering and leaving rooms, members, room lines,
 // invitations and the administrators' line.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "history/HistoryText.h"
 #include "server/handlers/Handlers.h"
 
 namespace tarnix::server {
@@ -22,6 +23,17 @@ std::string TimeText(std::int64_t seconds) {
     return buf;
 }
 
+// One line as the history shows it: the sender's name and time in the header colour of
+// its direction, then the message.
+std::string LineHead(const HistoryLine& line) {
+    std::string head = "<font size=\"3\" color=\"#";
+    head += line.outgoing ? "000080" : "800000";
+    head += "\"><b>" + line.senderName + " (" + TimeText(line.sentAt) + ")</b></font>: ";
+    return head;
+}
+
+std::string LineHtml(const HistoryLine& line) { return LineHead(line) + line.html + "<br>"; }
+
 // The newest lines that fit maxBytes of HTML, oldest first, one per text line.
 std::string HistoryHtml(const std::vector<HistoryLine>& lines, std::size_t maxBytes) {
     std::vector<std::string> heads(lines.size());
@@ -29,9 +41,7 @@ std::string HistoryHtml(const std::vector<HistoryLine>& lines, std::size_t maxBy
     for (; first > 0; --first) {
         const HistoryLine& line = lines[first - 1];
         std::string& head = heads[first - 1];
-        head = "<font size=\"3\" color=\"#";
-        head += line.outgoing ? "000080" : "800000";
-        head += "\"><b>" + line.senderName + " (" + TimeText(line.sentAt) + ")</b></font>: ";
+        head = LineHead(line);
         const std::size_t more = head.size() + line.html.size() + 4 + 2;  // <br> and CR LF
         if (size + more > maxBytes) break;
         size += more;
@@ -98,7 +108,7 @@ asio::awaitable<void> OnGetHist(ChatServer& server, ClientPtr client, cmd::GetHi
     // A long conversation is megabytes: built and enciphered on the work thread. The reply
     // must also fit the session's write queue, or it would end the session that asked.
     const ServerConfig& config = server.Config();
-    const std::size_t maxBytes = std::min(config.historyMaxReplyBytes, config.maxQueueBytes / 2);
+    const std::size_t maxBytes = std::min(config.historyMaxBytes, config.maxQueueBytes / 2);
     const auto build = [&server, &found, maxBytes] {
         return server.WrapOnce(cmd::Encode(cmd::Hist{std::to_string(found.partner), found.nickname,
                                                      HistoryHtml(found.lines, maxBytes)}));
@@ -117,6 +127,31 @@ asio::awaitable<void> OnDelHist(ChatServer& server, ClientPtr client, cmd::DelHi
     };
     const bool known = co_await server.Db(query3);
     if (!known) server.Drop(*client, "history of no user");
+}
+
+// A search over the own history: every hit in one transmission, newest first; "NO" alone
+// when nothing matches (or nothing was asked).
+asio::awaitable<void> OnFindHist(ChatServer& server, ClientPtr client, cmd::FindHist request) {
+    server.Flush();
+    const std::string query = request.words.size() <= kHistorySearchMaxBytes
+                                  ? HistoryMatchQuery(request.words)
+                                  : std::string();
+    std::vector<HistoryHit> hits;
+    if (!query.empty()) {
+        const std::int64_t id = client->account.id;
+        const int limit = server.Config().historySearchMaxHits;
+        const auto search = [id, &query, limit](Store& s) {
+            return s.SearchHistory(id, query, limit);
+        };
+        hits = co_await server.Db(search);
+        if (!client->open) co_return;
+    }
+    std::string text;
+    for (const HistoryHit& hit : hits)
+        cmd::Append(
+            text, cmd::RFindHist{std::to_string(hit.partner), hit.partnerName, LineHtml(hit.line)});
+    if (hits.empty()) text = cmd::Encode(cmd::RFindHist{.userId = "NO"});
+    server.Send(*client, text);
 }
 
 }  // namespace tarnix::server

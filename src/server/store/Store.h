@@ -115,6 +115,13 @@ struct HistoryLine {
     std::int64_t sentAt = 0;  // seconds since the epoch
 };
 
+// A line that a history search found, with the partner of its conversation.
+struct HistoryHit {
+    std::int64_t partner = 0;
+    std::string partnerName;
+    HistoryLine line;
+};
+
 class Store {
 public:
     virtual ~Store() = default;
@@ -183,6 +190,10 @@ public:
                                              int limit) = 0;
     // Hides owner's copy of the conversation; the partner keeps theirs.
     virtual void DeleteHistory(std::int64_t owner, std::int64_t partner) = 0;
+    // The newest `limit` lines owner still sees whose words match the full-text query
+    // (HistoryMatchQuery), newest first.
+    virtual std::vector<HistoryHit> SearchHistory(std::int64_t owner, const std::string& query,
+                                                  int limit) = 0;
 
     // ---- Black list: one row per nickname (without regard to ASCII case) ----
     // Whether a ban that has not expired by today (YYYYMMDD) names the nickname, the IP

@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(StartServer());
         ASSERT_NO_FATAL_FAILURE(
-            StartClientAs(QStringLiteral("admin"), QStringLiteral("admin123"), 0));
+            StartClientAs(0, QStringLiteral("admin"), QStringLiteral("admin123")));
         bob_ = std::make_unique<Bot>();
         ASSERT_TRUE(bob_->Connect(server_->ChatPort()));
         ASSERT_TRUE(bob_->LoginOk("bob", "bob123"));

@@ -28,6 +28,11 @@ using tarnix::test::SampleLogonReply;
 using tarnix::test::Save;
 using tarnix::test::Shot;
 
+namespace tarnix {
+// DetailsScreenshots.cpp
+bool DetailsAndHistoryShots(TDM& dm, const QString& out);
+}  // namespace tarnix
+
 namespace {
 
 // A window with one of its menus dropped down, composed the way the screen shows them.
@@ -162,5 +167,6 @@ int main(int argc, char** argv) {
         if (w->objectName() == QLatin1String("AboutForm") && w->isVisible())
             ok &= Save(Shot(w), out + "/about.png");
     }
+    ok &= DetailsAndHistoryShots(dm, out);
     return ok ? 0 : 1;
 }

@@ -290,6 +290,9 @@ TEST(Commands, EveryCommandHasExactBytesAndDecodesBack) {
         Case(VCapOFF{"bob", "Jazz"}, "\x9A" "VCapOFF\x9C" "bob\x9C" "Jazz\x9C"),
         Case(VCapFrom{"alice", "bob", "2"}, "\x9A" "VCapFrom\x9C" "alice\x9C" "bob\x9C" "2\x9C"),
         Case(GetVideoUsers{"Jazz", "alice"}, "\x9A" "GetVideoUsers\x9C" "Jazz\x9C" "alice\x9C"),
+        Case(FindHist{"alice", "tea time"}, "\x9A" "FindHist\x9C" "alice\x9C" "tea time\x9C"),
+        Case(RFindHist{"7", "bob", "<b>bob</b>: tea<br>"},
+             "\x9A" "RFindHist\x9C" "7\x9C" "bob\x9C" "<b>bob</b>: tea<br>\x9C"),
     };
     // clang-format on
     std::set<std::size_t> covered;

@@ -188,6 +188,21 @@ bool Database::Migrate(const std::vector<std::string_view>& migrations) {
 
 void Database::SetBusyTimeout(int ms) { sqlite3_busy_timeout(db_, ms); }
 
+bool Database::AddTextFunction(const char* name, TextFunction fn) {
+    if (!db_) return false;
+    const auto call = [](sqlite3_context* ctx, int, sqlite3_value** args) {
+        const auto f = reinterpret_cast<TextFunction>(sqlite3_user_data(ctx));
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+        const std::string out =
+            f(text ? std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(args[0])))
+                   : std::string_view());
+        sqlite3_result_text64(ctx, out.data(), out.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    };
+    return sqlite3_create_function_v2(db_, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                      reinterpret_cast<void*>(fn), call, nullptr, nullptr,
+                                      nullptr) == SQLITE_OK;
+}
+
 void Database::Rollback() {
     // Runs from destructors while an exception may be under way: never throws.
     throwing_ = false;

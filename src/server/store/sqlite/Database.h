@@ -76,6 +76,10 @@ public:
     void Rollback();
     // How long a statement waits for another connection's lock before giving up.
     void SetBusyTimeout(int ms);
+    // Makes fn callable from SQL as name(text): deterministic, one text argument (NULL
+    // reads as empty). For schema steps that need a rule of ours over existing rows.
+    using TextFunction = std::string (*)(std::string_view);
+    bool AddTextFunction(const char* name, TextFunction fn);
 
 private:
     sqlite3* db_ = nullptr;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The history of private messages, written in batches together with the messages kept
 // for their recipients; each side hides its own copy.
+#include "history/HistoryText.h"
 #include "server/store/sqlite/SqliteStore.h"
 
 namespace tarnix::server {
@@ -14,11 +15,16 @@ std::vector<std::int64_t> SqliteStore::WriteBatch(const std::vector<HistoryEntry
         "INSERT INTO history(sender_id, recipient_id, sender_name, recipient_name, html, "
         "sent_at) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
     if (!s) return {};
+    Statement* words = db_.Prepare("INSERT INTO history_text(rowid, text) VALUES(?1, ?2)");
+    if (!words) return {};
     for (const HistoryEntry& r : history) {
         s->Reset();
         s->Bind(1, r.senderId).Bind(2, r.recipientId).Bind(3, r.senderName);
         s->Bind(4, r.recipientName).Bind(5, r.html).Bind(6, r.sentAt);
-        s->Run();
+        if (!s->Run()) continue;
+        words->Reset();
+        words->Bind(1, db_.LastInsertId()).Bind(2, HtmlToText(r.html));
+        words->Run();
     }
     ids.reserve(keep.size());
     for (const OfflineEntry& m : keep) ids.push_back(InsertOffline(m));
@@ -81,6 +87,14 @@ void SqliteStore::DeleteHistory(std::int64_t owner, std::int64_t partner) {
     if (!s) return;
     s->Bind(1, owner).Bind(2, partner);
     s->Run();
+    // The words of a line go with the line.
+    s = db_.Prepare(
+        "DELETE FROM history_text WHERE rowid IN (SELECT id FROM history WHERE "
+        "hidden_by_sender = 1 AND hidden_by_recipient = 1 AND "
+        "((sender_id = ?1 AND recipient_id = ?2) OR (sender_id = ?2 AND recipient_id = ?1)))");
+    if (!s) return;
+    s->Bind(1, owner).Bind(2, partner);
+    s->Run();
     s = db_.Prepare(
         "DELETE FROM history WHERE hidden_by_sender = 1 AND hidden_by_recipient = 1 AND "
         "((sender_id = ?1 AND recipient_id = ?2) OR (sender_id = ?2 AND recipient_id = ?1))");
@@ -88,6 +102,31 @@ void SqliteStore::DeleteHistory(std::int64_t owner, std::int64_t partner) {
     s->Bind(1, owner).Bind(2, partner);
     s->Run();
     tx.Commit();
+}
+
+std::vector<HistoryHit> SqliteStore::SearchHistory(std::int64_t owner, const std::string& query,
+                                                   int limit) {
+    std::vector<HistoryHit> out;
+    if (query.empty()) return out;
+    // The index finds the lines with the words; only those the owner has not hidden count.
+    Statement* s = db_.Prepare(
+        "SELECT h.partner, COALESCE(u.nickname, h.partner_name), h.sender_name, h.outgoing, "
+        "       h.html, h.sent_at FROM ("
+        "  SELECT h.id, h.sender_name, h.html, h.sent_at, h.sender_id = ?1 AS outgoing,"
+        "    CASE WHEN h.sender_id = ?1 THEN h.recipient_id ELSE h.sender_id END AS partner,"
+        "    CASE WHEN h.sender_id = ?1 THEN h.recipient_name ELSE h.sender_name END"
+        "      AS partner_name"
+        "  FROM history_text t JOIN history h ON h.id = t.rowid"
+        "  WHERE history_text MATCH ?2"
+        "    AND ((h.sender_id = ?1 AND h.hidden_by_sender = 0)"
+        "      OR (h.recipient_id = ?1 AND h.hidden_by_recipient = 0))"
+        "  ORDER BY h.id DESC LIMIT ?3) h "
+        "LEFT JOIN users u ON u.id = h.partner ORDER BY h.id DESC");
+    if (!s) return out;
+    s->Bind(1, owner).Bind(2, query).Bind(3, std::int64_t{limit});
+    while (s->Step())
+        out.push_back({s->Int(0), s->Text(1), {s->Text(2), s->Int(3) != 0, s->Text(4), s->Int(5)}});
+    return out;
 }
 
 }  // namespace tarnix::server

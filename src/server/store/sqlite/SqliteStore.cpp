@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "history/HistoryText.h"
 #include "server/PasswordHash.h"
 
 namespace tarnix::server {
@@ -120,6 +121,12 @@ INSERT OR IGNORE INTO bans(nickname, ip, mac)
 DROP TABLE blacklist;
 ALTER TABLE rooms ADD COLUMN codec INTEGER NOT NULL DEFAULT -1;
 )sql",
+    // History search: the words of every line without its markup, by the line's id. Text
+    // is 8-bit in any code page, so the ascii tokenizer (bytes of 128 and more are letters).
+    R"sql(
+CREATE VIRTUAL TABLE history_text USING fts5(text, tokenize = 'ascii');
+INSERT INTO history_text(rowid, text) SELECT id, html_text(html) FROM history;
+)sql",
 };
 
 }  // namespace
@@ -132,6 +139,11 @@ bool SqliteStore::Open() {
         return false;
     }
     try {
+        if (!db_.AddTextFunction("html_text",
+                                 [](std::string_view html) { return HtmlToText(html); })) {
+            error_ = "cannot register html_text";
+            return false;
+        }
         if (!db_.Migrate(kMigrations)) {
             error_ = db_.Error();
             return false;

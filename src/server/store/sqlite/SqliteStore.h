@@ -67,6 +67,8 @@ public:
     std::vector<std::pair<std::int64_t, std::string>> HistoryPartners(std::int64_t owner) override;
     std::vector<HistoryLine> History(std::int64_t owner, std::int64_t partner, int limit) override;
     void DeleteHistory(std::int64_t owner, std::int64_t partner) override;
+    std::vector<HistoryHit> SearchHistory(std::int64_t owner, const std::string& query,
+                                          int limit) override;
 
     // Blacklist.cpp
     bool IsBanned(std::string_view nickname, std::string_view ip, std::string_view mac,

@@ -1,12 +1,19 @@
 // SPDX-License-Identifier: MIT
 // Who may change which details: a user their own (without renaming), an administrator
 // anybody's, renaming only users who are offline (or the administrator's own session).
+#include "storage/Jpeg.h"
 #include "unit/server/ChatFixture.h"
 
 namespace tarnix::server::testing {
 namespace {
 
 using DetailsTest = ChatFixture;
+
+// A JPEG of the given size, grey.
+std::string GreyJpeg(int width, int height) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4, 128);
+    return EncodeJpeg(pixels.data(), width, height, width * 4, 50);
+}
 
 TEST_F(DetailsTest, SetInfoRights) {
     User bob = LogOn("bob", "bob123");
@@ -73,7 +80,7 @@ TEST_F(DetailsTest, AdministratorRenamesOwnSessionAndThePhotoFollows) {
     User admin = LogOn("admin", "admin123");
     User bob = LogOn("bob", "bob123");
     Received(admin);
-    const std::string jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + "photo";
+    const std::string jpeg = GreyJpeg(128, 128);
     // The details window sends the photo right behind the details, under the old name.
     std::string text = cmd::Encode(cmd::SetInfo{"admin", "root", "1", "Male", "40", ""});
     cmd::Append(text, cmd::SetPhoto{"admin", EscapeBinaryField(jpeg)});
@@ -94,28 +101,46 @@ TEST_F(DetailsTest, AdministratorRenamesOwnSessionAndThePhotoFollows) {
     EXPECT_FALSE(chat_->FindOnline("admin"));
 }
 
-TEST_F(DetailsTest, SetPhotoTakesOnlyJpegWithinTheLimit) {
-    config_.photoMaxBytes = 16;
+TEST_F(DetailsTest, SetPhotoTakesOnlyJpegWithinTheLimits) {
+    const std::string photo = GreyJpeg(128, 128);
+    const std::string largest = GreyJpeg(1024, 1024);
+    config_.photoMaxBytes = largest.size() + 100;
     User bob = LogOn("bob", "bob123");
     const std::int64_t id = store_.FindByName("bob")->id;
-    const std::string jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + "12345678";
     struct Case {
         std::string photo;
         std::string stored;
     };
     const Case cases[] = {
-        {jpeg, jpeg},
-        {"GIF89a-not-a-jpeg", jpeg},
-        {jpeg + "too long now", jpeg},
-        {"", ""},  // clears it
+        {photo, photo},
+        {"GIF89a-not-a-jpeg", photo},
+        {std::string("\xFF\xD8\xFF\xE0", 4) + "12345678", photo},  // a JPEG start, no header
+        {largest, largest},
+        {GreyJpeg(1025, 64), largest},  // small in bytes, too wide by its header
+        {GreyJpeg(64, 1025), largest},
+        {photo + std::string(config_.photoMaxBytes, 'x'), largest},  // too many bytes
+        {"", ""},                                                    // clears it
     };
     for (const Case& c : cases) {
         Send(bob, cmd::SetPhoto{"bob", EscapeBinaryField(c.photo)});
-        EXPECT_EQ(store_.Photo(id), c.stored) << c.photo;
+        EXPECT_EQ(store_.Photo(id), c.stored) << c.photo.size();
     }
     // Somebody else's photo is not bob's to set.
-    Send(bob, cmd::SetPhoto{"alice", EscapeBinaryField(jpeg)});
+    Send(bob, cmd::SetPhoto{"alice", EscapeBinaryField(photo)});
     EXPECT_EQ(store_.Photo(store_.FindByName("alice")->id), "");
+}
+
+TEST_F(DetailsTest, AnEmptyPasswordKeepsTheSavedOne) {
+    User admin = LogOn("admin", "admin123");
+    Send(admin, cmd::SetInfo{"bob", "bob", "44", "Male", "33", ""});
+    const std::vector<Command> got = Received(admin);
+    ASSERT_EQ(got.size(), 1u);
+    cmd::RSetInfo reply;
+    ASSERT_TRUE(cmd::Decode(got[0], reply));
+    EXPECT_EQ(reply.password, "");  // the client keeps the saved password on empty
+    EXPECT_EQ(store_.FindByName("bob")->age, 33);
+    User bob = LogOn("bob", "bob123");
+    EXPECT_TRUE(bob.client->loggedOn);
 }
 
 }  // namespace

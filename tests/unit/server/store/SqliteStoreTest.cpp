@@ -2,6 +2,7 @@
 // The store through its interface, on a temporary SQLite file.
 #include <sqlite3.h>
 
+#include "history/HistoryText.h"
 #include "unit/server/ChatFixture.h"
 
 namespace tarnix::server::testing {
@@ -214,6 +215,61 @@ TEST_F(SqliteStoreTest, HistoryIsSharedUntilEachSideHidesItsCopy) {
     // Hidden by both sides: gone from the file.
     store().DeleteHistory(b, a);
     EXPECT_EQ(Rows("history"), 1);
+}
+
+TEST_F(SqliteStoreTest, HistorySearchFindsWordsOfLinesTheOwnerStillSees) {
+    const std::int64_t a = Add("alice"), b = Add("bob"), c = Add("carol"), d = Add("dave");
+    store().WriteBatch({{b, "bob", a, "alice", "Green <b>tea</b>&amp;cake", 1},
+                        {a, "alice", c, "carol", "tea<br>at five", 2},
+                        {b, "bob", c, "carol", "tea for carol", 3},
+                        {a, "alice", d, "dave", "tea with dave", 4},
+                        {a, "alice", b, "bob", "a teapot, <i>no</i> coffee", 5}},
+                       {}, {});
+    store().DeleteHistory(a, d);  // hidden from alice; dave keeps his copy
+    const std::vector<HistoryHit> hits = store().SearchHistory(a, HistoryMatchQuery("TEA"), 10);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].partner, c);  // newest first
+    EXPECT_EQ(hits[0].partnerName, "carol");
+    EXPECT_TRUE(hits[0].line.outgoing);
+    EXPECT_EQ(hits[0].line.html, "tea<br>at five");
+    EXPECT_EQ(hits[1].partner, b);
+    EXPECT_EQ(hits[1].line.senderName, "bob");
+    EXPECT_FALSE(hits[1].line.outgoing);
+    // Markup is not text: "cake" stands apart, "five" too, the tag names are not words.
+    EXPECT_EQ(store().SearchHistory(a, HistoryMatchQuery("cake five"), 10).size(), 0u);
+    EXPECT_EQ(store().SearchHistory(a, HistoryMatchQuery("cake"), 10).size(), 1u);
+    EXPECT_EQ(store().SearchHistory(a, HistoryMatchQuery("b"), 10).size(), 0u);
+    EXPECT_EQ(store().SearchHistory(d, HistoryMatchQuery("tea"), 10).size(), 1u);
+    EXPECT_EQ(store().SearchHistory(a, HistoryMatchQuery("tea"), 1).at(0).partner, c);
+
+    // Words of lines both sides hid go with them.
+    store().DeleteHistory(d, a);
+    EXPECT_EQ(Rows("history_text"), 4);
+}
+
+TEST_F(SqliteStoreTest, HistoryWrittenBeforeTheSearchIndexIsIndexedByTheSchemaStep) {
+    const std::int64_t a = Add("alice"), b = Add("bob");
+    store().WriteBatch({{a, "alice", b, "bob", "an <b>old</b> line", 1}}, {}, {});
+    sqlite_.reset();
+    // The file as the version before the index left it.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(db_.Path().c_str(), &db), SQLITE_OK);
+    int version = 0;
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &s, nullptr);
+    if (sqlite3_step(s) == SQLITE_ROW) version = sqlite3_column_int(s, 0);
+    sqlite3_finalize(s);
+    const std::string back =
+        "DROP TABLE history_text; PRAGMA user_version = " + std::to_string(version - 1) + ";";
+    ASSERT_EQ(sqlite3_exec(db, back.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    auto reopened = std::make_unique<SqliteStore>(db_.Path());
+    ASSERT_TRUE(reopened->Open()) << reopened->Error();
+    sqlite_ = std::move(reopened);
+    const std::vector<HistoryHit> hits = store().SearchHistory(b, HistoryMatchQuery("old"), 10);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].line.html, "an <b>old</b> line");
 }
 
 TEST_F(SqliteStoreTest, PermanentRoomsNeedAKnownGroupAndAFreeName) {
