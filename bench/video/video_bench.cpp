@@ -37,7 +37,7 @@ std::size_t Encode(tjhandle handle, const std::uint8_t* rgb, int width, int heig
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
     tjCompress2(handle, rgb, width, width * 3, height, TJPF_RGB, &jpeg, &size, TJSAMP_420, quality,
-                TJFLAG_FASTDCT);
+                0);
     tjFree(jpeg);
     return size;
 }

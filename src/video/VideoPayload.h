@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "storage/Jpeg.h"
+
 namespace tarnix {
 
 inline constexpr std::size_t VideoNameLength = 16;
@@ -43,22 +45,9 @@ struct ReceivedVideo {
 // Nullopt for a payload too short to carry a name.
 std::optional<ReceivedVideo> ParseVideoPayload(std::string_view payload);
 
-struct JpegSize {
-    int width = 0;
-    int height = 0;
-};
-// What a JPEG's header says, without decoding it; nullopt when there is no readable header.
-std::optional<JpegSize> ReadJpegSize(std::string_view jpeg);
-
-// A decoded picture as 24-bit RGB rows without padding.
-struct RgbPicture {
-    int width = 0;
-    int height = 0;
-    std::string pixels;
-};
-// Decodes a JPEG whose header says at most maxSide in both directions; nullopt otherwise or
-// when it does not decode.
-std::optional<RgbPicture> DecodeVideoPicture(std::string_view jpeg,
-                                             int maxSide = MaxVideoPictureSide);
+// Decodes a received picture (B, G, R, 255 pixels) when its header says at most maxSide in
+// both directions; nullopt otherwise or when it does not decode.
+std::optional<DecodedPicture> DecodeVideoPicture(std::string_view jpeg,
+                                                 int maxSide = MaxVideoPictureSide);
 
 }  // namespace tarnix

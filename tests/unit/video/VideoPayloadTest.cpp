@@ -56,9 +56,9 @@ TEST(VideoPayload, AFrameTravelsAtHalfSizeInBothLayouts) {
         EXPECT_EQ(picture->width, 320);
         EXPECT_EQ(picture->height, 240);
         // The quarters keep their colours (JPEG is lossy: within a few steps).
+        // Decoded pixels are B, G, R, 255.
         const auto at = [&](int x, int y, int channel) {
-            return static_cast<unsigned char>(
-                picture->pixels[(static_cast<std::size_t>(y) * 320 + x) * 3 + channel]);
+            return picture->pixels[(static_cast<std::size_t>(y) * 320 + x) * 4 + 2 - channel];
         };
         EXPECT_NEAR(at(40, 40, 0), 200, 6);
         EXPECT_NEAR(at(40, 40, 1), 180, 6);
@@ -75,13 +75,12 @@ TEST(VideoPayload, NoPictureFromAFrameTooSmallOrWithoutRows) {
     EXPECT_EQ(EncodeVideoPicture({pixels.data(), 2, 2, 2, VideoFrame::Layout::Rgb24}), "");
     EXPECT_EQ(BuildVideoPayload("bob", {pixels.data(), 1, 1, 3, VideoFrame::Layout::Rgb24}), "");
     EXPECT_FALSE(DecodeVideoPicture("not a picture"));
-    EXPECT_FALSE(ReadJpegSize(""));
 }
 
 TEST(VideoPayload, AHugeClaimedSizeIsRefusedFromTheHeader) {
     const std::vector<std::uint8_t> pixels = Quarters(32, 32, VideoFrame::Layout::Rgb24);
     std::string jpeg = EncodeVideoPicture({pixels.data(), 32, 32, 96, VideoFrame::Layout::Rgb24});
-    ASSERT_EQ(ReadJpegSize(jpeg)->width, 16);
+    ASSERT_EQ(JpegHeaderSize(jpeg)->width, 16);
     // Patch the frame header (SOF0: FF C0, length, precision, height, width) to 60000 x 60000.
     const std::size_t sof = jpeg.find("\xFF\xC0");
     ASSERT_NE(sof, std::string::npos);
@@ -89,7 +88,7 @@ TEST(VideoPayload, AHugeClaimedSizeIsRefusedFromTheHeader) {
         jpeg[at] = static_cast<char>(60000 >> 8);
         jpeg[at + 1] = static_cast<char>(60000 & 0xFF);
     }
-    ASSERT_EQ(ReadJpegSize(jpeg)->width, 60000);
+    ASSERT_EQ(JpegHeaderSize(jpeg)->width, 60000);
     EXPECT_FALSE(DecodeVideoPicture(jpeg));
     // At the limit a picture still decodes.
     EXPECT_TRUE(DecodeVideoPicture(
