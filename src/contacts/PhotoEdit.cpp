@@ -92,31 +92,36 @@ TPhotoForm::TPhotoForm(TDM& dm, QWidget* parent) : ThemedWindow(parent), dm_(dm)
     scroll_->setWidgetResizable(false);
     main->addWidget(scroll_, 1);
 
-    auto* side = new QVBoxLayout;
-    smallPhoto_ = new QLabel(Body());
+    // The controls keep the preview's width; the picture gets the rest.
+    auto* sidePanel = new QWidget(Body());
+    sidePanel->setFixedWidth(kPreviewSide + 16);
+    auto* side = new QVBoxLayout(sidePanel);
+    side->setContentsMargins(0, 0, 0, 0);
+    smallPhoto_ = new QLabel(sidePanel);
     smallPhoto_->setObjectName(QStringLiteral("SmallPhotoImg"));
     smallPhoto_->setFixedSize(kPreviewSide, kPreviewSide);
     side->addWidget(smallPhoto_);
-    loadBut_ = new ThemedButton(QStringLiteral("Load"), Body());
+    loadBut_ = new ThemedButton(QStringLiteral("Load"), sidePanel);
     side->addWidget(loadBut_);
     auto* scales = new QHBoxLayout;
     const QString names[] = {QStringLiteral("1"), QStringLiteral("1/2"), QStringLiteral("1/4"),
                              QStringLiteral("1/8")};
     for (std::size_t i = 0; i < kDenominators.size(); ++i) {
-        scaleBut_[i] = new ThemedButton(names[i], Body());
-        scaleBut_[i]->setMinimumWidth(28);
+        scaleBut_[i] = new ThemedButton(names[i], sidePanel);
+        scaleBut_[i]->setMinimumWidth(30);
+        scaleBut_[i]->setMaximumWidth(36);
         scales->addWidget(scaleBut_[i]);
         const int d = kDenominators[i];
         connect(scaleBut_[i], &QPushButton::clicked, this, [this, d] { Scale(d); });
     }
     side->addLayout(scales);
     side->addStretch(1);
-    applyBut_ = new ThemedButton(QStringLiteral("Apply"), Body());
+    applyBut_ = new ThemedButton(QStringLiteral("Apply"), sidePanel);
     applyBut_->setEnabled(false);
-    clearBut_ = new ThemedButton(QStringLiteral("Clear"), Body());
+    clearBut_ = new ThemedButton(QStringLiteral("Clear"), sidePanel);
     side->addWidget(applyBut_);
     side->addWidget(clearBut_);
-    main->addLayout(side);
+    main->addWidget(sidePanel);
     connect(loadBut_, &QPushButton::clicked, this, &TPhotoForm::Load);
     connect(applyBut_, &QPushButton::clicked, this, &TPhotoForm::Apply);
     connect(clearBut_, &QPushButton::clicked, this, &TPhotoForm::Clear);
