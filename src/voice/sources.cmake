@@ -1,2 +1,2 @@
 # SPDX-License-Identifier: MIT
-tarnix_core_sources(MediaStream.cpp)
+tarnix_core_sources(MediaStream.cpp SpeexCodec.cpp)
