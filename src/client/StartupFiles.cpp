@@ -69,6 +69,15 @@ EnvelopeConstants ReadEnvelopeSettings(const QString& programDir) {
     return c;
 }
 
+std::string ReadMediaAccessCode(const QString& programDir) {
+    const QString path = programDir + QStringLiteral("Data/envelope.ini");
+    if (!QFileInfo::exists(path)) return DefaultMediaAccessCode();
+    const QSettings ini(path, QSettings::IniFormat);
+    const std::string code =
+        ini.value(QStringLiteral("media/access_code")).toString().toLatin1().toStdString();
+    return ValidMediaAccessCode(code) ? code : DefaultMediaAccessCode();
+}
+
 void LoadLanguageFile(const QString& programDir, std::string& languageName,
                       std::array<std::string, 1024>& table) {
     LoadLanguage(Fs(programDir), languageName, table);

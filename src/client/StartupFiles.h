@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "protocol/Envelope.h"
+#include "voice/MediaStream.h"
 
 namespace tarnix {
 
@@ -30,6 +31,9 @@ void WriteFontSettings(const QString& programDir, const FontFile& font);
 // scramble_addend, offset_min, offset_max). A missing file, key or a value out of range
 // gives the default of that constant.
 EnvelopeConstants ReadEnvelopeSettings(const QString& programDir);
+// Data/envelope.ini, [media] access_code (as in tarnixd's INI file): seven printable ASCII
+// characters, else the default.
+std::string ReadMediaAccessCode(const QString& programDir);
 // Data/Lang/<name>.txt into the table; a missing file sets name to "english".
 void LoadLanguageFile(const QString& programDir, std::string& languageName,
                       std::array<std::string, 1024>& table);

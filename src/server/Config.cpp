@@ -117,6 +117,8 @@ std::string ApplyIni(std::string_view text, ServerConfig& c) {
     num("relay", "voice_port", c.voiceAnnouncePort, 0, 65535);
     text_("relay", "video_host", c.videoHost);
     num("relay", "video_port", c.videoAnnouncePort, 0, 65535);
+    num("relay", "voice_queue_packets", c.voiceQueuePackets, 1, 4096);
+    text_("media", "access_code", c.mediaAccessCode);
     text_("banners", "web_base_url", c.webBaseUrl);
     num("banners", "count_batch", c.bannerCountBatch, 1, 1000000);
     num("envelope", "header_addend", c.envelope.headerAddend, 0, 255);
@@ -158,6 +160,8 @@ std::string ApplyIni(std::string_view text, ServerConfig& c) {
     flag("defaults", "echo_allowed", c.echoAllowedDefault);
     if (error.empty() && c.envelope.offsetMin > c.envelope.offsetMax)
         error = "config: [envelope] offset_min is above offset_max";
+    if (error.empty() && !ValidMediaAccessCode(c.mediaAccessCode))
+        error = "config: [media] access_code must be seven printable ASCII characters";
     return error;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "protocol/Envelope.h"
+#include "voice/MediaStream.h"
 
 namespace tarnix::server {
 
@@ -76,6 +77,11 @@ struct ServerConfig {
     std::uint16_t voiceAnnouncePort = 0;
     std::string videoHost;
     std::uint16_t videoAnnouncePort = 0;
+    // Voice packets waiting for one listener; when full, the oldest not being written go.
+    int voiceQueuePackets = 16;
+
+    // [media]: the code that opens every media connection (docs/PROTOCOL.md).
+    std::string mediaAccessCode = DefaultMediaAccessCode();
 
     // [envelope]
     EnvelopeConstants envelope = DefaultEnvelopeConstants();

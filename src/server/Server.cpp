@@ -8,6 +8,7 @@
 
 #include "server/Log.h"
 #include "server/Session.h"
+#include "server/VoiceRelay.h"
 
 #ifdef TARNIX_HAVE_HTTP
 #include "server/http/HttpHost.h"
@@ -82,9 +83,10 @@ std::string Server::Start() {
     }
 
     asio::co_spawn(io_, AcceptChat(), asio::detached);
-    // The relays are not served yet: their ports are held and announced, and a connection
-    // to them is closed at once rather than left hanging.
-    asio::co_spawn(io_, AcceptAndClose(voiceAcceptor_), asio::detached);
+    voice_ = std::make_unique<VoiceRelay>(io_.get_executor(), *chat_, config_);
+    asio::co_spawn(io_, voice_->Accept(voiceAcceptor_), asio::detached);
+    // The video relay is not served yet: its port is held and announced, and a connection
+    // to it is closed at once rather than left hanging.
     asio::co_spawn(io_, AcceptAndClose(videoAcceptor_), asio::detached);
 #ifdef TARNIX_HAVE_HTTP
     std::filesystem::path www = config_.wwwRoot;
@@ -159,6 +161,7 @@ void Server::Stop() {
 #endif
     httpAcceptor_.close(ec);
     keepAlive_.cancel();
+    if (voice_) voice_->CloseAll();
     if (chat_) {
         // Messages not yet confirmed are kept for the next logon of their recipients.
         chat_->CloseAll();

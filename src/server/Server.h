@@ -18,6 +18,7 @@
 namespace tarnix::server {
 
 class HttpHost;
+class VoiceRelay;
 
 class Server {
 public:
@@ -34,6 +35,7 @@ public:
     std::uint16_t VideoPort() const { return videoPort_; }
     std::uint16_t HttpPort() const { return httpPort_; }
     ChatServer* Chat() { return chat_.get(); }
+    VoiceRelay* Voice() { return voice_.get(); }
 
 private:
     asio::awaitable<void> AcceptChat();
@@ -52,6 +54,7 @@ private:
     asio::steady_timer keepAlive_;
     std::unique_ptr<ChatServer> chat_;
     std::unique_ptr<HttpHost> http_;
+    std::unique_ptr<VoiceRelay> voice_;
     std::uint16_t chatPort_ = 0, voicePort_ = 0, videoPort_ = 0, httpPort_ = 0;
     bool stopped_ = false;
 };

@@ -111,6 +111,7 @@ RoomRegistry::Departure RoomRegistry::Leave(Room& room, Client& client) {
     out.member = *it;
     room.members.erase(it);
     out.floor = room.floor.Remove(&client);
+    if (departureHook_) departureHook_(room, client);
     if (auto s = sessions_.find(&client); s != sessions_.end()) std::erase(s->second.rooms, &room);
     if (room.members.empty() && !room.permanent) {
         Remove(&room);
@@ -133,9 +134,11 @@ void RoomRegistry::Forget(const Client& client) {
 }
 
 void RoomRegistry::Delete(Room& room) {
-    for (const RoomMember& m : room.members)
+    for (const RoomMember& m : room.members) {
+        if (departureHook_) departureHook_(room, *m.client);
         if (auto s = sessions_.find(m.client); s != sessions_.end())
             std::erase(s->second.rooms, &room);
+    }
     Remove(&room);
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -92,6 +93,11 @@ public:
     // Takes the group out of the list; delete its rooms first.
     void RemoveGroup(std::string_view group);
 
+    // Called for every member who goes out of a room (Leave, Delete) while the room still
+    // exists: the voice relay closes that member's connection to it.
+    using DepartureHook = std::function<void(const Room&, const Client&)>;
+    void SetDepartureHook(DepartureHook hook) { departureHook_ = std::move(hook); }
+
     // One room line from the client: false once its budget is spent.
     bool TakeLine(const Client& client, const LineBudget& budget, Clock::time_point now);
 
@@ -121,6 +127,7 @@ private:
     std::unordered_map<const Client*, Session> sessions_;
     std::unordered_map<std::int64_t, BannerCount> bannerCounts_;
     std::size_t pendingBannerEvents_ = 0;
+    DepartureHook departureHook_;
 };
 
 }  // namespace tarnix::server

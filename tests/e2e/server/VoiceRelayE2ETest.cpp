@@ -1,0 +1,256 @@
+// SPDX-License-Identifier: MIT
+// The voice relay of a real tarnixd, bots as the users: who is let in, who is heard, what a
+// listener gets, and what a listener that never reads costs the server.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bot/Bot.h"
+#include "bot/MediaBot.h"
+#include "bot/TarnixdProcess.h"
+
+namespace tarnix::testbot {
+namespace {
+
+constexpr const char* kRoom = "Lobby";  // free voice
+constexpr const char* kGroup = "General";
+
+// A payload that says which it is: a sequence number, then bytes made from it.
+std::string Numbered(std::uint32_t n, std::size_t size) {
+    std::string p(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) p[i] = static_cast<char>((n * 131 + i * 7) & 0xFF);
+    for (int b = 0; b < 4 && static_cast<std::size_t>(b) < size; ++b)
+        p[static_cast<std::size_t>(b)] = static_cast<char>((n >> (8 * b)) & 0xFF);
+    return p;
+}
+std::uint32_t NumberOf(std::string_view p) {
+    std::uint32_t n = 0;
+    for (int b = 0; b < 4; ++b)
+        n |= static_cast<std::uint32_t>(static_cast<unsigned char>(p[static_cast<std::size_t>(b)]))
+             << (8 * b);
+    return n;
+}
+
+// Where two payload lists part, said briefly (payloads are binary and long).
+std::string Difference(const std::vector<std::string>& got, const std::vector<std::string>& want) {
+    for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i)
+        if (got[i] != want[i])
+            return "payload " + std::to_string(i) + " differs (" + std::to_string(got[i].size()) +
+                   " bytes, expected " + std::to_string(want[i].size()) + ")";
+    if (got.size() != want.size())
+        return std::to_string(got.size()) + " payloads, expected " + std::to_string(want.size());
+    return "";
+}
+
+// The server's resident memory in bytes.
+std::size_t ResidentBytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
+    return 0;
+}
+
+class VoiceRelayE2ETest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TarnixdProcess::Options options;
+        options.extraArgs = {"--seed-demo"};
+        server_ = std::make_unique<TarnixdProcess>(options);
+        ASSERT_TRUE(server_->Start()) << server_->Error();
+    }
+
+    std::unique_ptr<Bot> Online(const std::string& nick, bool enter = true) {
+        auto bot = std::make_unique<Bot>();
+        EXPECT_TRUE(bot->Connect(server_->ChatPort()));
+        EXPECT_TRUE(bot->LoginOk(nick, nick + "123")) << nick;
+        if (enter) {
+            bot->Send(cmd::JoinRoom{bot->Nick(), kGroup, kRoom, "", "0", ""});
+            EXPECT_TRUE(bot->WaitFor<cmd::SetVoiceType>()) << nick;
+        }
+        return bot;
+    }
+
+    // A voice connection with the bot's own handshake.
+    std::unique_ptr<MediaBot> Voice(const Bot& bot, int receiveBuffer = 0) {
+        auto media = std::make_unique<MediaBot>();
+        EXPECT_TRUE(media->Connect(server_->Ports().voice, "", receiveBuffer));
+        EXPECT_TRUE(media->Handshake({kRoom, bot.UserId(), bot.Nick()}));
+        return media;
+    }
+
+    // The bot takes the microphone; every member has heard it once the others' bots see it.
+    static void TakeMic(Bot& holder, const std::vector<Bot*>& members) {
+        holder.Send("SetMic", {holder.Nick(), kRoom, kGroup});
+        for (Bot* m : members)
+            EXPECT_TRUE(m->WaitFor<cmd::SetMicToClient>(
+                [&](const auto& c) { return c.nickname == holder.Nick(); }));
+    }
+
+    std::unique_ptr<TarnixdProcess> server_;
+};
+
+TEST_F(VoiceRelayE2ETest, HandshakesThatNameNobodyHereAreClosed) {
+    auto alice = Online("alice");
+    auto bob = Online("bob");
+    auto carol = Online("carol", false);  // online, not in the room
+    struct Case {
+        const char* what;
+        MediaHandshake handshake;
+        std::string code;
+        std::string from;
+    };
+    const std::vector<Case> cases = {
+        {"wrong code", {kRoom, alice->UserId(), "alice"}, "WRONG!!", ""},
+        {"unknown ID", {kRoom, "999999", "alice"}, DefaultMediaAccessCode(), ""},
+        {"another's ID", {kRoom, bob->UserId(), "alice"}, DefaultMediaAccessCode(), ""},
+        {"not a number", {kRoom, "1x", "alice"}, DefaultMediaAccessCode(), ""},
+        {"another address",
+         {kRoom, alice->UserId(), "alice"},
+         DefaultMediaAccessCode(),
+         "127.0.0.2"},
+        {"not a member", {kRoom, carol->UserId(), "carol"}, DefaultMediaAccessCode(), ""},
+        {"no such room", {"Nowhere", alice->UserId(), "alice"}, DefaultMediaAccessCode(), ""},
+    };
+    for (const Case& c : cases) {
+        MediaBot media;
+        ASSERT_TRUE(media.Connect(server_->Ports().voice, c.from)) << c.what;
+        media.Handshake(c.handshake, c.code);
+        EXPECT_TRUE(media.WaitClosed()) << c.what;
+    }
+    // Bytes that are no handshake at all, and one that never ends.
+    MediaBot http;
+    ASSERT_TRUE(http.Connect(server_->Ports().voice));
+    http.SendRaw("GET / HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(http.WaitClosed());
+    MediaBot endless;
+    ASSERT_TRUE(endless.Connect(server_->Ports().voice));
+    endless.SendRaw("\x9A" + DefaultMediaAccessCode() + std::string(300, 'r'));
+    EXPECT_TRUE(endless.WaitClosed());
+}
+
+TEST_F(VoiceRelayE2ETest, OnlyTheHolderIsHeardByEveryOtherListenerInOrder) {
+    auto alice = Online("alice");
+    auto bob = Online("bob");
+    auto carol = Online("carol");
+    auto aliceVoice = Voice(*alice);
+    auto bobVoice = Voice(*bob);
+    auto carolVoice = Voice(*carol);
+
+    // Nobody holds the floor: nobody is heard.
+    bobVoice->SendPayload("bob before");
+    TakeMic(*alice, {alice.get(), bob.get(), carol.get()});
+    // A listener who talks over the holder reaches nobody either.
+    bobVoice->SendPayload("bob during");
+
+    std::vector<std::string> sent;
+    for (std::uint32_t i = 0; i < 50; ++i) sent.push_back(Numbered(i, 1 + (i * 97) % 2000));
+    // Several packets per write, and a packet cut across writes.
+    std::string wire;
+    for (const std::string& p : sent) AppendMediaPacket(wire, p);
+    for (std::size_t at = 0; at < wire.size(); at += 1500)
+        ASSERT_TRUE(aliceVoice->SendRaw(std::string_view(wire).substr(at, 1500)));
+
+    EXPECT_EQ(Difference(bobVoice->Receive(sent.size()), sent), "");
+    EXPECT_EQ(Difference(carolVoice->Receive(sent.size()), sent), "");
+
+    // The holder hears nothing of his own, and a released floor silences him.
+    alice->Send("DelMic", {"alice", kRoom, kGroup});
+    ASSERT_TRUE(carol->WaitFor<cmd::DelMicToClient>());
+    aliceVoice->SendPayload("alice after");
+    TakeMic(*bob, {alice.get(), carol.get()});
+    bobVoice->SendPayload("bob holds");
+    EXPECT_EQ(carolVoice->Receive(1), std::vector<std::string>{"bob holds"});
+    EXPECT_EQ(aliceVoice->Receive(1), std::vector<std::string>{"bob holds"});
+}
+
+TEST_F(VoiceRelayE2ETest, LeavingOrOversizeClosesTheVoiceConnection) {
+    auto alice = Online("alice");
+    auto bob = Online("bob");
+    auto carol = Online("carol");
+    auto aliceVoice = Voice(*alice);
+    auto bobVoice = Voice(*bob);
+    auto carolVoice = Voice(*carol);
+
+    bob->Send(cmd::ExitRoom{"bob", kGroup, kRoom});
+    EXPECT_TRUE(bobVoice->WaitClosed());
+    carol->Disconnect();
+    EXPECT_TRUE(carolVoice->WaitClosed());
+
+    // A second voice connection of the same user replaces the first.
+    auto aliceAgain = Voice(*alice);
+    EXPECT_TRUE(aliceVoice->WaitClosed());
+
+    // One byte over the largest voice payload.
+    aliceAgain->SendRaw("0065282");
+    EXPECT_TRUE(aliceAgain->WaitClosed());
+}
+
+TEST_F(VoiceRelayE2ETest, AListenerThatNeverReadsCostsLittleAndHoldsUpNobody) {
+    auto alice = Online("alice");
+    auto bob = Online("bob");
+    auto carol = Online("carol");
+    auto aliceVoice = Voice(*alice);
+    auto stalled = Voice(*bob, 4096);  // never read
+    auto carolVoice = Voice(*carol);
+    TakeMic(*alice, {alice.get(), bob.get(), carol.get()});
+
+    const std::size_t before = ResidentBytes(server_->Pid());
+    std::atomic<bool> done{false};
+    std::atomic<std::size_t> peak{before};
+    std::thread sampler([&] {
+        while (!done) {
+            peak = std::max(peak.load(), ResidentBytes(server_->Pid()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    std::vector<std::string> heard;  // the listener thread's until it is joined
+    std::atomic<std::int64_t> lastHeard{-1};
+    std::thread listener([&] {
+        while (!done)
+            for (auto& p : carolVoice->Receive(1, std::chrono::milliseconds(100))) {
+                lastHeard = NumberOf(p);
+                heard.push_back(std::move(p));
+            }
+    });
+
+    const std::size_t packets = 50'000'000 / kMaxVoicePayload + 1;
+    bool sentAll = true;
+    for (std::uint32_t i = 0; i < packets && sentAll; ++i)
+        sentAll = aliceVoice->SendPayload(Numbered(i, kMaxVoicePayload));
+    // The last packet always gets through: a queue that is full loses its oldest.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (lastHeard != static_cast<std::int64_t>(packets) - 1 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    done = true;
+    listener.join();
+    sampler.join();
+
+    EXPECT_TRUE(sentAll);
+    std::printf(
+        "tarnixd resident memory: %zu KiB before, %zu KiB at the peak; carol heard %zu of %zu\n",
+        before / 1024, peak.load() / 1024, heard.size(), packets);
+    EXPECT_LT(peak.load() - before, std::size_t{8} << 20)
+        << "before " << before << " peak " << peak.load();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(NumberOf(heard.back()), packets - 1);
+    // Whatever carol heard came whole and in order.
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_EQ(heard[i], Numbered(NumberOf(heard[i]), kMaxVoicePayload)) << i;
+        if (i > 0) {
+            EXPECT_LT(NumberOf(heard[i - 1]), NumberOf(heard[i])) << i;
+        }
+    }
+    EXPECT_FALSE(stalled->Closed());
+}
+
+}  // namespace
+}  // namespace tarnix::testbot
