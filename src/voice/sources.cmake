@@ -2,4 +2,4 @@
 tarnix_core_sources(PcmBlocks.cpp EchoEffect.cpp ReverbIni.cpp Spectrum.cpp)
 # The interface headers carry signals of their own, so moc needs to see them.
 tarnix_client_core_sources(AudioDevices.h DSVoiceClient.cpp VoiceCapture.cpp MixerSetup.cpp)
-tarnix_client_sources(QtAudioDevices.cpp)
+tarnix_client_sources(QtAudioDevices.cpp ReverbEditor.cpp Echo.cpp)
