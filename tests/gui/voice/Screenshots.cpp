@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "session/Startup.h"
 #include "support/ScreenshotSession.h"
 #include "support/ScriptedAudio.h"
 #include "voice/Echo.h"
