@@ -14,6 +14,7 @@ PACKAGES=(
   clang libclang-rt-dev clang-format
   xvfb xauth imagemagick
   fonts-dejavu-core
+  pulseaudio pulseaudio-utils espeak-ng
 )
 
 missing=()

@@ -15,6 +15,8 @@
 #include "session/TrayIcon.h"
 #include "theme/SkinLibrary.h"
 #include "theme/ThemedWindow.h"
+#include "voice/Echo.h"
+#include "voice/QtAudioDevices.h"
 
 namespace tarnix {
 
@@ -60,6 +62,13 @@ ClientSession::ClientSession(TDMServices services, std::unique_ptr<GlobalHotkey>
     });
     auto* first = new TFirstForm(dm);
     first->show();
+    CreateVoiceWindows();
+}
+
+void ClientSession::CreateVoiceWindows() {
+    audio_ = std::make_unique<QtAudioDevices>();
+    echo_ = std::make_unique<EchoWindows>(Dm(), *audio_);
+    echo_->Create();  // hidden; writes the default presets when Data/Reverb.ini is missing
 }
 
 ClientSession::~ClientSession() {
@@ -72,6 +81,7 @@ ClientSession::~ClientSession() {
     for (const QPointer<QWidget>& w : windows)
         if (w && w != res_.get() && !w->parent() && w->testAttribute(Qt::WA_DeleteOnClose))
             delete w.data();
+    echo_.reset();
     res_.reset();
     tray_.reset();
     SkinLibrary::Instance().UseTheme(nullptr);

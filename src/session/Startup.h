@@ -22,6 +22,8 @@ namespace tarnix {
 
 class TResForm;
 class TrayIcon;
+class AudioDevices;
+class EchoWindows;
 
 class ClientSession {
 public:
@@ -43,8 +45,14 @@ public:
     TrayIcon& Tray() { return *tray_; }
     const MainFormHooks& Hooks() const { return hooks_; }
     bool Ended() const { return ended_; }
+    // The sound devices of voice and the echo loop (Qt Multimedia; tests hand the echo
+    // window scripted ones through Echo().UseDevices).
+    AudioDevices& Audio() { return *audio_; }
+    // The Echo Setup window, made hidden at start-up.
+    EchoWindows& Echo() { return *echo_; }
 
 private:
+    void CreateVoiceWindows();
     static TDMServices WithDefaults(TDMServices services, std::unique_ptr<Dialogs>& dialogs,
                                     std::unique_ptr<SoundPlayer>& sound);
 
@@ -61,6 +69,8 @@ private:
     HistoryWindows historyWindows_;
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<TResForm> res_;
+    std::unique_ptr<AudioDevices> audio_;
+    std::unique_ptr<EchoWindows> echo_;
     bool ended_ = false;
 };
 

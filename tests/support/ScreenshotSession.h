@@ -33,6 +33,7 @@ public:
     // The program folder, ending in '/'.
     QString Root() const { return root_; }
     TDM& Dm();
+    ClientSession& Session() { return *session_; }
     // Delivers command text as the server would send it.
     void Say(const std::string& text);
 

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+#include "voice/DSVoiceClient.h"
+
+#include <QtGlobal>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "client/UiThread.h"
+
+namespace tarnix {
+
+TDSVoiceClient::TDSVoiceClient(std::unique_ptr<AudioOutput> output, int blockSize)
+    : output_(std::move(output)), blockSize_(std::max(2, blockSize)) {}
+
+TDSVoiceClient::~TDSVoiceClient() {
+    if (output_) output_->Stop();
+}
+
+void TDSVoiceClient::AddPcm(QByteArrayView pcm) {
+    if (!output_) return;
+    AssertUiThread();
+    pending_.append(pcm.data(), pcm.size());
+    DropToThreshold();
+    if (pending_.size() >= StartThreshold() && !IsPlaying()) StartPlayback();
+}
+
+void TDSVoiceClient::DropToThreshold() {
+    const qsizetype threshold = StartThreshold();
+    if (pending_.size() <= threshold + 2 * blockSize_) return;
+    const qsizetype blocks = (pending_.size() - threshold + blockSize_ - 1) / blockSize_;
+    pending_.remove(0, blocks * blockSize_);
+}
+
+bool TDSVoiceClient::IsPlaying() const { return output_ && output_->Active(); }
+
+bool TDSVoiceClient::StartPlayback() {
+    if (!output_) return false;
+    AssertUiThread();
+    if (output_->Active()) return true;
+    refilling_ = false;
+    lastHalfAudio_ = false;
+    silentHalves_ = 0;
+    return output_->Start([this](char* half, int bytes) { FillHalf(half, bytes); });
+}
+
+void TDSVoiceClient::StopPlayback() {
+    if (!output_) return;
+    AssertUiThread();
+    output_->Stop();
+    refilling_ = false;
+}
+
+void TDSVoiceClient::FillHalf(char* half, int bytes) {
+    if (refilling_ && pending_.size() >= StartThreshold()) refilling_ = false;
+    if (!refilling_ && pending_.size() >= bytes) {
+        std::memcpy(half, pending_.constData(), static_cast<std::size_t>(bytes));
+        pending_.remove(0, bytes);
+        lastHalfAudio_ = true;
+        grown_ = false;
+        silentHalves_ = 0;
+        return;
+    }
+    std::memset(half, 0, static_cast<std::size_t>(bytes));
+    ++silentHalves_;
+    if (lastHalfAudio_) {
+        ++underruns_;
+        if (lowLatency_) {
+            // Wait for one block more before playing on, so the next gap of this size is
+            // absorbed.
+            refilling_ = true;
+            if (startBlocks_ < StartBlocks) {
+                ++startBlocks_;
+                grown_ = true;
+            }
+        }
+    } else if (grown_ && silentHalves_ > StartBlocks) {
+        // A long pause was the end of a sentence, not the network: take the growth back.
+        --startBlocks_;
+        grown_ = false;
+    }
+    lastHalfAudio_ = false;
+}
+
+void TDSVoiceClient::SetLowLatency(bool on) {
+    lowLatency_ = on;
+    startBlocks_ = on ? LowLatencyStartBlocks : StartBlocks;
+    refilling_ = false;
+    grown_ = false;
+}
+
+void TDSVoiceClient::SetVolume(int percent) {
+    if (output_) output_->SetVolume(std::clamp(percent, 0, 100) / 100.0);
+}
+
+int TDSVoiceClient::Volume() const {
+    return output_ ? static_cast<int>(std::lround(output_->Volume() * 100)) : 0;
+}
+
+}  // namespace tarnix

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+// A private PulseAudio daemon for tests of the real sound path. It runs without the user's
+// configuration (-n), on a socket in its own temporary folder, and this process talks to it
+// through PULSE_SERVER. Its devices:
+//   tarnix_out   default sink, a null sink; what is played there is recorded from its monitor
+//   tarnix_mic   default source: a remap of the monitor of the null sink tarnix_micbus, which a
+//                loopback feeds from the pipe source tarnix_pipe (a FIFO the test writes to)
+// Without pulseaudio the tests skip, except under CI=true, where they fail.
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace tarnix::test {
+
+class PulseAudioDaemon {
+public:
+    // The FIFO's format: what espeak-ng writes (22050 Hz mono 16-bit).
+    static constexpr int PipeRate = 22050;
+
+    PulseAudioDaemon() = default;
+    ~PulseAudioDaemon();
+    PulseAudioDaemon(const PulseAudioDaemon&) = delete;
+    PulseAudioDaemon& operator=(const PulseAudioDaemon&) = delete;
+
+    // Starts the daemon and points PULSE_SERVER at it; on failure Error() says why.
+    bool Start();
+    QString Error() const { return error_; }
+    QString Server() const {
+        return QStringLiteral("unix:") + dir_.path() + QStringLiteral("/native");
+    }
+
+    // Writes 16-bit mono PCM at PipeRate into the microphone FIFO, paced in real time on a
+    // thread of its own, followed by a second of silence. Returns at once.
+    void WriteMicrophone(const QByteArray& pcm);
+    bool MicrophoneDone() const { return writerDone_; }
+    // Speech from espeak-ng as PipeRate PCM (WAV header removed); empty when it cannot run.
+    static QByteArray Speak(const QString& text);
+
+    // Records the monitor of tarnix_out as 16-bit mono PCM at the given rate.
+    bool StartRecording(int rate);
+    QByteArray StopRecording();
+
+private:
+    QString Pactl(const QStringList& args);
+    void StopWriter();
+
+    QTemporaryDir dir_;
+    QProcess daemon_;
+    QProcess recorder_;
+    QString error_;
+    std::thread writer_;
+    std::atomic<bool> writerStop_{false};
+    std::atomic<bool> writerDone_{true};
+    bool started_ = false;
+};
+
+// Starts the daemon; the reason when it cannot. A test without it skips, except when
+// PulseRequired() (CI=true), where it fails:
+//   if (auto why = StartPulse(daemon)) { if (PulseRequired()) FAIL() << *why; GTEST_SKIP() << *why;
+//   }
+std::optional<std::string> StartPulse(PulseAudioDaemon& daemon);
+bool PulseRequired();
+
+}  // namespace tarnix::test
