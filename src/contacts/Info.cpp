@@ -56,8 +56,8 @@ TInfoForm::TInfoForm(TDM& dm, QWidget* parent) : ThemedWindow(parent), dm_(dm) {
     auto* outer = new QVBoxLayout(Body());
     outer->setContentsMargins(10, 8, 10, 10);
     outer->addWidget(panels_);
-    const auto caption = [](const char* text, QWidget* parent) {
-        auto* l = new QLabel(QString::fromLatin1(text), parent);
+    const auto caption = [](const char* text, QWidget* owner) {
+        auto* l = new QLabel(QString::fromLatin1(text), owner);
         l->setObjectName(QStringLiteral("Caption"));
         return l;
     };

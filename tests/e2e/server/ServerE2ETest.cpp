@@ -10,9 +10,11 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "bot/Bot.h"
 #include "bot/TarnixdProcess.h"
+#include "storage/Jpeg.h"
 
 namespace tarnix::testbot {
 namespace {
@@ -405,7 +407,9 @@ TEST_F(TarnixdTest, DetailsAndPhotoChangeOnlyForTheirOwnerOrAnAdministrator) {
     EXPECT_FALSE(Has<cmd::RSetInfo>(UntilMarker(*bob)));
 
     // His own details and photo.
-    const std::string jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + "JFIF\x9A\x9C" + "\xFF\xD9";
+    // A real picture (the server reads its header), with the protocol's marker bytes after it.
+    const std::vector<std::uint8_t> pixels(8 * 8 * 4, 0x80);
+    const std::string jpeg = EncodeJpeg(pixels.data(), 8, 8, 8 * 4) + "\x9A\x9C";
     std::string text = cmd::Encode(cmd::SetInfo{"bob", "bob", "44", "Male", "32", "newpass1"});
     cmd::Append(text, cmd::SetPhoto{"bob", EscapeBinaryField(jpeg)});
     bob->SendText(text);

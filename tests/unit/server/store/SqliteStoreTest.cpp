@@ -320,6 +320,7 @@ TEST_F(SqliteStoreTest, TheAdministrationStepCarriesTheOldBlackListOver) {
     ASSERT_EQ(sqlite3_open(db_.Path().c_str(), &db), SQLITE_OK);
     const char* downgrade = R"sql(
 DROP TABLE bans;
+DROP TABLE history_text;
 CREATE TABLE blacklist(kind TEXT NOT NULL, value TEXT NOT NULL COLLATE NOCASE,
                        PRIMARY KEY(kind, value));
 INSERT INTO blacklist VALUES ('nick', 'Mallory'), ('ip', '10.0.0.9'), ('mac', 'BA-D0-00-00-00-01');

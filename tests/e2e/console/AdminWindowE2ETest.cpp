@@ -67,6 +67,9 @@ TEST_F(AdminWindowE2ETest, GetInfoShowsTheServersRecordWithoutAnySecret) {
 TEST_F(AdminWindowE2ETest, ABanEndsTheSessionAndRemovingItLetsTheUserBackIn) {
     AdminForm->Pages->setCurrentIndex(1);
     AdminForm->BNameEdit->setText(QStringLiteral("bob"));
+    // Until the end of the last year the lists offer: the ban holds today.
+    for (QComboBox* list : {AdminForm->BYearBox, AdminForm->BMonthBox, AdminForm->BDayBox})
+        list->setCurrentIndex(list->count() - 1);
     AdminForm->BlackAddClick();
     ASSERT_TRUE(Gets<cmd::CloseUserToClient>(*bob_));
     ASSERT_TRUE(WaitUntil([] { return AdminForm->BTable.RecordCount() == 1; }));
@@ -93,9 +96,17 @@ TEST_F(AdminWindowE2ETest, TeleportTakesAUserIntoALockedRoomOnce) {
                                         .password = "secret",
                                         .nickname = "carol",
                                         .permanent = "0"}));
+    ASSERT_TRUE(carol.WaitFor<cmd::RNewRoom>());
+    ASSERT_TRUE(carol.Send(cmd::JoinRoom{.nickname = "carol",
+                                         .group = group,
+                                         .room = "Vault",
+                                         .password = "secret",
+                                         .fieldCount = 4}));
     ASSERT_TRUE(carol.WaitFor<cmd::RJoinRoom>());
 
+    // Choosing the group (as a click does) asks for its rooms.
     AdminForm->TeleGroupBox->setCurrentIndex(0);
+    emit AdminForm->TeleGroupBox->activated(0);
     ASSERT_TRUE(
         WaitUntil([] { return AdminForm->TeleRoomBox->findText(QStringLiteral("Vault")) >= 0; }));
     AdminForm->TeleRoomBox->setCurrentIndex(AdminForm->TeleRoomBox->findText("Vault"));
