@@ -71,6 +71,6 @@ bool WriteEchoPresetName(const std::filesystem::path& programDir, std::string_vi
 // Data/Reverb.ini; nullopt when the file is missing or has no such preset (the effect is
 // then left as it was).
 std::optional<EchoPreset> LoadEchoPresetFromFile(const std::filesystem::path& programDir,
-                                                  std::string_view name);
+                                                 std::string_view name);
 
 }  // namespace tarnix
