@@ -58,7 +58,8 @@ bool DetailsAndHistoryShots(TDM& dm, const QString& out) {
         info->Fill({.nickname = QStringLiteral("carmen"),
                     .countryCode = QStringLiteral("840"),
                     .gender = QStringLiteral("Female"),
-                    .age = QStringLiteral("27")});
+                    .age = QStringLiteral("27"),
+                    .password = {}});
         info->ShowPhoto(Landscape(128, 128));
         info->show();
         ok &= Save(Shot(info, 50), out + QStringLiteral("/details-view") + suffix);
