@@ -19,6 +19,22 @@
 namespace tarnix::testbot {
 namespace {
 
+// Under AddressSanitizer freed memory waits in a quarantine, so tarnixd's resident size no
+// longer says what it holds; the memory bound is measured in the plain build only.
+constexpr bool ResidentSizeTellsMemory() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
+}
+
 constexpr const char* kRoom = "Lobby";  // free voice
 constexpr const char* kGroup = "General";
 
@@ -238,8 +254,10 @@ TEST_F(VoiceRelayE2ETest, AListenerThatNeverReadsCostsLittleAndHoldsUpNobody) {
     std::printf(
         "tarnixd resident memory: %zu KiB before, %zu KiB at the peak; carol heard %zu of %zu\n",
         before / 1024, peak.load() / 1024, heard.size(), packets);
-    EXPECT_LT(peak.load() - before, std::size_t{8} << 20)
-        << "before " << before << " peak " << peak.load();
+    if (ResidentSizeTellsMemory()) {
+        EXPECT_LT(peak.load() - before, std::size_t{8} << 20)
+            << "before " << before << " peak " << peak.load();
+    }
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(NumberOf(heard.back()), packets - 1);
     // Whatever carol heard came whole and in order.
