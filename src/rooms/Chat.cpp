@@ -112,6 +112,7 @@ void TChatForm::BuildControls() {
     VideoColumn = new QWidget(MainSplitter);
     VideoColumn->setObjectName(QStringLiteral("VideoColumn"));
     VideoColumn->hide();
+    BuildViewerControls(VideoColumn);
 
     auto* chatSide = new QSplitter(Qt::Vertical, MainSplitter);
     chatSide->setChildrenCollapsible(false);
@@ -198,6 +199,10 @@ void TChatForm::BuildControls() {
     MediaPanel = new QWidget(memberPanel);
     MediaPanel->setObjectName(QStringLiteral("MediaPanel"));
     MediaPanel->hide();
+    auto* mediaLayout = new QVBoxLayout(MediaPanel);
+    mediaLayout->setContentsMargins(0, 0, 0, 0);
+    BuildVoiceControls(MediaPanel);
+    BuildPublishControls(MediaPanel);
     memberLayout->addWidget(MediaPanel);
     MainSplitter->setStretchFactor(1, 1);
     MainSplitter->setStretchFactor(2, 0);
@@ -302,6 +307,8 @@ void TChatForm::FirstShow() {
     SendMemo->setFocus();
     CloseGroupsWindow();
     RequestBanner("0");
+    StartVoice();
+    StartVideo();
 }
 
 void TChatForm::FitOnScreen() {
@@ -512,6 +519,7 @@ void TChatForm::Leave() {
                 cmd::SetHand{.nickname = dm_.Own.OwnName, .room = RoomName, .group = GroupName});
     }
     media_->Stop();
+    StopVideo();
     StopBanner();
     // Destruction, at once: the server hears ExitRoom before whatever the caller sends next
     // on the same connection, and the next window finds the table without this one.

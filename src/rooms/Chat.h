@@ -155,6 +155,34 @@ public:
     QAction* VoiceTypeItem = nullptr;
     QAction* KickItem = nullptr;
 
+    // ---- voice (ChatVoice.cpp)
+    // The voice controls of the media panel, built once with the window.
+    void BuildVoiceControls(QWidget* mediaPanel);
+    // First show: the media room connects to the voice relay.
+    void StartVoice();
+
+    // ---- publishing video (ChatVideo.cpp)
+    void BuildPublishControls(QWidget* mediaPanel);
+    // First show: every window takes the frame interval; the media room sets up capture
+    // and connects to the video relay.
+    void StartVideo();
+    bool VideoConnected() const;
+    // One write on the video connection when it is connected; dropped otherwise.
+    void WriteVideo(std::string_view bytes);
+    bool PublishingVideo() const;
+    // The own no-video or not-all flag set while publishing stops publishing (VCapOFF).
+    void ApplyVideoRestrictions(bool noVideo, bool notAll);
+    // Closing: stops publishing (VCapOFF when publishing), the timer, the preview and the
+    // video connection.
+    void StopVideo();
+
+    // ---- viewing video (ChatViewing.cpp)
+    // The viewer slots in the video column.
+    void BuildViewerControls(QWidget* videoColumn);
+    void ClearVideoSlots();
+    // A payload the video connection's reader delivered.
+    void ShowVideoPayload(std::string_view payload);
+
     MemberModel* Members() const { return members_; }
     ConversationView* View() const { return view_; }
     MessageComposer* Composer() const { return composer_; }

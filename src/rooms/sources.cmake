@@ -4,4 +4,5 @@ tarnix_core_sources(RoomDirectory.cpp RoomText.cpp MemberRow.cpp JoinBook.cpp Ro
 tarnix_client_core_sources(MemberModel.cpp RoomRegistry.cpp Floor.cpp)
 tarnix_client_sources(MemberDelegate.cpp TableGridModel.cpp Chat.cpp ChatFloor.cpp FloorWindows.cpp
                       List.cpp RoomDialog.cpp NewRoom.cpp EnterRoom.cpp InviteRoom.cpp
-                      RoomWindows.cpp Banner.cpp PaintPad.cpp ChatPaint.cpp)
+                      RoomWindows.cpp Banner.cpp PaintPad.cpp ChatPaint.cpp ChatVoice.cpp
+                      ChatVideo.cpp ChatViewing.cpp)
