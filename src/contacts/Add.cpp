@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "client/Data.h"
+#include "contacts/CountryBox.h"
 #include "platform/Dialogs.h"
 #include "protocol/FindGrammar.h"
 #include "protocol/commands/Commands.h"
@@ -160,18 +161,7 @@ void TAddForm::showEvent(QShowEvent* event) {
     const QIcon icon = TResForm::OnIcon();
     if (!icon.isNull()) setWindowIcon(icon);
     ApplyTheme();
-    FillCountries();
-}
-
-void TAddForm::FillCountries() {
-    if (dm_.Tables.CountryTable.Empty()) return;
-    countryBox_->clear();
-    countryBox_->addItem(QString());  // no country chosen
-    MemTable& countries = dm_.Tables.CountryTable;
-    for (int r = 0; r < static_cast<int>(countries.RecordCount()); ++r) {
-        countryBox_->addItem(dm_.ToDisplay(countries.GetAt(r, "Name")),
-                             dm_.ToDisplay(countries.GetAt(r, "N")));
-    }
+    FillCountryBox(*countryBox_, dm_, true);
 }
 
 void TAddForm::ApplyTheme() {
@@ -240,9 +230,7 @@ void TAddForm::FindResult(const QString& nickname, const QString& countryCode, c
     lastFindRoom_ = room;
     addBut_->setVisible(true);
     findBut_->setEnabled(true);
-    QString country;
-    const int row = dm_.Tables.CountryTable.Find("N", dm_.FromDisplay(countryCode));
-    if (row >= 0) country = dm_.ToDisplay(dm_.Tables.CountryTable.GetAt(row, "Name"));
+    const QString country = CountryName(dm_, countryCode);
     QList<QStandardItem*> items;
     for (const QString& v : {nickname, country, age, sex, status, room})
         items << new QStandardItem(v);

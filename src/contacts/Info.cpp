@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "client/Data.h"
+#include "contacts/CountryBox.h"
 #include "contacts/PhotoEdit.h"
 #include "platform/Dialogs.h"
 #include "protocol/commands/Commands.h"
@@ -129,7 +130,7 @@ TInfoForm::TInfoForm(TDM& dm, QWidget* parent) : ThemedWindow(parent), dm_(dm) {
     panels_->addWidget(myPanel_);
 
     resize(380, 190 + TitleHeight());
-    FillCountries();
+    FillCountryBox(*countryBox_, dm_, false);
     ApplyTheme();
 }
 
@@ -146,17 +147,6 @@ void TInfoForm::showEvent(QShowEvent* event) {
     ApplyTheme();
 }
 
-void TInfoForm::FillCountries() {
-    MemTable& countries = dm_.Tables.CountryTable;
-    if (countries.Empty()) return;
-    const QString chosen = countryBox_->currentData().toString();
-    countryBox_->clear();
-    for (int r = 0; r < static_cast<int>(countries.RecordCount()); ++r)
-        countryBox_->addItem(dm_.ToDisplay(countries.GetAt(r, "Name")),
-                             dm_.ToDisplay(countries.GetAt(r, "N")));
-    countryBox_->setCurrentIndex(countryBox_->findData(chosen));
-}
-
 void TInfoForm::Fill(const InfoDetails& d) {
     shownUser_ = d.nickname;
     own_ = d.own;
@@ -164,12 +154,10 @@ void TInfoForm::Fill(const InfoDetails& d) {
     photo_ = QImage();
     photoChanged_ = false;
     SetPhotoLabels(photo_);
-    FillCountries();
+    FillCountryBox(*countryBox_, dm_, false);
     if (!d.editable) {
         nickLabel_->setText(d.nickname);
-        const int row = dm_.Tables.CountryTable.Find("N", dm_.FromDisplay(d.countryCode));
-        countryLabel_->setText(row >= 0 ? dm_.ToDisplay(dm_.Tables.CountryTable.GetAt(row, "Name"))
-                                        : QString());
+        countryLabel_->setText(CountryName(dm_, d.countryCode));
         genderLabel_->setText(d.gender);
         ageLabel_->setText(d.age);
         panels_->setCurrentWidget(viewPanel_);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "client/Data.h"
+#include "contacts/CountryBox.h"
 #include "messages/WireText.h"
 #include "platform/Dialogs.h"
 #include "protocol/commands/Commands.h"
@@ -104,12 +105,7 @@ void TNewForm::showEvent(QShowEvent* event) {
     const QIcon icon = TResForm::OnIcon();
     if (!icon.isNull()) setWindowIcon(icon);
     ApplyTheme();
-    if (!dm_.Tables.CountryTable.Empty() && countryBox_->count() == 0) {
-        MemTable& countries = dm_.Tables.CountryTable;
-        for (int r = 0; r < static_cast<int>(countries.RecordCount()); ++r)
-            countryBox_->addItem(dm_.ToDisplay(countries.GetAt(r, "Name")));
-        countryBox_->setCurrentIndex(-1);
-    }
+    if (countryBox_->count() == 0) FillCountryBox(*countryBox_, dm_, false);
 }
 
 void TNewForm::closeEvent(QCloseEvent* event) {
@@ -166,11 +162,7 @@ void TNewForm::Register() {
         dm_.Dlg().Error(unsendable);
         return;
     }
-    std::string code;
-    const int row =
-        dm_.Tables.CountryTable.Find("Name", dm_.FromDisplay(countryBox_->currentText()));
-    if (countryBox_->currentIndex() >= 0 && row >= 0)
-        code = dm_.Tables.CountryTable.GetAt(row, "N");
+    const std::string code = dm_.FromDisplay(countryBox_->currentData().toString());
     if (!dm_.Connected()) return;
     dm_.SendCommand(cmd::Encode(cmd::NewUser{.nickname = dm_.FromDisplay(nameEdit_->text()),
                                              .password = dm_.FromDisplay(passEdit_->text()),
