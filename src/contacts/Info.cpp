@@ -19,7 +19,7 @@
 #include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
 #include "session/Res.h"
-#include "storage/Jpeg.h"
+#include "storage/JpegImage.h"
 #include "theme/SkinLibrary.h"
 
 namespace tarnix {
@@ -39,9 +39,7 @@ QLabel* PhotoPlace(QWidget* parent) {
 // The photo as it goes on the wire: JPEG bytes, escaped.
 std::string PhotoField(const QImage& photo) {
     if (photo.isNull()) return {};
-    const QImage rgb = photo.convertToFormat(QImage::Format_RGB32);
-    return EscapeBinaryField(EncodeJpeg(rgb.constBits(), rgb.width(), rgb.height(),
-                                        static_cast<int>(rgb.bytesPerLine())));
+    return EscapeBinaryField(EncodeJpegImage(photo));
 }
 
 }  // namespace
