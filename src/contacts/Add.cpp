@@ -20,6 +20,7 @@
 #include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
 #include "session/Res.h"
+#include "theme/FormStyle.h"
 #include "theme/SkinLibrary.h"
 
 namespace tarnix {
@@ -167,43 +168,12 @@ void TAddForm::showEvent(QShowEvent* event) {
 void TAddForm::ApplyTheme() {
     ThemedWindow::ApplyTheme();
     if (!grid_) return;
-    SkinLibrary& lib = SkinLibrary::Instance();
-    const Theme& t = lib.CurrentTheme();
-    const int labelSize = dm_.Settings.Font.labelSize;
-    const int editSize = dm_.Settings.Font.editSize;
-    const int buttonSize = dm_.Settings.Font.buttonSize;
-    QFont lf(lib.FontName());
-    lf.setPointSize(labelSize);
-    for (QLabel* l : Body()->findChildren<QLabel*>()) {
-        l->setFont(lf);
-        l->setStyleSheet(QStringLiteral("color: %1;").arg(ToQColor(t.labelColor).name()));
-    }
-    QFont ef(lib.FontName());
-    ef.setPointSize(editSize);
-    for (QWidget* w : {static_cast<QWidget*>(nameEdit_), static_cast<QWidget*>(minAgeEdit_),
-                       static_cast<QWidget*>(maxAgeEdit_), static_cast<QWidget*>(sexBox_),
-                       static_cast<QWidget*>(countryBox_)}) {
-        w->setFont(ef);
-        lib.StyleEdit(w);
-    }
-    grid_->setFont(ef);
-    grid_->setStyleSheet(
-        QStringLiteral(
-            "QTableView { background: %1; border: 1px solid %2; gridline-color: %3; "
-            "selection-background-color: %4; selection-color: %5; }"
-            "QHeaderView::section { background: %6; color: %7; border: 0; "
-            "border-right: 1px solid %3; border-bottom: 1px solid %3; padding: 2px 4px; }")
-            .arg(ToQColor(t.editsColor).name(), ToQColor(t.editsBorderColor).name(),
-                 ToQColor(t.formColor).darker(125).name(),
-                 MetricsOf(lib.PopupMenuLook()).selectFill.name(),
-                 MetricsOf(lib.PopupMenuLook()).selectText.name(), ToQColor(t.formColor).name(),
-                 ToQColor(t.labelColor).name()));
-    QFont bf(lib.FontName());
-    bf.setPointSize(buttonSize);
-    for (ThemedButton* b : {exitBut_, findBut_, addBut_}) {
-        b->setFont(bf);
-        b->update();
-    }
+    const FontFile& sizes = dm_.Settings.Font;
+    StyleLabels(Body()->findChildren<QLabel*>(), sizes.labelSize);
+    StyleEdits({nameEdit_, minAgeEdit_, maxAgeEdit_, sexBox_, countryBox_}, sizes.editSize);
+    grid_->setFont(countryBox_->font());
+    SkinLibrary::Instance().StyleGrid(grid_);
+    StyleButtons({exitBut_, findBut_, addBut_}, sizes.buttonSize);
 }
 
 void TAddForm::Find() {

@@ -20,6 +20,7 @@
 #include "protocol/pub.h"
 #include "session/Res.h"
 #include "storage/JpegImage.h"
+#include "theme/FormStyle.h"
 #include "theme/SkinLibrary.h"
 
 namespace tarnix {
@@ -219,28 +220,10 @@ void TInfoForm::Save() {
 void TInfoForm::ApplyTheme() {
     ThemedWindow::ApplyTheme();
     if (!panels_) return;
-    SkinLibrary& lib = SkinLibrary::Instance();
-    const Theme& t = lib.CurrentTheme();
-    QFont lf(lib.FontName());
-    lf.setPointSize(dm_.Settings.Font.labelSize);
-    for (QLabel* l : Body()->findChildren<QLabel*>()) {
-        l->setFont(lf);
-        l->setStyleSheet(QStringLiteral("color: %1;").arg(ToQColor(t.labelColor).name()));
-    }
-    QFont ef(lib.FontName());
-    ef.setPointSize(dm_.Settings.Font.editSize);
-    for (QWidget* w : {static_cast<QWidget*>(nickBox_), static_cast<QWidget*>(countryBox_),
-                       static_cast<QWidget*>(genderBox_), static_cast<QWidget*>(ageBox_),
-                       static_cast<QWidget*>(passBox_)}) {
-        w->setFont(ef);
-        lib.StyleEdit(w);
-    }
-    QFont bf(lib.FontName());
-    bf.setPointSize(dm_.Settings.Font.buttonSize);
-    for (ThemedButton* b : {okBut_, changeBut_, saveBut_}) {
-        b->setFont(bf);
-        b->update();
-    }
+    const FontFile& sizes = dm_.Settings.Font;
+    StyleLabels(Body()->findChildren<QLabel*>(), sizes.labelSize);
+    StyleEdits({nickBox_, countryBox_, genderBox_, ageBox_, passBox_}, sizes.editSize);
+    StyleButtons({okBut_, changeBut_, saveBut_}, sizes.buttonSize);
 }
 
 }  // namespace tarnix

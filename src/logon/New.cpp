@@ -17,6 +17,7 @@
 #include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
 #include "session/Res.h"
+#include "theme/FormStyle.h"
 #include "theme/SkinLibrary.h"
 
 namespace tarnix {
@@ -116,27 +117,11 @@ void TNewForm::closeEvent(QCloseEvent* event) {
 void TNewForm::ApplyTheme() {
     ThemedWindow::ApplyTheme();
     if (!regBut_) return;
-    SkinLibrary& lib = SkinLibrary::Instance();
-    const Theme& t = lib.CurrentTheme();
-    QFont lf(lib.FontName());
-    lf.setPointSize(dm_.Settings.Font.labelSize);
-    for (QLabel* l : Body()->findChildren<QLabel*>()) {
-        l->setFont(lf);
-        l->setStyleSheet(QStringLiteral("color: %1;").arg(ToQColor(t.labelColor).name()));
-    }
-    QFont ef(lib.FontName());
-    ef.setPointSize(dm_.Settings.Font.editSize);
-    for (QWidget* w : {static_cast<QWidget*>(nameEdit_), static_cast<QWidget*>(passEdit_),
-                       static_cast<QWidget*>(pass2Edit_), static_cast<QWidget*>(mailEdit_),
-                       static_cast<QWidget*>(sexBox_), static_cast<QWidget*>(countryBox_),
-                       static_cast<QWidget*>(ageEdit_)}) {
-        w->setFont(ef);
-        lib.StyleEdit(w);
-    }
-    QFont bf(lib.FontName());
-    bf.setPointSize(dm_.Settings.Font.buttonSize);
-    exitBut_->setFont(bf);
-    regBut_->setFont(bf);
+    const FontFile& sizes = dm_.Settings.Font;
+    StyleLabels(Body()->findChildren<QLabel*>(), sizes.labelSize);
+    StyleEdits({nameEdit_, passEdit_, pass2Edit_, mailEdit_, sexBox_, countryBox_, ageEdit_},
+               sizes.editSize);
+    StyleButtons({exitBut_, regBut_}, sizes.buttonSize);
 }
 
 void TNewForm::Register() {
