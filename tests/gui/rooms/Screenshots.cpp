@@ -179,7 +179,8 @@ int main(int argc, char** argv) {
                                 .videoPort = "7002",
                                 .paintAllowed = "1",
                                 .echoAllowed = "1",
-                                .userId = "1001"}));
+                                .userId = "1001",
+                                .voiceHost = "voice.host"}));
     say(cmd::Encode(cmd::RJoinRoom{.room = "Lobby",
                                    .owner = "0",
                                    .group = "Talk",
