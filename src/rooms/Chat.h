@@ -27,7 +27,9 @@ class QLabel;
 class QMenu;
 class QModelIndex;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
+class QSlider;
 class QSplitter;
 class QTreeView;
 
@@ -36,12 +38,16 @@ namespace tarnix {
 class ConversationView;
 class HtmlView;
 class JoinBook;
+class MediaConnection;
 class MemberDelegate;
 class MemberModel;
 class MessageComposer;
 class PaintPad;
+class AudioDevices;
 class RoomMedia;
 class TDM;
+class TDSVoiceClient;
+class VoiceCapture;
 struct OutgoingStyle;
 
 class TChatForm : public ThemedWindow {
@@ -160,7 +166,51 @@ public:
     void BuildVoiceControls(QWidget* mediaPanel);
     // First show: the media room connects to the voice relay.
     void StartVoice();
+    // The voice relay connection of the media room (null in every other window).
+    MediaConnection* DSClient = nullptr;
+    // The user wants to receive voice (VoiceBut's glyph).
+    bool VoiceWanted = false;
+    QPushButton* VoiceBut = nullptr;
+    QLabel* SoundStat = nullptr;  // SoundON while the voice connection is up
+    QWidget* AudioPanel = nullptr;
+    QProgressBar* MMLevel2 = nullptr;
+    QSlider* MMMixerSlider1 = nullptr;  // capture volume
+    QSlider* MMMixerSlider3 = nullptr;  // playback volume
+    QPushButton* SKButton1 = nullptr;   // "Mixer setup"
+    QPushButton* SKButton2 = nullptr;   // "Echo On" (the effect is off) / "Echo Off"
+    QPushButton* SKButton3 = nullptr;   // "Echo Setup"
+    // The receive-voice button: off closes the voice connection, on opens it again.
+    void VoiceButClick();
+    void MixerSetupClick();
+    void EchoButClick();
+    void EchoSetupClick();
+    // The microphone hotkey: the talk button's action, unless the button is disabled.
+    void MicHotkey();
+    // Voice can be sent from this window: the media room with the codec and an input device.
+    bool CanTalk() const;
+    bool VoiceConnected() const;
+    VoiceCapture* Capture() const;
+    TDSVoiceClient* Player() const;
 
+private:
+    struct Voice;
+    struct VoiceDeleter {
+        void operator()(Voice* voice) const;
+    };
+    std::unique_ptr<Voice, VoiceDeleter> voice_;
+    void OpenVoice();
+    void onVoiceConnected();
+    void onVoiceClosed();
+    void onVoicePayload(const std::string& payload);
+    void onCapturedBlock(const QByteArray& block);
+    void StartCapture();
+    void StopCapture();
+    void ApplyVoiceRestrictions(bool noVoice, bool notAll);
+    // Closing: capture, playback and the voice connection stop (it ends 100 ms later).
+    void StopVoice();
+    friend class ChatMedia;
+
+public:
     // ---- publishing video (ChatVideo.cpp)
     void BuildPublishControls(QWidget* mediaPanel);
     // First show: every window takes the frame interval; the media room sets up capture
@@ -242,6 +292,15 @@ private:
 
 // The open room window of a component name, or null.
 TChatForm* FindChatForm(const QString& componentName);
+
+// What the room windows' voice is made of. The session installs the sound devices, the Echo
+// Setup window and (null: the real TCP one) the voice connection; tests install the twins.
+struct RoomVoiceServices {
+    AudioDevices* devices = nullptr;  // null: no sound at all
+    std::function<std::unique_ptr<MediaConnection>()> newConnection;
+    std::function<void()> showEchoSetup;
+};
+RoomVoiceServices& RoomVoice();
 
 // "Ban" opens the administration window on its black list for the nickname; that window
 // installs the hook. Without one "Ban" does nothing.

@@ -98,9 +98,11 @@ FloorState TChatForm::CurrentFloor() const {
 void TChatForm::ShowFloor(const FloorState& floor, const FloorStep& step) {
     VoiceType = floor.voiceType;
     dm_.Own.OwnMicHeld = floor.ownMicHeld;
-    TalkBut->setEnabled(floor.talkEnabled);
-    TalkBut->setIcon(TResForm::Picture(floor.talkEnabled ? QStringLiteral("MicImg")
-                                                         : QStringLiteral("MicDisImg")));
+    // Without the codec or a microphone the floor may offer the button, but it stays off.
+    const bool talk = floor.talkEnabled && CanTalk();
+    TalkBut->setEnabled(talk);
+    TalkBut->setIcon(
+        TResForm::Picture(talk ? QStringLiteral("MicImg") : QStringLiteral("MicDisImg")));
     TalkBut->setToolTip(QString::fromLatin1(floor.sending ? StopHint : TalkHint));
     if (step.captureStops) media_->StopCapture();
     if (step.captureStarts) media_->StartCapture();
@@ -137,9 +139,11 @@ void TChatForm::SetVoiceType(std::string_view type) {
 }
 
 void TChatForm::RecButClick() {
-    if (!media_->Connected()) return;
-    const RestrictionDots& own = dm_.Own.OwnRDot;
     FloorState floor = CurrentFloor();
+    // Starting needs the voice connection and something to talk with; stopping is always
+    // possible.
+    if (!floor.sending && (!media_->Connected() || !CanTalk())) return;
+    const RestrictionDots& own = dm_.Own.OwnRDot;
     const FloorStep step = TalkButtonAction(floor, !own.noVoice && !own.notAll);
     ShowFloor(floor, step);
 }

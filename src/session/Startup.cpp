@@ -56,6 +56,9 @@ ClientSession::ClientSession(TDMServices services, std::unique_ptr<GlobalHotkey>
     tray_ = std::make_unique<TrayIcon>(dm, trayIcon);
     res_ = std::make_unique<TResForm>(dm, std::move(hotkeys));
     QObject::connect(&dm, &TDM::ExitNow, res_.get(), &QWidget::close);
+    QObject::connect(res_.get(), &TResForm::MicHotkeyPressed, res_.get(), [&dm] {
+        if (TChatForm* room = CurrentChatForm(dm)) room->MicHotkey();
+    });
     QObject::connect(res_.get(), &TResForm::Closing, res_.get(), [this] {
         ended_ = true;
         QCoreApplication::exit(0);
@@ -69,6 +72,8 @@ void ClientSession::CreateVoiceWindows() {
     audio_ = std::make_unique<QtAudioDevices>();
     echo_ = std::make_unique<EchoWindows>(Dm(), *audio_);
     echo_->Create();  // hidden; writes the default presets when Data/Reverb.ini is missing
+    RoomVoice() = {
+        .devices = audio_.get(), .newConnection = {}, .showEchoSetup = [this] { echo_->Show(); }};
 }
 
 ClientSession::~ClientSession() {
@@ -81,6 +86,7 @@ ClientSession::~ClientSession() {
     for (const QPointer<QWidget>& w : windows)
         if (w && w != res_.get() && !w->parent() && w->testAttribute(Qt::WA_DeleteOnClose))
             delete w.data();
+    RoomVoice() = {};
     echo_.reset();
     res_.reset();
     tray_.reset();

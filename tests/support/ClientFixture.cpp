@@ -2,6 +2,7 @@
 #include "support/ClientFixture.h"
 
 #include "protocol/commands/Commands.h"
+#include "rooms/Chat.h"
 #include "rooms/RoomWindows.h"
 
 namespace tarnix::test {
@@ -9,7 +10,19 @@ namespace tarnix::test {
 TDM& ClientFixture::StartClient(const TDMServices& services) {
     session = std::make_unique<ClientSession>(services, std::make_unique<RecordingHotkey>(&hotkeys),
                                               /*trayIcon=*/false);
+    RoomVoice().devices = &audio;
+    RoomVoice().newConnection = [this] {
+        auto connection = std::make_unique<MemoryMediaConnection>();
+        voiceConnections.emplace_back(connection.get());
+        return connection;
+    };
     return session->Dm();
+}
+
+MemoryMediaConnection* ClientFixture::ConnectVoice(TChatForm* form) {
+    auto* connection = form ? qobject_cast<MemoryMediaConnection*>(form->DSClient) : nullptr;
+    if (connection) connection->FinishConnect();
+    return connection;
 }
 
 TChatForm* ClientFixture::ServerLetsIn(const std::string& room, const std::string& group,

@@ -3,6 +3,7 @@
 // service.
 #pragma once
 
+#include <QPointer>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "platform/GlobalHotkey.h"
 #include "session/Startup.h"
 #include "support/CoreFixture.h"
+#include "support/MemoryMediaConnection.h"
+#include "support/ScriptedAudio.h"
 
 namespace tarnix {
 class TChatForm;
@@ -58,8 +61,15 @@ protected:
     TChatForm* ServerLetsIn(const std::string& room, const std::string& group = "Talk",
                             const std::string& owner = "0");
 
+    // The media room's voice connection, connected to the relay the test plays; null when
+    // the window has none.
+    MemoryMediaConnection* ConnectVoice(TChatForm* form);
+
     std::vector<RecordingHotkey::Registration> hotkeys;
     std::unique_ptr<ClientSession> session;
+    // The room windows' sound devices and voice connections are the twins.
+    ScriptedAudioDevices audio;
+    std::vector<QPointer<MemoryMediaConnection>> voiceConnections;  // as the windows made them
 
 private:
     TDM& StartClient(const TDMServices& services) override;

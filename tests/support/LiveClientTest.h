@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <chrono>
 #include <functional>
@@ -20,8 +22,10 @@
 #include "bot/TarnixdProcess.h"
 #include "logon/First.h"
 #include "platform/GlobalHotkey.h"
+#include "rooms/Chat.h"
 #include "session/Startup.h"
 #include "support/RecordingSoundPlayer.h"
+#include "support/ScriptedAudio.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WaitUntil.h"
 
@@ -64,6 +68,8 @@ protected:
         session_ = std::make_unique<ClientSession>(services, std::make_unique<NoHotkeys>(),
                                                    /*trayIcon=*/false);
         dm_ = &session_->Dm();
+        // The room's sound devices are the twins; its voice connection is the real one.
+        RoomVoice().devices = &audio_;
         if (dm_->Settings.MacText.empty()) dm_->Settings.MacText = "0A1B2C3D4E5F";
         ASSERT_TRUE(WaitUntil([&] { return dm_->Connected(); }));
         ASSERT_NE(FirstForm, nullptr);
@@ -109,6 +115,7 @@ protected:
     QTemporaryDir dir_;
     ScriptedDialogs dialogs_;
     RecordingSoundPlayer sound_;
+    ScriptedAudioDevices audio_;
     std::unique_ptr<ClientSession> session_;
     TDM* dm_ = nullptr;
 };

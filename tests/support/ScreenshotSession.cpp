@@ -11,6 +11,7 @@
 
 #include "client/Data.h"
 #include "protocol/Envelope.h"
+#include "rooms/Chat.h"
 #include "session/Startup.h"
 
 namespace tarnix::test {
@@ -46,6 +47,12 @@ ScreenshotSession::ScreenshotSession() : root_(dir_.path() + QLatin1Char('/')) {
     services.dialogs = &dialogs_;
     services.sound = &sound_;
     session_ = std::make_unique<ClientSession>(services, nullptr, /*trayIcon=*/false);
+    RoomVoice().devices = &audio;
+    RoomVoice().newConnection = [this] {
+        auto connection = std::make_unique<MemoryMediaConnection>();
+        voice = connection.get();
+        return connection;
+    };
 }
 
 ScreenshotSession::~ScreenshotSession() = default;

@@ -11,7 +11,9 @@
 #include <string>
 
 #include "support/MemoryConnection.h"
+#include "support/MemoryMediaConnection.h"
 #include "support/RecordingSoundPlayer.h"
+#include "support/ScriptedAudio.h"
 #include "support/ScriptedDialogs.h"
 
 class QWidget;
@@ -38,6 +40,9 @@ public:
     void Say(const std::string& text);
 
     MemoryConnection conn;
+    // The room windows' sound devices and voice connections (the relay the program plays).
+    ScriptedAudioDevices audio;
+    MemoryMediaConnection* voice = nullptr;  // the last one a room window made
 
 private:
     QTemporaryDir dir_;

@@ -16,12 +16,12 @@
 #include "logon/First.h"
 #include "rooms/Chat.h"
 #include "rooms/MemberModel.h"
-#include "rooms/RoomMedia.h"
 #include "rooms/RoomRegistry.h"
 #include "rooms/RoomWindows.h"
 #include "session/Startup.h"
 #include "support/LiveClientTest.h"
 #include "support/WaitUntil.h"
+#include "voice/VoiceCapture.h"
 
 namespace tarnix::test {
 namespace {
@@ -66,7 +66,8 @@ protected:
         TChatForm* form = nullptr;
         WaitUntil([&] {
             form = FindChatForm(RoomWindowOf(*dm_, room));
-            return form && !form->VoiceType.empty() && form->Members()->Knows("alice");
+            return form && !form->VoiceType.empty() && form->Members()->Knows("alice") &&
+                   form->VoiceConnected();
         });
         return form;
     }
@@ -111,13 +112,13 @@ TEST_F(FloorClientE2ETest, AutoVoiceQueuedUserTakesTheFloorOnReleaseAndOnDisconn
         // alice talks and lets go: the floor is free again, the button off in auto voice.
         room->TalkBut->click();
         EXPECT_EQ(room->TalkBut->toolTip(), QStringLiteral("Stop"));
+        EXPECT_TRUE(room->Capture()->Running());
         room->TalkBut->click();
         EXPECT_TRUE(
             Gets<cmd::DelMicToClient>(carol, [](const auto& m) { return m.nickname == "alice"; }));
         ASSERT_TRUE(WaitUntil([&] { return !dm_->Own.OwnMicHeld; }));
         EXPECT_FALSE(room->TalkBut->isEnabled());
-        const auto& calls = dynamic_cast<NoRoomMedia&>(room->Media()).Calls;
-        EXPECT_EQ(std::count(calls.begin(), calls.end(), "StartCapture"), round + 1);
+        EXPECT_FALSE(room->Capture()->Running());
         if (round == 0) {
             bob.Disconnect();
             ASSERT_TRUE(WaitUntil([&] { return !room->Members()->Knows("bob"); }));
@@ -136,7 +137,8 @@ TEST_F(FloorClientE2ETest, TheUserIsRestrictedKickedAndHisRoomClosed) {
     ASSERT_TRUE(WaitUntil([&] { return dm_->Own.OwnRDot.noVoice; }));
     EXPECT_FALSE(room->HandBut->isEnabled());
     EXPECT_TRUE(room->Members()->Find("alice")->NoVoice());
-    EXPECT_EQ(dynamic_cast<NoRoomMedia&>(room->Media()).Calls.back(), "Restrictions 010");
+    EXPECT_TRUE(room->AudioPanel->isHidden());
+    EXPECT_FALSE(room->VoiceWanted);
     mod.Send(cmd::SetRDot{"alice", "0000"});
     ASSERT_TRUE(WaitUntil([&] { return room->HandBut->isEnabled(); }));
 

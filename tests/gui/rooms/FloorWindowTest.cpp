@@ -15,9 +15,10 @@
 #include "protocol/commands/Commands.h"
 #include "rooms/Chat.h"
 #include "rooms/MemberModel.h"
-#include "rooms/RoomMedia.h"
 #include "rooms/RoomWindows.h"
 #include "support/ClientFixture.h"
+#include "voice/MediaConnection.h"
+#include "voice/VoiceCapture.h"
 
 namespace tarnix::test {
 namespace {
@@ -36,6 +37,7 @@ protected:
     TChatForm* Enter(const std::string& room, const std::string& owner = "0") {
         TChatForm* form = ServerLetsIn(room, "Talk", owner);
         EXPECT_NE(form, nullptr);
+        ConnectVoice(form);
         return form;
     }
     // The room's members arrive: "alice" is the own user; a name ending in "@" is a
@@ -70,9 +72,7 @@ protected:
         form->MemberClicked(form->Members()->IndexOf(nick), button);
         form->MemberMenu->hide();
     }
-    static std::vector<std::string>& Calls(TChatForm* form) {
-        return dynamic_cast<NoRoomMedia&>(form->Media()).Calls;
-    }
+    static bool Capturing(TChatForm* form) { return form->Capture()->Running(); }
     // What went out since the last call, as "Name nickname" (group for a room's removal or
     // clearing, the type for SetVoiceType, the rights after the nickname for SetRDot).
     std::vector<std::string> Sent() {
@@ -118,7 +118,7 @@ TEST_F(FloorWindowTest, FreeVoiceTalkButtonSendsAndFollowsTheFloor) {
     EXPECT_EQ(conn->SentTexts().back(), cmd::Encode(cmd::SetMic{"alice", "Lobby", "Talk"}) +
                                             cmd::Encode(cmd::MicON{"alice", "Lobby", "Talk"}));
     EXPECT_EQ(talk->toolTip(), QStringLiteral("Stop"));
-    EXPECT_EQ(Calls(form).back(), "StartCapture");
+    EXPECT_TRUE(Capturing(form));
     ServerSays(cmd::Encode(cmd::SetMicToClient{"alice"}));
     EXPECT_TRUE(dm->Own.OwnMicHeld);
     EXPECT_EQ(form->Members()->RowOf("alice"), 0);
@@ -133,7 +133,7 @@ TEST_F(FloorWindowTest, FreeVoiceTalkButtonSendsAndFollowsTheFloor) {
     // A moderator gives the microphone to bob: sending stops, DelMic goes out.
     ServerSays(cmd::Encode(cmd::DelMicToClient{"alice"}) + cmd::Encode(cmd::SetMicToClient{"bob"}));
     EXPECT_EQ(Sent(), V({"DelMic alice"}));
-    EXPECT_EQ(Calls(form).back(), "StopCapture");
+    EXPECT_FALSE(Capturing(form));
     EXPECT_FALSE(dm->Own.OwnMicHeld);
     EXPECT_FALSE(talk->isEnabled());
     EXPECT_EQ(talk->toolTip(), QStringLiteral("Voice"));
@@ -169,7 +169,7 @@ TEST_F(FloorWindowTest, AdminAndAutoVoiceKeepTalkForTheHolder) {
     ServerSays(cmd::Encode(cmd::SetMicToClient{"alice"}));
     form->TalkBut->click();
     EXPECT_TRUE(Sent().empty());  // the holder of auto voice just talks
-    EXPECT_EQ(Calls(form).back(), "StartCapture");
+    EXPECT_TRUE(Capturing(form));
 }
 
 TEST_F(FloorWindowTest, FloorCommandsReachEveryWindowAndTheVoiceTypeOnlyItsRoom) {
@@ -196,8 +196,11 @@ TEST_F(FloorWindowTest, OwnRestrictionsStopTalkingAndReachTheMedia) {
     EXPECT_TRUE(dm->Own.OwnRDot.noText && dm->Own.OwnRDot.noVideo && dm->Own.OwnRDot.noVoice &&
                 dm->Own.OwnRDot.notAll);
     EXPECT_EQ(Sent(), V({"DelMic alice"}));
-    EXPECT_EQ(Calls(form),
-              V({"Restrictions 000", "StartCapture", "StopCapture", "Restrictions 111"}));
+    EXPECT_FALSE(Capturing(form));
+    EXPECT_TRUE(form->MediaPanel->isHidden());
+    EXPECT_TRUE(form->VoiceBut->isHidden());
+    EXPECT_FALSE(form->VoiceWanted);
+    EXPECT_FALSE(form->DSClient->Active());  // not all: no voice is received either
     EXPECT_FALSE(form->HandBut->isEnabled());
     form->HandBut->click();
     form->RecButClick();
@@ -209,7 +212,10 @@ TEST_F(FloorWindowTest, OwnRestrictionsStopTalkingAndReachTheMedia) {
     EXPECT_TRUE(dm->Own.OwnRDot.noVoice);
     ServerSays(cmd::Encode(cmd::SetRDot{"alice", "0000"}));
     EXPECT_TRUE(form->HandBut->isEnabled());
-    EXPECT_EQ(Calls(form).back(), "Restrictions 000");
+    EXPECT_FALSE(form->MediaPanel->isHidden());
+    EXPECT_FALSE(form->VoiceBut->isHidden());
+    EXPECT_TRUE(form->VoiceWanted);
+    EXPECT_TRUE(form->DSClient->Active());
 }
 
 TEST_F(FloorWindowTest, AdminsPackAndBanFollowTheOwnType) {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QSlider>
 #include <QTreeView>
 #include <QUrl>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "rooms/RoomWindows.h"
 #include "storage/GifEncoder.h"
 #include "support/ScreenshotSession.h"
+#include "voice/AudioDevices.h"
 
 using namespace tarnix;
 using tarnix::test::Save;
@@ -132,6 +134,23 @@ bool ShootFloor(TChatForm* room, const std::function<void(const std::string&)>& 
     return Save(Shot(room, 1500), path);
 }
 
+// The own audio panel of the media room while alice talks: the voice connection up, the
+// level of a loud block, the two volume sliders, the echo switched on.
+bool ShootVoice(TChatForm* room, test::ScreenshotSession& client, const QString& out) {
+    if (!client.audio.lastInput) return false;
+    QByteArray block(VoiceBlockBytes, '\0');
+    auto* s = reinterpret_cast<std::int16_t*>(block.data());
+    for (int i = 0; i < VoiceBlockBytes / 2; ++i) s[i] = (i / 30) % 2 ? 21000 : -21000;
+    client.audio.lastInput->Feed(block);
+    room->MMMixerSlider1->setValue(80);
+    room->MMMixerSlider3->setValue(60);
+    room->EchoButClick();
+    room->ShowStatusText(QStringLiteral("alice is talking"));
+    bool ok = Save(Shot(room, 500), out + "/room-voice.png");
+    ok &= Save(room->MediaPanel->grab().toImage(), out + "/room-voice-panel.png");
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -159,8 +178,9 @@ int main(int argc, char** argv) {
                                 .voicePort = "7001",
                                 .videoPort = "7002",
                                 .paintAllowed = "1",
-                                .echoAllowed = "0",
-                                .userId = "1001"}));
+                                .echoAllowed = "1",
+                                .userId = "1001",
+                                .voiceHost = "voice.host"}));
     say(cmd::Encode(cmd::RJoinRoom{.room = "Lobby",
                                    .owner = "0",
                                    .group = "Talk",
@@ -169,10 +189,11 @@ int main(int argc, char** argv) {
                                    .color = "0",
                                    .userId = "1001"}));
     TChatForm* room = CurrentChatForm(dm);
-    if (!room) {
+    if (!room || !client.voice) {
         std::fprintf(stderr, "the room window did not open\n");
         return 1;
     }
+    client.voice->FinishConnect();
     // Holder, a raised hand, an owner, then ordinary members with every mark and colour.
     std::string burst;
     cmd::ChatOnLine holder = Member("ann_admin", "3", "0000", "0");
@@ -228,6 +249,7 @@ int main(int argc, char** argv) {
     ApplyMainStyle(dm.Settings.CurrentTheme, 1);
     dm.ApplyThemeEverywhere();
     ok &= ShootFloor(room, say, out + "/room-floor.png");
+    ok &= ShootVoice(room, client, out);
     ok &= BannerAndDrawingScene(room, say, root, out);
     return ok ? 0 : 1;
 }
