@@ -36,12 +36,11 @@ void BM_AddLineToView(benchmark::State& state) {
     HtmlView view;
     view.resize(420, 300);
     for (int i = 0; i < lines; ++i) view.AppendLine(Line(i, pictures));
-    view.document()->size();
     int i = lines;
     for (auto _ : state) {
         view.AppendLine(Line(i++, pictures));
         view.RemoveFirstLines(1);
-        benchmark::DoNotOptimize(view.document()->size());
+        benchmark::DoNotOptimize(view.ContentHeight());
     }
     state.counters["lines"] = view.LineCount();
 }
@@ -52,17 +51,16 @@ BENCHMARK(BM_AddLineToView)
     ->Args({1000, 1})
     ->Unit(benchmark::kMicrosecond);
 
-// What a view that reloads its whole document for every line would pay.
+// What a view that reloads all of its lines for every line would pay.
 void BM_ReloadWholeView(benchmark::State& state) {
     const int lines = static_cast<int>(state.range(0));
     HtmlView view;
     view.resize(420, 300);
     QStringList all;
     for (int i = 0; i < lines; ++i) all << Line(i, false);
-    const QString document = all.join(QStringLiteral("\r\n"));
     for (auto _ : state) {
-        view.setHtml(document);
-        benchmark::DoNotOptimize(view.document()->size());
+        view.SetLines(all);
+        benchmark::DoNotOptimize(view.ContentHeight());
     }
 }
 BENCHMARK(BM_ReloadWholeView)->Arg(1000)->Unit(benchmark::kMillisecond);

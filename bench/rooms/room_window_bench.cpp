@@ -90,7 +90,7 @@ void BM_RoomWindowChatLine(benchmark::State& state) {
         }
         room.Say(line(++n));
         QApplication::processEvents();
-        benchmark::DoNotOptimize(room.window->ChMemo->document()->size());
+        benchmark::DoNotOptimize(room.window->ChMemo->ContentHeight());
     }
     state.counters["lines"] = static_cast<double>(room.window->View()->Lines().Size());
 }

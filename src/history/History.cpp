@@ -276,9 +276,8 @@ void THistoryForm::Search() {
 }
 
 void THistoryForm::CopySelection() {
-    QString text = view_->textCursor().selectedText();
-    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    QString text = view_->SelectedText();
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     // A selection that ends with a line break loses it.
     if (text.size() > 1 && text.at(text.size() - 2) == QLatin1Char('\r')) text.chop(2);
     if (text.isEmpty()) return;

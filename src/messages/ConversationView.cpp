@@ -27,7 +27,7 @@ ConversationView::ConversationView(Options options, QWidget* parent)
     html_->setContextMenuPolicy(Qt::CustomContextMenu);
     html_->viewport()->installEventFilter(this);
     layout->addWidget(html_);
-    connect(html_, &QTextBrowser::anchorClicked, this, &ConversationView::onAnchorClicked);
+    connect(html_, &HtmlView::anchorClicked, this, &ConversationView::onAnchorClicked);
 
     images_ = new ImageQueue(
         PictureFolder(options_.programDir), options_.webHost,
@@ -87,18 +87,10 @@ void ConversationView::ClearChat() {
     Reload();
 }
 
-void ConversationView::SelectAll() { html_->selectAll(); }
-
-QString ConversationView::SelectedPlainText() const {
-    QString text = html_->textCursor().selectedText();
-    // Blocks come out as paragraph separators; the clipboard wants line breaks.
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return text;
-}
+void ConversationView::SelectAll() { html_->SelectAll(); }
 
 void ConversationView::CopySelection() {
-    QString text = SelectedPlainText();
+    QString text = html_->SelectedText();
     if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
     if (!text.isEmpty()) {
         QApplication::clipboard()->setText(text);
@@ -108,8 +100,8 @@ void ConversationView::CopySelection() {
 }
 
 bool ConversationView::CopySelectionToClipboard() {
-    if (!html_->textCursor().hasSelection()) return false;
-    QApplication::clipboard()->setText(SelectedPlainText());
+    if (!html_->HasSelection()) return false;
+    QApplication::clipboard()->setText(html_->SelectedText());
     return true;
 }
 

@@ -97,7 +97,6 @@ protected:
 
 private:
     void onAnchorClicked(const QUrl& url);
-    QString SelectedPlainText() const;
 
     Options options_;
     HtmlView* html_ = nullptr;

@@ -1,21 +1,37 @@
 // SPDX-License-Identifier: MIT
 #include "messages/HtmlView.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextDocument>
-#include <QTextFrame>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace tarnix {
 namespace {
 
 // Cap on remembered image answers; older views rarely show more distinct pictures.
 constexpr int MaxRememberedImages = 512;
+// Room around the lines, as a text document leaves around its text.
+constexpr int Padding = 4;
+// Further down than any content: scrolls to the end.
+constexpr std::int64_t End = std::numeric_limits<std::int64_t>::max() / 4;
 
-// Every conversation line ends with "<br> ": in one block per line the block end already
-// breaks the line, and the extra break would show as an empty line.
+const QString& LineStyleSheet() {
+    static const QString sheet = QStringLiteral("pre { font-family: 'Courier New'; }");
+    return sheet;
+}
+
+// Every conversation line ends with "<br> ": the line's own document already ends the line,
+// and the extra break would show as an empty line.
 QString WithoutTrailingBreak(QString html) {
     int end = html.size();
     while (end > 0 && html.at(end - 1) == QLatin1Char(' ')) --end;
@@ -31,141 +47,209 @@ QTextBlockFormat LineFormat() {
     return format;
 }
 
+const QImage& BlankPicture() {
+    static const QImage blank = [] {
+        QImage b(16, 16, QImage::Format_ARGB32_Premultiplied);
+        b.fill(Qt::transparent);
+        return b;
+    }();
+    return blank;
+}
+
 }  // namespace
 
-HtmlView::HtmlView(QWidget* parent) : QTextBrowser(parent) {
-    setReadOnly(true);
-    setOpenLinks(false);
-    setOpenExternalLinks(false);
-    setUndoRedoEnabled(false);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont font = this->font();
-    font.setPointSize(10);
-    setFont(font);
-    document()->setDefaultStyleSheet(QStringLiteral("pre { font-family: 'Courier New'; }"));
-}
-
-void HtmlView::InsertLine(QTextCursor& cursor, const QString& html, bool first) {
-    QTextDocument* doc = document();
-    const int before = first ? 0 : doc->blockCount();
-    if (first) {
-        cursor.setBlockFormat(LineFormat());
-    } else {
-        cursor.insertBlock(LineFormat(), QTextCharFormat());
-    }
-    // Markup a peer leaves open ends with its block, as it would end with its line.
-    const QString line = WithoutTrailingBreak(html);
-    if (line.contains(QLatin1String("<img"), Qt::CaseInsensitive))
-        cursor.insertFragment(LineFragment(line));
-    else
-        cursor.insertHtml(line);
-    cursor.setBlockFormat(LineFormat());
-    // A line with paragraphs or lists of its own takes several blocks.
-    lineBlocks_.push_back(std::max(1, doc->blockCount() - before));
-}
-
-QTextDocumentFragment HtmlView::LineFragment(const QString& html) {
-    scratch_.clear();
-    scratch_.setDefaultStyleSheet(document()->defaultStyleSheet());
-    scratch_.setDefaultFont(document()->defaultFont());
-    QTextCursor cursor(&scratch_);
-    cursor.insertHtml(html);
-    // The HTML reader gives every picture a frame of its own. A frame added or removed
-    // anywhere makes the document walk all of its text to rebuild its frame tree, so with a
-    // picture on each line every append and every dropped line cost as much as the whole
-    // view. A picture in the text flow shows the same without its frame; floating ones
-    // keep theirs.
-    QList<QPair<int, QTextImageFormat>> pictures;
-    for (QTextBlock block = scratch_.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment piece = it.fragment();
-            QTextCharFormat format = piece.charFormat();
-            if (!format.isImageFormat() || format.objectIndex() < 0) continue;
-            const auto* frame = qobject_cast<QTextFrame*>(scratch_.objectForFormat(format));
-            if (frame && frame->frameFormat().position() != QTextFrameFormat::InFlow) continue;
-            format.setObjectIndex(-1);
-            // One picture per object character, also where several share a format.
-            for (int i = 0; i < piece.length(); ++i)
-                pictures.append({piece.position() + i, format.toImageFormat()});
-        }
-    }
-    // The format of an object character cannot be changed in place: put a new one there.
-    for (const auto& [position, format] : pictures) {
-        QTextCursor picture(&scratch_);
-        picture.setPosition(position);
-        picture.setPosition(position + 1, QTextCursor::KeepAnchor);
-        picture.removeSelectedText();
-        picture.insertImage(format);
-    }
-    cursor.select(QTextCursor::Document);
-    return QTextDocumentFragment(cursor);
-}
-
-void HtmlView::AppendLine(const QString& html) {
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.beginEditBlock();
-    InsertLine(cursor, html, lineBlocks_.empty());
-    cursor.endEditBlock();
-    ScrollToEnd();
-}
-
-void HtmlView::RemoveFirstLines(int count) {
-    count = std::min(count, LineCount());
-    if (count <= 0) return;
-    QTextDocument* doc = document();
-    int blocks = 0;
-    for (int i = 0; i < count; ++i) {
-        blocks += lineBlocks_.front();
-        lineBlocks_.pop_front();
-    }
-    const QTextBlock next = doc->findBlockByNumber(blocks);
-    if (lineBlocks_.empty() || !next.isValid()) {
-        doc->clear();
-        lineBlocks_.clear();
-        return;
-    }
-    QTextCursor cursor(doc);
-    cursor.setPosition(0);
-    cursor.setPosition(next.position(), QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-}
-
-void HtmlView::SetLines(const QStringList& lines) {
-    QTextDocument* doc = document();
-    doc->clear();
-    lineBlocks_.clear();
-    QTextCursor cursor(doc);
-    cursor.beginEditBlock();
-    for (const QString& line : lines) InsertLine(cursor, line, lineBlocks_.empty());
-    cursor.endEditBlock();
-    ScrollToEnd();
-}
-
-void HtmlView::ScrollToEnd() {
-    QScrollBar* bar = verticalScrollBar();
-    bar->setValue(bar->maximum());
-}
-
-void HtmlView::SetImage(const QString& src, const QImage& image) {
-    if (image.isNull()) return;
-    if (images_.size() >= MaxRememberedImages) images_.clear();
-    images_.insert(src, image);
-    unanswered_.remove(src);
-    QTextDocument* doc = document();
-    doc->addResource(QTextDocument::ImageResource, QUrl(src), image);
-    // The picture's size changes the lines that use it: lay the text out again.
-    doc->markContentsDirty(0, doc->characterCount());
-    ScrollToEnd();
-}
-
-QVariant HtmlView::loadResource(int type, const QUrl& name) {
+QVariant HtmlView::LineDoc::loadResource(int type, const QUrl& name) {
     // Style sheets (<link>, @import) and anything else would be read from local paths as a
     // peer names them: a device grows memory without bound, a pipe hangs the program. The
     // answer is empty, not null: on a null one the document reads the file itself.
     if (type != QTextDocument::ImageResource) return QByteArray();
     const QString src = name.toString();
+    pictures.insert(src);
+    return view_.PicturePixmap(src);
+}
+
+HtmlView::HtmlView(QWidget* parent) : QAbstractScrollArea(parent) {
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFocusPolicy(Qt::StrongFocus);
+    QFont font = this->font();
+    font.setPointSize(10);
+    setFont(font);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setMouseTracking(true);
+    shownTop_ = Origin();
+}
+
+HtmlView::~HtmlView() = default;
+
+std::int64_t HtmlView::Origin() const { return base_ - Padding; }
+
+int HtmlView::TextWidth() const { return std::max(1, viewport()->width() - 2 * Padding); }
+
+int HtmlView::ContentHeight() const { return static_cast<int>(end_ - base_) + 2 * Padding; }
+
+int HtmlView::Layout(LineDoc& doc) const {
+    return static_cast<int>(std::ceil(doc.size().height()));
+}
+
+std::unique_ptr<HtmlView::LineDoc> HtmlView::MakeDoc(const QString& html) {
+    auto doc = std::make_unique<LineDoc>(*this);
+    doc->setUndoRedoEnabled(false);
+    doc->setDocumentMargin(0);
+    doc->setDefaultFont(font());
+    doc->setDefaultStyleSheet(LineStyleSheet());
+    QTextCursor cursor(doc.get());
+    cursor.setBlockFormat(LineFormat());
+    // Markup a peer leaves open ends with its line.
+    cursor.insertHtml(WithoutTrailingBreak(html));
+    cursor.setBlockFormat(LineFormat());
+    doc->setTextWidth(TextWidth());
+    return doc;
+}
+
+void HtmlView::Push(const QString& html) {
+    if (TextWidth() != layoutWidth_) RelayoutAll();
+    Line line;
+    line.doc = MakeDoc(html);
+    line.height = Layout(*line.doc);
+    line.top = end_;
+    end_ += line.height;
+    lines_.push_back(std::move(line));
+}
+
+void HtmlView::AppendLine(const QString& html) {
+    Push(html);
+    ScrollToEnd();
+    // Scrolling moved the lines already painted; only the new one is drawn.
+    const Line& line = lines_.back();
+    const std::int64_t y = line.top - shownTop_;
+    if (y < viewport()->height() && y + line.height > 0)
+        viewport()->update(QRect(0, static_cast<int>(y), viewport()->width(), line.height));
+}
+
+void HtmlView::RemoveFirstLines(int count) {
+    count = std::min(count, LineCount());
+    if (count <= 0) return;
+    if (count == LineCount()) {
+        Clear();
+        UpdateScroll(End);
+        return;
+    }
+    lines_.erase(lines_.begin(), lines_.begin() + count);
+    firstLine_ += count;
+    base_ = lines_.front().top;
+    UpdateScroll(shownTop_);
+}
+
+void HtmlView::Clear() {
+    firstLine_ += static_cast<std::int64_t>(lines_.size());
+    lines_.clear();
+    base_ = end_ = 0;
+    shownTop_ = Origin();
+    anchor_ = cursor_ = Spot{firstLine_, 0};
+    selecting_ = false;
+    viewport()->update();
+}
+
+void HtmlView::SetLines(const QStringList& lines) {
+    Clear();
+    for (const QString& line : lines) Push(line);
+    ScrollToEnd();
+    viewport()->update();
+}
+
+void HtmlView::ScrollToEnd() { UpdateScroll(End); }
+
+bool HtmlView::AtEnd() const {
+    return verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+}
+
+void HtmlView::UpdateScroll(std::int64_t top) {
+    QScrollBar* bar = verticalScrollBar();
+    const int page = viewport()->height();
+    const int maximum = std::max(0, ContentHeight() - page);
+    syncing_ = true;
+    bar->setRange(0, maximum);
+    bar->setPageStep(std::max(1, page));
+    bar->setSingleStep(std::max(1, fontMetrics().height()));
+    bar->setValue(static_cast<int>(std::clamp<std::int64_t>(top - Origin(), 0, maximum)));
+    syncing_ = false;
+    MoveTo(Origin() + bar->value());
+}
+
+void HtmlView::scrollContentsBy(int, int) {
+    if (!syncing_) MoveTo(Origin() + verticalScrollBar()->value());
+}
+
+void HtmlView::MoveTo(std::int64_t top) {
+    const std::int64_t delta = shownTop_ - top;
+    shownTop_ = top;
+    if (delta == 0) return;
+    // What is on screen moves; only the strip it uncovers is painted.
+    if (std::abs(delta) < viewport()->height() && viewport()->isVisible())
+        viewport()->scroll(0, static_cast<int>(delta));
+    else
+        viewport()->update();
+}
+
+void HtmlView::RelayoutAll() {
+    layoutWidth_ = TextWidth();
+    for (Line& line : lines_) {
+        line.doc->setTextWidth(layoutWidth_);
+        line.height = Layout(*line.doc);
+    }
+    Restack(0);
+}
+
+void HtmlView::Restack(int from) {
+    if (from >= LineCount()) return;
+    std::int64_t top = from == 0 ? base_ : lines_[from - 1].top + lines_[from - 1].height;
+    for (auto it = lines_.begin() + from; it != lines_.end(); ++it) {
+        it->top = top;
+        top += it->height;
+    }
+    end_ = top;
+}
+
+void HtmlView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    const bool atEnd = AtEnd();
+    std::int64_t top = shownTop_;
+    if (TextWidth() != layoutWidth_) {
+        // The first line on screen stays first.
+        const int first = IndexAt(shownTop_);
+        const std::int64_t into = first >= 0 ? shownTop_ - lines_[first].top : 0;
+        RelayoutAll();
+        if (first >= 0)
+            top = lines_[first].top + std::min<std::int64_t>(into, lines_[first].height);
+        viewport()->update();
+    }
+    UpdateScroll(atEnd ? End : top);
+}
+
+void HtmlView::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        const bool atEnd = AtEnd();
+        for (Line& line : lines_) line.doc->setDefaultFont(font());
+        RelayoutAll();
+        UpdateScroll(atEnd ? End : shownTop_);
+        viewport()->update();
+    } else if (event->type() == QEvent::PaletteChange) {
+        viewport()->update();
+    }
+}
+
+QPixmap HtmlView::PicturePixmap(const QString& src) {
+    auto it = pixmaps_.constFind(src);
+    if (it != pixmaps_.constEnd()) return *it;
+    const QPixmap pixmap = QPixmap::fromImage(Picture(src));
+    if (pixmaps_.size() >= MaxRememberedImages) pixmaps_.clear();
+    pixmaps_.insert(src, pixmap);
+    return pixmap;
+}
+
+QImage HtmlView::Picture(const QString& src) {
     QImage image = images_.value(src);
     if (image.isNull() && !unanswered_.contains(src)) {
         image = imageHandler_ ? imageHandler_(src) : QImage();
@@ -178,16 +262,253 @@ QVariant HtmlView::loadResource(int type, const QUrl& name) {
         }
     }
     // A picture still on its way (or never coming) keeps a blank place until SetImage.
-    static const QImage blank = [] {
-        QImage b(16, 16, QImage::Format_ARGB32_Premultiplied);
-        b.fill(Qt::transparent);
-        return b;
-    }();
-    if (image.isNull()) image = blank;
-    // Kept in the document, so a layout does not come back here for every picture of every
-    // line on each change; that would make a long conversation slow.
-    document()->addResource(QTextDocument::ImageResource, name, image);
-    return image;
+    return image.isNull() ? BlankPicture() : image;
+}
+
+void HtmlView::SetImage(const QString& src, const QImage& image) {
+    if (image.isNull()) return;
+    if (images_.size() >= MaxRememberedImages) images_.clear();
+    images_.insert(src, image);
+    pixmaps_.remove(src);
+    unanswered_.remove(src);
+    const bool atEnd = AtEnd();
+    int moved = -1;
+    for (int i = 0; i < LineCount(); ++i) {
+        Line& line = lines_[i];
+        if (!line.doc->pictures.contains(src)) continue;
+        line.doc->markContentsDirty(0, line.doc->characterCount());
+        const int height = Layout(*line.doc);
+        if (height != line.height && moved < 0) moved = i;
+        line.height = height;
+    }
+    if (moved >= 0) Restack(moved);
+    UpdateScroll(atEnd ? End : shownTop_);
+    viewport()->update();
+}
+
+const QTextDocument* HtmlView::LineDocument(int i) const {
+    return i >= 0 && i < LineCount() ? lines_[i].doc.get() : nullptr;
+}
+
+QString HtmlView::LineText(int i) const {
+    return i >= 0 && i < LineCount() ? lines_[i].doc->toPlainText() : QString();
+}
+
+QString HtmlView::PlainText() const {
+    QStringList text;
+    text.reserve(LineCount());
+    for (const Line& line : lines_) text << line.doc->toPlainText();
+    return text.join(QLatin1Char('\n'));
+}
+
+int HtmlView::LineTop(int i) const {
+    return i >= 0 && i < LineCount() ? static_cast<int>(lines_[i].top - Origin()) : -1;
+}
+
+int HtmlView::LineHeight(int i) const { return i >= 0 && i < LineCount() ? lines_[i].height : 0; }
+
+int HtmlView::IndexAt(std::int64_t y) const {
+    if (lines_.empty()) return -1;
+    const auto after = std::upper_bound(lines_.begin(), lines_.end(), y,
+                                        [](std::int64_t v, const Line& l) { return v < l.top; });
+    return std::max(0, static_cast<int>(after - lines_.begin()) - 1);
+}
+
+int HtmlView::LineAt(int viewportY) const {
+    const std::int64_t y = shownTop_ + viewportY;
+    if (y < base_ || y >= end_) return -1;
+    return IndexAt(y);
+}
+
+// ---- selection ---------------------------------------------------------------------------
+
+HtmlView::Spot HtmlView::SpotAt(const QPoint& point) const {
+    if (lines_.empty()) return {firstLine_, 0};
+    const std::int64_t y = shownTop_ + point.y();
+    if (y < base_) return {firstLine_, 0};
+    const int last = LineCount() - 1;
+    if (y >= end_) return {firstLine_ + last, lines_[last].doc->characterCount() - 1};
+    const int i = IndexAt(y);
+    const Line& line = lines_[i];
+    const QPointF inLine(point.x() - Padding, static_cast<qreal>(y - line.top));
+    const int pos = line.doc->documentLayout()->hitTest(inLine, Qt::FuzzyHit);
+    return {firstLine_ + i, std::max(0, pos)};
+}
+
+QString HtmlView::AnchorAt(const QPoint& point) const {
+    const int i = LineAt(point.y());
+    if (i < 0) return {};
+    const Line& line = lines_[i];
+    const QPointF inLine(point.x() - Padding, static_cast<qreal>(shownTop_ + point.y() - line.top));
+    return line.doc->documentLayout()->anchorAt(inLine);
+}
+
+bool HtmlView::HasSelection() const {
+    const Spot& lo = std::min(anchor_, cursor_);
+    const Spot& hi = std::max(anchor_, cursor_);
+    // Both ends among the dropped lines: nothing of it is left.
+    return lo != hi && hi.line >= firstLine_ && !lines_.empty();
+}
+
+QString HtmlView::SelectedText() const {
+    if (!HasSelection()) return {};
+    Spot lo = std::min(anchor_, cursor_);
+    const Spot hi = std::max(anchor_, cursor_);
+    if (lo.line < firstLine_) lo = {firstLine_, 0};
+    QStringList parts;
+    for (std::int64_t n = lo.line; n <= hi.line; ++n) {
+        LineDoc* doc = lines_[static_cast<std::size_t>(n - firstLine_)].doc.get();
+        QTextCursor cursor(doc);
+        cursor.setPosition(n == lo.line ? lo.pos : 0);
+        cursor.setPosition(n == hi.line ? hi.pos : doc->characterCount() - 1,
+                           QTextCursor::KeepAnchor);
+        parts << cursor.selectedText();
+    }
+    QString text = parts.join(QLatin1Char('\n'));
+    // Paragraphs within a line come out as separators; the clipboard wants line breaks.
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+void HtmlView::SelectAll() {
+    if (lines_.empty()) return;
+    anchor_ = {firstLine_, 0};
+    cursor_ = {firstLine_ + LineCount() - 1, lines_.back().doc->characterCount() - 1};
+    viewport()->update();
+}
+
+void HtmlView::ClearSelection() {
+    if (!HasSelection()) return;
+    anchor_ = cursor_;
+    viewport()->update();
+}
+
+void HtmlView::SetCursorSpot(const Spot& spot) {
+    if (spot == cursor_) return;
+    const std::int64_t from = std::min(spot.line, cursor_.line);
+    const std::int64_t to = std::max(spot.line, cursor_.line);
+    cursor_ = spot;
+    UpdateLines(from, to);
+}
+
+void HtmlView::UpdateLines(std::int64_t fromLine, std::int64_t toLine) {
+    const int from = static_cast<int>(std::max<std::int64_t>(fromLine - firstLine_, 0));
+    const int to = static_cast<int>(std::min<std::int64_t>(toLine - firstLine_, LineCount() - 1));
+    if (from > to) return;
+    const std::int64_t top = std::max<std::int64_t>(lines_[from].top - shownTop_, 0);
+    const std::int64_t bottom = std::min<std::int64_t>(
+        lines_[to].top + lines_[to].height - shownTop_, viewport()->height());
+    if (bottom > top)
+        viewport()->update(0, static_cast<int>(top), viewport()->width(),
+                           static_cast<int>(bottom - top));
+}
+
+// ---- painting and input -------------------------------------------------------------------
+
+void HtmlView::paintEvent(QPaintEvent* event) {
+    if (lines_.empty()) return;
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    Spot lo = std::min(anchor_, cursor_);
+    const Spot hi = std::max(anchor_, cursor_);
+    if (lo.line < firstLine_) lo = {firstLine_, 0};
+    const bool selection = HasSelection();
+    QTextCharFormat selected;
+    selected.setBackground(palette().brush(QPalette::Highlight));
+    selected.setForeground(palette().brush(QPalette::HighlightedText));
+
+    for (int i = std::max(0, IndexAt(shownTop_ + area.top())); i < LineCount(); ++i) {
+        const Line& line = lines_[i];
+        const std::int64_t y = line.top - shownTop_;
+        if (y > area.bottom()) break;
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette = palette();
+        context.clip = QRectF(area.translated(-Padding, -static_cast<int>(y)));
+        const std::int64_t n = firstLine_ + i;
+        if (selection && n >= lo.line && n <= hi.line) {
+            QAbstractTextDocumentLayout::Selection part;
+            part.cursor = QTextCursor(line.doc.get());
+            part.cursor.setPosition(n == lo.line ? lo.pos : 0);
+            part.cursor.setPosition(n == hi.line ? hi.pos : line.doc->characterCount() - 1,
+                                    QTextCursor::KeepAnchor);
+            part.format = selected;
+            context.selections.append(part);
+        }
+        painter.save();
+        painter.translate(Padding, static_cast<qreal>(y));
+        painter.setClipRect(context.clip);
+        line.doc->documentLayout()->draw(&painter, context);
+        painter.restore();
+    }
+}
+
+void HtmlView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    pressedLink_ = AnchorAt(at);
+    const Spot spot = SpotAt(at);
+    if (event->modifiers() & Qt::ShiftModifier) {
+        SetCursorSpot(spot);
+    } else {
+        if (HasSelection()) viewport()->update();
+        anchor_ = cursor_ = spot;
+    }
+    selecting_ = true;
+}
+
+void HtmlView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (!selecting_ || !(event->buttons() & Qt::LeftButton)) {
+        viewport()->setCursor(AnchorAt(at).isEmpty() ? Qt::IBeamCursor : Qt::PointingHandCursor);
+        return;
+    }
+    // Dragging past an edge scrolls that way.
+    QScrollBar* bar = verticalScrollBar();
+    if (at.y() < 0) bar->setValue(bar->value() + at.y());
+    if (at.y() >= viewport()->height())
+        bar->setValue(bar->value() + at.y() - viewport()->height() + 1);
+    SetCursorSpot(SpotAt(at));
+}
+
+void HtmlView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    selecting_ = false;
+    const QString link = std::exchange(pressedLink_, QString());
+    if (!link.isEmpty() && !HasSelection() && AnchorAt(event->position().toPoint()) == link)
+        emit anchorClicked(QUrl(link));
+}
+
+void HtmlView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const QPoint at = event->position().toPoint();
+    const int i = LineAt(at.y());
+    if (i < 0) return;
+    QTextCursor word(lines_[i].doc.get());
+    word.setPosition(SpotAt(at).pos);
+    word.select(QTextCursor::WordUnderCursor);
+    anchor_ = {firstLine_ + i, word.selectionStart()};
+    cursor_ = {firstLine_ + i, word.selectionEnd()};
+    selecting_ = false;
+    UpdateLines(firstLine_ + i, firstLine_ + i);
+}
+
+void HtmlView::keyPressEvent(QKeyEvent* event) {
+    if (event == QKeySequence::Copy) {
+        if (HasSelection()) QApplication::clipboard()->setText(SelectedText());
+        return;
+    }
+    if (event == QKeySequence::SelectAll) {
+        SelectAll();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
 }
 
 }  // namespace tarnix

@@ -1,27 +1,31 @@
 // SPDX-License-Identifier: MIT
-// The conversation view of the message and room windows: a read-only QTextBrowser that
-// shows one text block per conversation line. Appending a line lays out only that block.
-// Dropping lines at the top moves every block below them, so owners drop old lines several
-// at a time (RemoveFirstLines) rather than one per line added. Image requests of the HTML go
-// to a handler (the picture queue), which may answer at once or later through SetImage.
-// Lines come from other users, so the view loads nothing but those pictures: no style sheet,
-// no local file. UI thread only.
+// The conversation view of the message, room and history windows: HTML lines, each laid out
+// in a small document of its own, stacked under each other. A line added lays out only
+// itself, the oldest dropped costs nothing but its memory, and scrolling to the end moves
+// the pixels already on screen, so only the new line is painted; all lines are laid out
+// again only when the width or the font changes. Image requests of the HTML go to a handler
+// (the picture queue), which may answer at once or later through SetImage. Lines come from
+// other users, so the view loads nothing but those pictures: no style sheet, no local file.
+// UI thread only.
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <QHash>
 #include <QImage>
+#include <QPixmap>
 #include <QSet>
-#include <QTextBrowser>
+#include <QString>
+#include <QStringList>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QUrl>
+#include <cstdint>
 #include <deque>
 #include <functional>
-#include <string_view>
+#include <memory>
 
 namespace tarnix {
 
-class HtmlView : public QTextBrowser {
+class HtmlView : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
@@ -31,41 +35,126 @@ public:
     using ImageHandler = std::function<QImage(const QString& src)>;
 
     explicit HtmlView(QWidget* parent = nullptr);
+    ~HtmlView() override;
 
     void SetImageHandler(ImageHandler handler) { imageHandler_ = std::move(handler); }
 
-    // Appends one line as its own block and scrolls to the end.
+    // Appends one line and scrolls to the end.
     void AppendLine(const QString& html);
-    // Drops the oldest count lines in one edit.
+    // Drops the oldest count lines; what is on screen stays where it is.
     void RemoveFirstLines(int count);
     // Replaces the whole content by lines, oldest first, and scrolls to the end.
     void SetLines(const QStringList& lines);
-    int LineCount() const { return static_cast<int>(lineBlocks_.size()); }
+    int LineCount() const { return static_cast<int>(lines_.size()); }
     void ScrollToEnd();
 
-    // A late answer to an image request: the picture appears wherever src is used.
+    // A late answer to an image request: the lines using src are laid out again.
     void SetImage(const QString& src, const QImage& image);
+    // The picture shown for src: the handler's answer (asked once), or a blank place while
+    // there is none.
+    QImage Picture(const QString& src);
+
+    // What the view shows. Line i counts from the oldest line held.
+    const QTextDocument* LineDocument(int i) const;
+    QString LineText(int i) const;
+    // All lines as plain text, one per line break.
+    QString PlainText() const;
+    // Where line i lies, in pixels from the top of the content (not of the screen).
+    int LineTop(int i) const;
+    int LineHeight(int i) const;
+    int ContentHeight() const;
+    // The line under a point of the viewport, or -1.
+    int LineAt(int viewportY) const;
+
+    // The selection, made with the mouse or SelectAll, across lines.
+    bool HasSelection() const;
+    // The selected text, lines (and paragraphs within a line) separated by '\n'.
+    QString SelectedText() const;
+    void SelectAll();
+    void ClearSelection();
+
+signals:
+    // A click on a link, target as written in the HTML.
+    void anchorClicked(const QUrl& link);
 
 protected:
-    QVariant loadResource(int type, const QUrl& name) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // Where a line's HTML is parsed before it joins the view: it loads no resource at all.
-    class Scratch final : public QTextDocument {
+    // One line's own document: its resources come from the view only.
+    class LineDoc final : public QTextDocument {
+    public:
+        explicit LineDoc(HtmlView& view) : view_(view) {}
+        // Sources this line asked for, so a late picture relayouts only its lines.
+        QSet<QString> pictures;
+
     protected:
-        QVariant loadResource(int, const QUrl&) override { return {}; }
+        QVariant loadResource(int type, const QUrl& name) override;
+
+    private:
+        HtmlView& view_;
+    };
+    struct Line {
+        std::unique_ptr<LineDoc> doc;
+        std::int64_t top = 0;  // in the view's running coordinates, see base_
+        int height = 0;
+    };
+    // A place in the text: a line counted since the view was filled (stays valid while
+    // older lines go), and a character position in it.
+    struct Spot {
+        std::int64_t line = 0;
+        int pos = 0;
+        auto operator<=>(const Spot&) const = default;
     };
 
-    void InsertLine(QTextCursor& cursor, const QString& html, bool first);
-    QTextDocumentFragment LineFragment(const QString& html);
+    std::unique_ptr<LineDoc> MakeDoc(const QString& html);
+    void Push(const QString& html);
+    int Layout(LineDoc& doc) const;
+    void Clear();
+    void RelayoutAll();
+    // Moves every line after i when line i's height changed.
+    void Restack(int from);
+    int TextWidth() const;
+    std::int64_t Origin() const;
+    // Sets the scroll bar for the content and shows it from top (running coordinates) on.
+    void UpdateScroll(std::int64_t top);
+    void MoveTo(std::int64_t top);
+    bool AtEnd() const;
+    int IndexAt(std::int64_t y) const;
+    Spot SpotAt(const QPoint& viewportPoint) const;
+    QString AnchorAt(const QPoint& viewportPoint) const;
+    void SetCursorSpot(const Spot& spot);
+    void UpdateLines(std::int64_t fromLine, std::int64_t toLine);
+    QPixmap PicturePixmap(const QString& src);
 
     ImageHandler imageHandler_;
-    Scratch scratch_;
     // Answers already given, so a relayout does not ask the handler again.
     QHash<QString, QImage> images_;
+    QHash<QString, QPixmap> pixmaps_;
     QSet<QString> unanswered_;
-    // Blocks each shown line takes, oldest first.
-    std::deque<int> lineBlocks_;
+
+    std::deque<Line> lines_;
+    std::int64_t firstLine_ = 0;  // number of lines_.front(), counted since the view began
+    // Lines sit one under the other in running coordinates that never move while lines come
+    // and go: base_ is the top of the oldest line held, end_ the bottom of the newest.
+    std::int64_t base_ = 0;
+    std::int64_t end_ = 0;
+    std::int64_t shownTop_ = 0;  // the running coordinate at the top of the viewport
+    int layoutWidth_ = -1;
+    bool syncing_ = false;
+
+    Spot anchor_;
+    Spot cursor_;
+    bool selecting_ = false;
+    QString pressedLink_;
 };
 
 }  // namespace tarnix

@@ -312,7 +312,7 @@ TEST_F(MessagesE2ETest, CzechRussianAndMarkLettersArriveWholeAndShowAsTyped) {
         bob_->Send(cmd::RRPrivMsg{"alice", msg->window});
         ASSERT_TRUE(WaitUntil([&] { return form->StatusText() == dm_->LangText(29); }));
         // The own view shows the line as typed too.
-        EXPECT_TRUE(form->ChMemo->toPlainText().contains(c.text));
+        EXPECT_TRUE(form->ChMemo->PlainText().contains(c.text));
         form->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -14,7 +14,6 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTextBrowser>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -172,8 +171,10 @@ TEST_F(RoomWindowsE2ETest, LockedRoomFromTheCreateWindowThenPasswordAndLinesBoth
     ASSERT_TRUE(WaitUntil([&] { return HasLine(*form, "hello"); }));
     const std::string& shown = form->View()->Lines().At(1);
     EXPECT_NE(shown.find("smiles/Smile5.gif"), std::string::npos) << shown;
-    EXPECT_TRUE(form->ChMemo->toHtml().contains(QStringLiteral("http://b.example/")));
-    EXPECT_TRUE(form->ChMemo->toPlainText().contains(QStringLiteral("bob: hello")));
+    const QTextDocument* bobsLine = form->ChMemo->LineDocument(1);
+    ASSERT_NE(bobsLine, nullptr);
+    EXPECT_TRUE(bobsLine->toHtml().contains(QStringLiteral("http://b.example/")));
+    EXPECT_TRUE(bobsLine->toPlainText().contains(QStringLiteral("bob: hello")));
     EXPECT_TRUE(dialogs_.boxes.isEmpty());
 }
 

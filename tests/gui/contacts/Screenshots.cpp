@@ -16,6 +16,7 @@
 #include "contacts/Main.h"
 #include "logon/First.h"
 #include "logon/New.h"
+#include "messages/Msg.h"
 #include "platform/GlobalHotkey.h"
 #include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
@@ -166,6 +167,23 @@ int main(int argc, char** argv) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->objectName() == QLatin1String("AboutForm") && w->isVisible())
             ok &= Save(Shot(w), out + "/about.png");
+    }
+    // A conversation with formatted lines, smileys and a link.
+    say(cmd::Encode(cmd::PrivMsgToClient{
+        "bob", "<b><font size=\"3\" color=\"#FF0000\">Hi Alice!</font></b> :) ;)", "msg1", "id-bob"}));
+    if (TMsgForm* msg = FindMsgFormByPeer(dm, "bob")) {
+        msg->AddLine("alice", "<i><font size=\"2\" color=\"#0000FF\">Hello Bob</font></i> :D");
+        msg->AddLine("bob",
+                     "<font size=\"4\" color=\"#008000\">The photos are at</font> "
+                     "<a href=\"http://example.org/photos\">http://example.org/photos</a> 8)");
+        msg->AddLine("alice", "<u>Thanks</u>, <b>see you</b> at <font size=\"5\">ten</font> :(");
+        msg->resize(460, 380);
+        msg->show();
+        ok &= Save(Shot(msg, 800), out + "/message.png");
+        msg->close();
+    } else {
+        std::fprintf(stderr, "the message window did not open\n");
+        ok = false;
     }
     ok &= DetailsAndHistoryShots(dm, out);
     return ok ? 0 : 1;

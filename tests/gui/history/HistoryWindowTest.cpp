@@ -115,7 +115,7 @@ TEST_F(HistoryWindowTest, DeleteAsksAndRemovesTheRow) {
     EXPECT_EQ(Rows(), 1);
     EXPECT_EQ(HistoryForm->HTable()->item(0, 1)->text(), QStringLiteral("carol"));
     EXPECT_TRUE(HistoryForm->HistoryText().empty());
-    EXPECT_EQ(HistoryForm->ChMemo()->toPlainText(), QString());
+    EXPECT_EQ(HistoryForm->ChMemo()->PlainText(), QString());
 }
 
 TEST_F(HistoryWindowTest, SearchShowsTheHitsAndListsTheirPartners) {
@@ -135,7 +135,7 @@ TEST_F(HistoryWindowTest, SearchShowsTheHitsAndListsTheirPartners) {
                cmd::Encode(cmd::RFindHist{"7", "bob", "<b>bob</b>: more green tea<br>"}));
     EXPECT_EQ(Rows(), 2);
     EXPECT_EQ(HistoryForm->ChMemo()->LineCount(), 3);
-    EXPECT_TRUE(HistoryForm->ChMemo()->toPlainText().contains(QStringLiteral("more green tea")));
+    EXPECT_TRUE(HistoryForm->ChMemo()->PlainText().contains(QStringLiteral("more green tea")));
 
     // Only syntax, no words: nothing is asked.
     HistoryForm->SearchBox()->setText(QStringLiteral("* -"));

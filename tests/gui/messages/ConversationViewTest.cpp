@@ -67,8 +67,15 @@ protected:
         options.maxLines = maxLines;
         return options;
     }
-    QString Shown(const ConversationView& view) const {
-        return view.Html()->document()->toPlainText();
+    QString Shown(const ConversationView& view) const { return view.Html()->PlainText(); }
+
+    // The size of the picture line i shows for src.
+    static QSize Shows(const ConversationView& view, int line, const QString& src) {
+        return view.Html()
+            ->LineDocument(line)
+            ->resource(QTextDocument::ImageResource, QUrl(src))
+            .value<QImage>()
+            .size();
     }
 
     QTemporaryDir dir;
@@ -122,18 +129,11 @@ TEST_F(ConversationViewTest, AnOwnersImageAnswerComesBeforeThePictureQueue) {
         return image;
     });
     view.AddLine("<img src=\"file:///pad.gif\"><img src=\"file:///missing.gif\">");
-    view.Html()->document()->size();
-    EXPECT_EQ(view.Html()
-                  ->document()
-                  ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///pad.gif")))
-                  .value<QImage>()
-                  .size(),
-              QSize(7, 3));
+    EXPECT_EQ(Shows(view, 0, QStringLiteral("file:///pad.gif")), QSize(7, 3));
     // Both were the owner's: neither waits in the queue.
     EXPECT_EQ(view.Images()->Pending(), 0u);
 
     view.AddLine("<img src=\"http://localhost/cat.gif\">");
-    view.Html()->document()->size();
     EXPECT_TRUE(asked.contains(QStringLiteral("http://localhost/cat.gif")));
     EXPECT_EQ(view.Images()->Pending(), 1u);
 }
@@ -152,14 +152,8 @@ TEST_F(ConversationViewTest, APlainPictureNameGetsThePlaceholder) {
     ConversationView view(Options());
     view.show();
     view.AddLine("<img src=\"x.gif\">");
-    view.Html()->document()->size();
     ASSERT_TRUE(WaitUntil([&] { return view.Images()->Pending() == 0; }));
-    EXPECT_EQ(view.Html()
-                  ->document()
-                  ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("x.gif")))
-                  .value<QImage>()
-                  .size(),
-              QSize(5, 5));
+    EXPECT_EQ(Shows(view, 0, QStringLiteral("x.gif")), QSize(5, 5));
 }
 
 TEST_F(ConversationViewTest, APictureDownloadStopsAsSoonAsItPassesTheCap) {
@@ -168,7 +162,6 @@ TEST_F(ConversationViewTest, APictureDownloadStopsAsSoonAsItPassesTheCap) {
     view.Images()->SetMaxPictureBytes(64 * 1024);
     view.show();
     view.AddLine("<img src=\"http://127.0.0.1:" + std::to_string(host.Port()) + "/big.gif\">");
-    view.Html()->document()->size();
     ASSERT_TRUE(WaitUntil([&] { return view.Images()->Pending() == 0; }, 20000));
     EXPECT_LT(host.written, 2 * 1024 * 1024);
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/WebPages/Images/big.gif")));
@@ -195,15 +188,16 @@ TEST_F(ConversationViewTest, ALineReadsNoStyleSheetFromTheDisk) {
                  "<span class=\"x\">d</span>",
          })
         view.AddLine(line);
-    view.Html()->document()->size();
     int spans = 0;
-    for (QTextBlock block = view.Html()->document()->begin(); block.isValid();
-         block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            ++spans;
-            EXPECT_NE(it.fragment().charFormat().foreground().color().name(),
-                      QStringLiteral("#00ff00"))
-                << it.fragment().text().toStdString();
+    for (int i = 0; i < view.Html()->LineCount(); ++i) {
+        const QTextDocument* doc = view.Html()->LineDocument(i);
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                ++spans;
+                EXPECT_NE(it.fragment().charFormat().foreground().color().name(),
+                          QStringLiteral("#00ff00"))
+                    << it.fragment().text().toStdString();
+            }
         }
     }
     EXPECT_GE(spans, 3);

@@ -182,16 +182,18 @@ TEST_F(FileTransferWindowTest, AnOfferNamesItsFileAsTextAndItsLinkStillWorks) {
     const std::string name = "a\"><img src=\"http://localhost/p.gif\">&amp;.txt";
     TMsgForm* form = Offer(name, "<1B>");
     ASSERT_NE(form, nullptr);
-    const QTextDocument* doc = form->ChMemo->document();
-    EXPECT_TRUE(doc->toPlainText().contains(QStringLiteral("Incoming file transfer. File ") +
-                                            QString::fromStdString(name) +
-                                            QStringLiteral(" (<1B>).")));
+    EXPECT_TRUE(form->ChMemo->PlainText().contains(QStringLiteral("Incoming file transfer. File ") +
+                                                   QString::fromStdString(name) +
+                                                   QStringLiteral(" (<1B>).")));
     QString save;
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            EXPECT_FALSE(it.fragment().charFormat().isImageFormat());
-            if (it.fragment().charFormat().anchorHref().startsWith(QLatin1String("SAVEFILE")))
-                save = it.fragment().charFormat().anchorHref();
+    for (int i = 0; i < form->ChMemo->LineCount(); ++i) {
+        const QTextDocument* doc = form->ChMemo->LineDocument(i);
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                EXPECT_FALSE(it.fragment().charFormat().isImageFormat());
+                if (it.fragment().charFormat().anchorHref().startsWith(QLatin1String("SAVEFILE")))
+                    save = it.fragment().charFormat().anchorHref();
+            }
         }
     }
     EXPECT_EQ(save, QStringLiteral("SAVEFILE#bob@") + QString::fromStdString(name));

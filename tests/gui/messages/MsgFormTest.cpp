@@ -54,7 +54,7 @@ protected:
 
     // The colour the view paints the first characters of a line in.
     static QColor HeaderColor(TMsgForm* form, int line) {
-        QTextBlock block = form->ChMemo->document()->findBlockByNumber(line);
+        QTextBlock block = form->ChMemo->LineDocument(line)->firstBlock();
         return block.begin().fragment().charFormat().foreground().color();
     }
 };
@@ -152,9 +152,10 @@ TEST_F(MsgFormTest, LettersThatAreMarkBytesTravelAsReferencesAndArriveWhole) {
         EXPECT_EQ(wire.find('\xA9'), std::string::npos);
     }
     // The own line shows what was typed, the smiley as a picture.
-    EXPECT_TRUE(form->ChMemo->document()->lastBlock().text().endsWith(
-        QStringLiteral(": ") + czech.chopped(2) + QChar(QChar::ObjectReplacementCharacter)))
-        << form->ChMemo->document()->lastBlock().text().toStdString();
+    const QString last = form->ChMemo->LineText(form->ChMemo->LineCount() - 1);
+    EXPECT_TRUE(last.endsWith(QStringLiteral(": ") + czech.chopped(2) +
+                              QChar(QChar::ObjectReplacementCharacter)))
+        << last.toStdString();
 }
 
 TEST_F(MsgFormTest, IncomingMessageOpensAFlashingSizeThreeWindowAndIsReceipted) {
@@ -232,8 +233,9 @@ TEST_F(MsgFormTest, OwnHeaderIsNavyEveryOtherMaroon) {
     EXPECT_NE(form->ViewLines.At(1).find("<font size=\"3\" color=\"#800000\"><b>bob ("),
               std::string::npos);
     EXPECT_NE(form->ViewLines.At(2).find("color=\"#800000\"><b>Notification ("), std::string::npos);
-    // And the view paints them so, one line per block.
-    EXPECT_EQ(form->ChMemo->document()->blockCount(), 3);
+    // And the view paints them so, one block per line.
+    ASSERT_EQ(form->ChMemo->LineCount(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(form->ChMemo->LineDocument(i)->blockCount(), 1);
     EXPECT_EQ(HeaderColor(form, 0), QColor(0, 0, 128));
     EXPECT_EQ(HeaderColor(form, 1), QColor(128, 0, 0));
     EXPECT_EQ(HeaderColor(form, 2), QColor(128, 0, 0));
@@ -244,7 +246,7 @@ TEST_F(MsgFormTest, ANicknameIsShownAsWrittenNeverAsMarkup) {
     ServerSays(cmd::Encode(cmd::PrivMsgToClient{nick, "<i>hi</i>", "msg1", "9"}));
     TMsgForm* form = FindMsgFormByPeer(*dm, nick);
     ASSERT_NE(form, nullptr);
-    const QTextBlock line = form->ChMemo->document()->firstBlock();
+    const QTextBlock line = form->ChMemo->LineDocument(0)->firstBlock();
     EXPECT_TRUE(line.text().startsWith(QString::fromStdString(nick) + QStringLiteral(" (")))
         << line.text().toStdString();
     // The header is plain bold text; only the message itself is HTML.
@@ -272,19 +274,19 @@ TEST_F(MsgFormTest, TheThousandAndFirstLineDropsTheOldest) {
         if (i == 1000) {
             EXPECT_EQ(form->ViewLines.Size(), 1000u);
             EXPECT_EQ(form->ChMemo->LineCount(), 1000);
-            EXPECT_TRUE(form->ChMemo->document()->toPlainText().contains(QStringLiteral("para 1")));
+            EXPECT_TRUE(form->ChMemo->PlainText().contains(QStringLiteral("para 1")));
         }
     }
     EXPECT_EQ(form->ViewLines.Size(), 1000u);
     EXPECT_EQ(form->ChMemo->LineCount(), 1000);
-    QTextDocument* doc = form->ChMemo->document();
-    EXPECT_FALSE(doc->toPlainText().contains(QStringLiteral("para")));
-    EXPECT_TRUE(doc->firstBlock().text().contains(QStringLiteral("line %1 end").arg(last - 999)));
-    EXPECT_TRUE(doc->lastBlock().text().contains(QStringLiteral("line %1 end").arg(last)));
+    HtmlView* view = form->ChMemo;
+    EXPECT_FALSE(view->PlainText().contains(QStringLiteral("para")));
+    EXPECT_TRUE(view->LineText(0).contains(QStringLiteral("line %1 end").arg(last - 999)));
+    EXPECT_TRUE(view->LineText(999).contains(QStringLiteral("line %1 end").arg(last)));
     // A reload shows the same lines as the appends did.
-    const QString before = doc->toPlainText();
+    const QString before = view->PlainText();
     form->View()->SetCharset(1);
-    EXPECT_EQ(form->ChMemo->document()->toPlainText(), before);
+    EXPECT_EQ(view->PlainText(), before);
 }
 
 TEST_F(MsgFormTest, StatusLineFollowsTheServerAndThePeer) {
@@ -340,8 +342,9 @@ TEST_F(MsgFormTest, CodePageFilesSetTheBoxesAndAreWritten) {
     EXPECT_EQ(form->Composer()->Charset(), 1);
     // Cyrillic in windows-1251 is shown as such.
     form->AddLine("dave", "\xCF\xF0\xE8\xE2\xE5\xF2");
-    EXPECT_TRUE(form->ChMemo->document()->lastBlock().text().contains(
-        QString::fromUtf8("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82")));
+    EXPECT_TRUE(
+        form->ChMemo->LineText(form->ChMemo->LineCount() - 1)
+            .contains(QString::fromUtf8("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82")));
     form->Composer()->SetCharset(238);
     form->View()->SetCharset(238);
     EXPECT_EQ(ReadFile(QStringLiteral("Data/SendCharset.dat")), "238\r\n");
@@ -389,7 +392,6 @@ TEST_F(MsgFormTest, WebPicturesAreDownloadedOnceAndCachedUnderASafeName) {
     const std::string base = "http://127.0.0.1:" + std::to_string(host.Port());
     form->AddLine("bob", "<img src=\"" + base + "/pics/..%2F..%2Fevil.gif\">");
     form->AddLine("bob", "<img src=\"" + base + "/pics/cat.gif\">");
-    form->ChMemo->document()->size();  // lays the text out, which asks for the pictures
 
     ASSERT_TRUE(WaitUntil([&] { return form->View()->Images()->Pending() == 0; }));
     EXPECT_EQ(host.paths.size(), 2);
@@ -400,13 +402,12 @@ TEST_F(MsgFormTest, WebPicturesAreDownloadedOnceAndCachedUnderASafeName) {
     for (const QString& name : cacheDir.entryList(QDir::Files))
         EXPECT_FALSE(name.contains(QLatin1Char('/')) || name.startsWith(QLatin1String("..")));
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("evil.gif"))));
-    const QVariant shown = form->ChMemo->document()->resource(
+    const QVariant shown = form->ChMemo->LineDocument(1)->resource(
         QTextDocument::ImageResource, QUrl(QString::fromStdString(base + "/pics/cat.gif")));
     EXPECT_EQ(shown.value<QImage>().size(), QSize(5, 4));
 
     // A later window finds the picture in the cache without asking the host.
     form->AddLine("bob", "<img src=\"" + base + "/pics/cat.gif\">");
-    form->ChMemo->document()->size();
     EXPECT_EQ(host.paths.size(), 2);
 }
 
@@ -416,7 +417,6 @@ TEST_F(MsgFormTest, AWebPageInPlaceOfAPictureIsNeitherShownNorKept) {
     ASSERT_NE(form, nullptr);
     const std::string url = "http://127.0.0.1:" + std::to_string(host.Port()) + "/x/dog.jpg";
     form->AddLine("bob", "<img src=\"" + url + "\">");
-    form->ChMemo->document()->size();
     ASSERT_TRUE(WaitUntil([&] { return form->View()->Images()->Pending() == 0; }));
     EXPECT_EQ(host.paths.size(), 1);
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("WebPages/Images/dog.jpg"))));

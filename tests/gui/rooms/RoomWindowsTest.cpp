@@ -15,7 +15,6 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
-#include <QTextBrowser>
 #include <QTextDocument>
 #include <QTreeView>
 #include <QUrl>
@@ -358,10 +357,7 @@ TEST_F(RoomWindowsTest, FilePicturesComeFromTheTempFolderAndSmileysFromThePictur
     WriteFile(QStringLiteral("Data/Temp/empty.gif"), "");
     QDir().mkpath(Path(QStringLiteral("WebPages/Images")));
     ASSERT_TRUE(picture.save(Path(QStringLiteral("WebPages/Images/Smile1.gif")), "PNG"));
-    const auto load = [&](const QString& src) {
-        QTextBrowser* view = room->ChMemo;  // public there
-        return view->loadResource(QTextDocument::ImageResource, QUrl(src)).value<QImage>();
-    };
+    const auto load = [&](const QString& src) { return room->ChMemo->Picture(src); };
     // Whatever folder the source names, the picture is looked for in Data/Temp/ only.
     EXPECT_EQ(load(QStringLiteral("file:///elsewhere/dir/pad1.gif")).size(), QSize(4, 3));
     EXPECT_EQ(load(QStringLiteral("FILE:///X/pad1.gif")).size(), QSize(4, 3));
