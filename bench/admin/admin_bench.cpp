@@ -6,22 +6,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QTabWidget>
-#include <QTemporaryDir>
-#include <memory>
 #include <string>
 
 #include "admin/Admin.h"
 #include "admin/AdminWindows.h"
 #include "client/Data.h"
-#include "protocol/Envelope.h"
 #include "protocol/commands/Commands.h"
-#include "session/Startup.h"
-#include "support/MemoryConnection.h"
-#include "support/RecordingSoundPlayer.h"
-#include "support/ScriptedDialogs.h"
+#include "shared/TwinClient.h"
 
 namespace tarnix {
 namespace {
@@ -30,26 +22,7 @@ namespace {
 class OpenAdmin {
 public:
     OpenAdmin() {
-        const QString root = dir_.path() + QLatin1Char('/');
-        QDir().mkpath(root + QStringLiteral("Data"));
-        QFile addr(root + QStringLiteral("Data/addr.dat"));
-        if (addr.open(QIODevice::WriteOnly))
-            addr.write("localhost\r\n127.0.0.1\r\n6000\r\n6001\r\n");
-        addr.close();
-        TDMServices services;
-        services.programDir = root;
-        services.connection = &conn_;
-        services.dialogs = &dialogs_;
-        services.sound = &sound_;
-        session_ = std::make_unique<ClientSession>(services, nullptr, false);
-        conn_.FinishConnect();
-        Say(cmd::Encode(cmd::RLogin{.result = "OK",
-                                    .nickname = "root",
-                                    .password = "pw",
-                                    .type = "3",
-                                    .restrictions = "0000",
-                                    .userId = "1"}));
-        ShowAdmin(session_->Dm());
+        ShowAdmin(client_.Dm());
         window = AdminForm;
         window->Pages->setCurrentIndex(TAdminForm::BlackListPage);
         QApplication::processEvents();
@@ -59,20 +32,12 @@ public:
         QApplication::processEvents();
     }
 
-    void Say(const std::string& text) {
-        const std::string frame = WrapEnvelope(text);
-        conn_.Deliver(frame.substr(FrameHeaderSize));
-        conn_.frames.clear();
-    }
+    void Say(const std::string& text) { client_.Say(text); }
 
     TAdminForm* window = nullptr;
 
 private:
-    QTemporaryDir dir_;
-    MemoryConnection conn_;
-    ScriptedDialogs dialogs_;
-    RecordingSoundPlayer sound_;
-    std::unique_ptr<ClientSession> session_;
+    bench::TwinClient client_{"root", "3"};
 };
 
 std::string BlackRows(int count) {

@@ -9,28 +9,20 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTextDocument>
-#include <memory>
 #include <string>
 
 #include "client/Data.h"
 #include "messages/ConversationView.h"
 #include "messages/HtmlView.h"
-#include "protocol/Envelope.h"
 #include "protocol/commands/Commands.h"
 #include "rooms/Chat.h"
 #include "rooms/MemberModel.h"
 #include "rooms/RoomText.h"
 #include "rooms/RoomWindows.h"
-#include "session/Startup.h"
 #include "shared/Bursts.h"
-#include "support/MemoryConnection.h"
-#include "support/RecordingSoundPlayer.h"
-#include "support/ScriptedDialogs.h"
+#include "shared/TwinClient.h"
 
 namespace tarnix {
 namespace {
@@ -39,47 +31,20 @@ namespace {
 class OpenRoom {
 public:
     OpenRoom() {
-        const QString root = dir_.path() + QLatin1Char('/');
-        QDir().mkpath(root + QStringLiteral("Data"));
-        QFile addr(root + QStringLiteral("Data/addr.dat"));
-        if (addr.open(QIODevice::WriteOnly))
-            addr.write("localhost\r\n127.0.0.1\r\n6000\r\n6001\r\n");
-        addr.close();
-        TDMServices services;
-        services.programDir = root;
-        services.connection = &conn_;
-        services.dialogs = &dialogs_;
-        services.sound = &sound_;
-        session_ = std::make_unique<ClientSession>(services, nullptr, false);
-        conn_.FinishConnect();
-        Say(cmd::Encode(cmd::RLogin{.result = "OK",
-                                    .nickname = "alice",
-                                    .password = "pw",
-                                    .type = "0",
-                                    .restrictions = "0000",
-                                    .userId = "1"}));
-        Say(cmd::Encode(cmd::RJoinRoom{.room = "Lobby", .owner = "0", .group = "Talk"}));
-        window = CurrentChatForm(session_->Dm());
+        client_.Say(cmd::Encode(cmd::RJoinRoom{.room = "Lobby", .owner = "0", .group = "Talk"}));
+        window = CurrentChatForm(client_.Dm());
     }
     ~OpenRoom() {
         if (window) window->close();
         QApplication::processEvents();
     }
 
-    void Say(const std::string& text) {
-        const std::string frame = WrapEnvelope(text);
-        conn_.Deliver(frame.substr(FrameHeaderSize));
-        conn_.frames.clear();
-    }
+    void Say(const std::string& text) { client_.Say(text); }
 
     TChatForm* window = nullptr;
 
 private:
-    QTemporaryDir dir_;
-    MemoryConnection conn_;
-    ScriptedDialogs dialogs_;
-    RecordingSoundPlayer sound_;
-    std::unique_ptr<ClientSession> session_;
+    bench::TwinClient client_{"alice", "0"};
 };
 
 void BM_RoomWindowChatOnLineBurst(benchmark::State& state) {

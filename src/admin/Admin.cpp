@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTableView>
@@ -304,6 +305,10 @@ QWidget* TAdminForm::BuildUsersPage() {
     fixed.setStyleHint(QFont::TypeWriter);
     CodecList->setFont(fixed);
     for (int n = 0; n < CodecCount; ++n) CodecList->addItem(QString::fromStdString(CodecText(n)));
+    // Wide enough for the longest line beside the vertical scroll bar: no sideways scrolling.
+    CodecList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    CodecList->setMinimumWidth(CodecList->sizeHintForColumn(0) + 2 * CodecList->frameWidth() +
+                               CodecList->verticalScrollBar()->sizeHint().width());
     CodecValue = new QLineEdit(codec);
     CodecValue->setObjectName(QStringLiteral("CodecValue"));
     CodecValue->setReadOnly(true);

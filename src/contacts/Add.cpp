@@ -14,11 +14,13 @@
 #include <QVBoxLayout>
 
 #include "client/Data.h"
+#include "contacts/CountryBox.h"
 #include "platform/Dialogs.h"
 #include "protocol/FindGrammar.h"
 #include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
 #include "session/Res.h"
+#include "theme/FormStyle.h"
 #include "theme/SkinLibrary.h"
 
 namespace tarnix {
@@ -160,60 +162,18 @@ void TAddForm::showEvent(QShowEvent* event) {
     const QIcon icon = TResForm::OnIcon();
     if (!icon.isNull()) setWindowIcon(icon);
     ApplyTheme();
-    FillCountries();
-}
-
-void TAddForm::FillCountries() {
-    if (dm_.Tables.CountryTable.Empty()) return;
-    countryBox_->clear();
-    countryBox_->addItem(QString());  // no country chosen
-    MemTable& countries = dm_.Tables.CountryTable;
-    for (int r = 0; r < static_cast<int>(countries.RecordCount()); ++r) {
-        countryBox_->addItem(dm_.ToDisplay(countries.GetAt(r, "Name")),
-                             dm_.ToDisplay(countries.GetAt(r, "N")));
-    }
+    FillCountryBox(*countryBox_, dm_, true);
 }
 
 void TAddForm::ApplyTheme() {
     ThemedWindow::ApplyTheme();
     if (!grid_) return;
-    SkinLibrary& lib = SkinLibrary::Instance();
-    const Theme& t = lib.CurrentTheme();
-    const int labelSize = dm_.Settings.Font.labelSize;
-    const int editSize = dm_.Settings.Font.editSize;
-    const int buttonSize = dm_.Settings.Font.buttonSize;
-    QFont lf(lib.FontName());
-    lf.setPointSize(labelSize);
-    for (QLabel* l : Body()->findChildren<QLabel*>()) {
-        l->setFont(lf);
-        l->setStyleSheet(QStringLiteral("color: %1;").arg(ToQColor(t.labelColor).name()));
-    }
-    QFont ef(lib.FontName());
-    ef.setPointSize(editSize);
-    for (QWidget* w : {static_cast<QWidget*>(nameEdit_), static_cast<QWidget*>(minAgeEdit_),
-                       static_cast<QWidget*>(maxAgeEdit_), static_cast<QWidget*>(sexBox_),
-                       static_cast<QWidget*>(countryBox_)}) {
-        w->setFont(ef);
-        lib.StyleEdit(w);
-    }
-    grid_->setFont(ef);
-    grid_->setStyleSheet(
-        QStringLiteral(
-            "QTableView { background: %1; border: 1px solid %2; gridline-color: %3; "
-            "selection-background-color: %4; selection-color: %5; }"
-            "QHeaderView::section { background: %6; color: %7; border: 0; "
-            "border-right: 1px solid %3; border-bottom: 1px solid %3; padding: 2px 4px; }")
-            .arg(ToQColor(t.editsColor).name(), ToQColor(t.editsBorderColor).name(),
-                 ToQColor(t.formColor).darker(125).name(),
-                 MetricsOf(lib.PopupMenuLook()).selectFill.name(),
-                 MetricsOf(lib.PopupMenuLook()).selectText.name(), ToQColor(t.formColor).name(),
-                 ToQColor(t.labelColor).name()));
-    QFont bf(lib.FontName());
-    bf.setPointSize(buttonSize);
-    for (ThemedButton* b : {exitBut_, findBut_, addBut_}) {
-        b->setFont(bf);
-        b->update();
-    }
+    const FontFile& sizes = dm_.Settings.Font;
+    StyleLabels(Body()->findChildren<QLabel*>(), sizes.labelSize);
+    StyleEdits({nameEdit_, minAgeEdit_, maxAgeEdit_, sexBox_, countryBox_}, sizes.editSize);
+    grid_->setFont(countryBox_->font());
+    SkinLibrary::Instance().StyleGrid(grid_);
+    StyleButtons({exitBut_, findBut_, addBut_}, sizes.buttonSize);
 }
 
 void TAddForm::Find() {
@@ -240,9 +200,7 @@ void TAddForm::FindResult(const QString& nickname, const QString& countryCode, c
     lastFindRoom_ = room;
     addBut_->setVisible(true);
     findBut_->setEnabled(true);
-    QString country;
-    const int row = dm_.Tables.CountryTable.Find("N", dm_.FromDisplay(countryCode));
-    if (row >= 0) country = dm_.ToDisplay(dm_.Tables.CountryTable.GetAt(row, "Name"));
+    const QString country = CountryName(dm_, countryCode);
     QList<QStandardItem*> items;
     for (const QString& v : {nickname, country, age, sex, status, room})
         items << new QStandardItem(v);

@@ -53,8 +53,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FillCountries();
-
     TDM& dm_;
     QLineEdit* nameEdit_ = nullptr;
     QComboBox* sexBox_ = nullptr;

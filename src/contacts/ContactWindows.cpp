@@ -5,6 +5,7 @@
 #include "contacts/Info.h"
 #include "contacts/Main.h"
 #include "contacts/PhotoEdit.h"
+#include "storage/JpegImage.h"
 
 namespace tarnix {
 

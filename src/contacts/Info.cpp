@@ -13,12 +13,14 @@
 #include <utility>
 
 #include "client/Data.h"
+#include "contacts/CountryBox.h"
 #include "contacts/PhotoEdit.h"
 #include "platform/Dialogs.h"
 #include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
 #include "session/Res.h"
-#include "storage/Jpeg.h"
+#include "storage/JpegImage.h"
+#include "theme/FormStyle.h"
 #include "theme/SkinLibrary.h"
 
 namespace tarnix {
@@ -38,9 +40,7 @@ QLabel* PhotoPlace(QWidget* parent) {
 // The photo as it goes on the wire: JPEG bytes, escaped.
 std::string PhotoField(const QImage& photo) {
     if (photo.isNull()) return {};
-    const QImage rgb = photo.convertToFormat(QImage::Format_RGB32);
-    return EscapeBinaryField(EncodeJpeg(rgb.constBits(), rgb.width(), rgb.height(),
-                                        static_cast<int>(rgb.bytesPerLine())));
+    return EscapeBinaryField(EncodeJpegImage(photo));
 }
 
 }  // namespace
@@ -129,7 +129,7 @@ TInfoForm::TInfoForm(TDM& dm, QWidget* parent) : ThemedWindow(parent), dm_(dm) {
     panels_->addWidget(myPanel_);
 
     resize(380, 190 + TitleHeight());
-    FillCountries();
+    FillCountryBox(*countryBox_, dm_, false);
     ApplyTheme();
 }
 
@@ -146,17 +146,6 @@ void TInfoForm::showEvent(QShowEvent* event) {
     ApplyTheme();
 }
 
-void TInfoForm::FillCountries() {
-    MemTable& countries = dm_.Tables.CountryTable;
-    if (countries.Empty()) return;
-    const QString chosen = countryBox_->currentData().toString();
-    countryBox_->clear();
-    for (int r = 0; r < static_cast<int>(countries.RecordCount()); ++r)
-        countryBox_->addItem(dm_.ToDisplay(countries.GetAt(r, "Name")),
-                             dm_.ToDisplay(countries.GetAt(r, "N")));
-    countryBox_->setCurrentIndex(countryBox_->findData(chosen));
-}
-
 void TInfoForm::Fill(const InfoDetails& d) {
     shownUser_ = d.nickname;
     own_ = d.own;
@@ -164,12 +153,10 @@ void TInfoForm::Fill(const InfoDetails& d) {
     photo_ = QImage();
     photoChanged_ = false;
     SetPhotoLabels(photo_);
-    FillCountries();
+    FillCountryBox(*countryBox_, dm_, false);
     if (!d.editable) {
         nickLabel_->setText(d.nickname);
-        const int row = dm_.Tables.CountryTable.Find("N", dm_.FromDisplay(d.countryCode));
-        countryLabel_->setText(row >= 0 ? dm_.ToDisplay(dm_.Tables.CountryTable.GetAt(row, "Name"))
-                                        : QString());
+        countryLabel_->setText(CountryName(dm_, d.countryCode));
         genderLabel_->setText(d.gender);
         ageLabel_->setText(d.age);
         panels_->setCurrentWidget(viewPanel_);
@@ -233,28 +220,10 @@ void TInfoForm::Save() {
 void TInfoForm::ApplyTheme() {
     ThemedWindow::ApplyTheme();
     if (!panels_) return;
-    SkinLibrary& lib = SkinLibrary::Instance();
-    const Theme& t = lib.CurrentTheme();
-    QFont lf(lib.FontName());
-    lf.setPointSize(dm_.Settings.Font.labelSize);
-    for (QLabel* l : Body()->findChildren<QLabel*>()) {
-        l->setFont(lf);
-        l->setStyleSheet(QStringLiteral("color: %1;").arg(ToQColor(t.labelColor).name()));
-    }
-    QFont ef(lib.FontName());
-    ef.setPointSize(dm_.Settings.Font.editSize);
-    for (QWidget* w : {static_cast<QWidget*>(nickBox_), static_cast<QWidget*>(countryBox_),
-                       static_cast<QWidget*>(genderBox_), static_cast<QWidget*>(ageBox_),
-                       static_cast<QWidget*>(passBox_)}) {
-        w->setFont(ef);
-        lib.StyleEdit(w);
-    }
-    QFont bf(lib.FontName());
-    bf.setPointSize(dm_.Settings.Font.buttonSize);
-    for (ThemedButton* b : {okBut_, changeBut_, saveBut_}) {
-        b->setFont(bf);
-        b->update();
-    }
+    const FontFile& sizes = dm_.Settings.Font;
+    StyleLabels(Body()->findChildren<QLabel*>(), sizes.labelSize);
+    StyleEdits({nickBox_, countryBox_, genderBox_, ageBox_, passBox_}, sizes.editSize);
+    StyleButtons({okBut_, changeBut_, saveBut_}, sizes.buttonSize);
 }
 
 }  // namespace tarnix

@@ -68,7 +68,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FillCountries();
     void SetPhotoLabels(const QImage& photo);
 
     TDM& dm_;

@@ -17,7 +17,7 @@
 #include "platform/Dialogs.h"
 #include "protocol/Ascii.h"
 #include "session/Res.h"
-#include "storage/Jpeg.h"
+#include "storage/JpegImage.h"
 #include "theme/SkinLibrary.h"
 
 namespace tarnix {
@@ -54,18 +54,6 @@ private:
 };
 
 }  // namespace
-
-QImage DecodeJpegImage(const std::string& jpeg, int denominator, int maxSide) {
-    const std::optional<PictureSize> full = JpegHeaderSize(jpeg);
-    if (!full || full->width > maxSide || full->height > maxSide) return {};
-    const PictureSize size = ScaledJpegSize(*full, denominator);
-    QImage image(size.width, size.height, QImage::Format_RGB32);
-    if (image.isNull()) return {};
-    if (!DecodeJpegInto(jpeg, denominator, image.bits(), size.width, size.height,
-                        static_cast<int>(image.bytesPerLine())))
-        return {};
-    return image;
-}
 
 TPhotoForm* ShowPhotoForm(TDM& dm) {
     if (!PhotoForm) new TPhotoForm(dm);

@@ -21,10 +21,6 @@ namespace tarnix {
 
 class TDM;
 
-// A JPEG decoded at 1/denominator straight into an image; null when the bytes are not a
-// JPEG or its header promises more than maxSide pixels in either direction.
-QImage DecodeJpegImage(const std::string& jpeg, int denominator, int maxSide);
-
 class TPhotoForm : public ThemedWindow {
     Q_OBJECT
 

@@ -2,7 +2,6 @@
 #include "history/Favorites.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDate>
@@ -11,7 +10,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +30,7 @@
 #include "rooms/TableGridModel.h"
 #include "session/Res.h"
 #include "storage/FileHelpers.h"
+#include "storage/JpegImage.h"
 #include "storage/TableFile.h"
 #include "theme/SkinLibrary.h"
 
@@ -52,16 +51,8 @@ std::filesystem::path FsPath(const QString& path) {
 
 // The quarter-scale thumbnail of a capture: encoded as JPEG, then decoded scaled in memory.
 QImage QuarterThumbnail(const QImage& image) {
-    QByteArray jpeg;
-    QBuffer out(&jpeg);
-    out.open(QIODevice::WriteOnly);
-    if (!image.save(&out, "JPG", 90)) return {};
-    QBuffer in(&jpeg);
-    in.open(QIODevice::ReadOnly);
-    QImageReader reader(&in, "JPG");
-    reader.setScaledSize(QSize(std::max(1, image.width() / 4), std::max(1, image.height() / 4)));
-    reader.setQuality(100);
-    return reader.read();
+    const std::string jpeg = EncodeJpegImage(image);
+    return DecodeJpegImage(jpeg, 4, std::max(image.width(), image.height()));
 }
 
 bool OpensAsLink(const QUrl& url) {

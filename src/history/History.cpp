@@ -24,6 +24,7 @@
 #include "protocol/commands/Commands.h"
 #include "session/Res.h"
 #include "storage/FileHelpers.h"
+#include "theme/FormStyle.h"
 #include "theme/SkinLibrary.h"
 
 namespace tarnix {
@@ -151,35 +152,16 @@ void THistoryForm::showEvent(QShowEvent* event) {
 void THistoryForm::ApplyTheme() {
     ThemedWindow::ApplyTheme();
     if (!grid_) return;
-    SkinLibrary& lib = SkinLibrary::Instance();
-    const Theme& t = lib.CurrentTheme();
-    QFont lf(lib.FontName());
-    lf.setPointSize(dm_.Settings.Font.labelSize);
-    for (QLabel* l : {historyLabel_, titleLabel_}) {
-        l->setFont(lf);
-        l->setStyleSheet(QStringLiteral("color: %1;").arg(ToQColor(t.labelColor).name()));
-    }
-    QFont ef(lib.FontName());
-    ef.setPointSize(dm_.Settings.Font.editSize);
-    searchBox_->setFont(ef);
-    lib.StyleEdit(searchBox_);
-    grid_->setFont(ef);
-    grid_->setStyleSheet(
-        QStringLiteral("QTableView { background: %1; border: 1px solid %2; gridline-color: %3; }"
-                       "QHeaderView::section { background: %4; color: %5; border: 0; "
-                       "border-right: 1px solid %3; border-bottom: 1px solid %3; padding: 2px; }")
-            .arg(ToQColor(t.editsColor).name(), ToQColor(t.editsBorderColor).name(),
-                 ToQColor(t.formColor).darker(125).name(), ToQColor(t.formColor).name(),
-                 ToQColor(t.labelColor).name()));
+    const FontFile& sizes = dm_.Settings.Font;
+    StyleLabels({historyLabel_, titleLabel_}, sizes.labelSize);
+    StyleEdits({searchBox_}, sizes.editSize);
+    grid_->setFont(searchBox_->font());
+    SkinLibrary::Instance().StyleGrid(grid_);
     QPalette p = view_->palette();
     p.setColor(QPalette::Base, Qt::white);
     view_->setPalette(p);
-    QFont bf(lib.FontName());
-    bf.setPointSize(dm_.Settings.Font.buttonSize);
-    for (ThemedButton* b : {searchBut_, refreshBut_, getBut_, deleteBut_, saveBut_, closeBut_}) {
-        b->setFont(bf);
-        b->update();
-    }
+    StyleButtons({searchBut_, refreshBut_, getBut_, deleteBut_, saveBut_, closeBut_},
+                 sizes.buttonSize);
 }
 
 int THistoryForm::RowOf(const QString& userId) const {

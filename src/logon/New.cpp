@@ -11,11 +11,13 @@
 #include <QVBoxLayout>
 
 #include "client/Data.h"
+#include "contacts/CountryBox.h"
 #include "messages/WireText.h"
 #include "platform/Dialogs.h"
 #include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
 #include "session/Res.h"
+#include "theme/FormStyle.h"
 #include "theme/SkinLibrary.h"
 
 namespace tarnix {
@@ -104,12 +106,7 @@ void TNewForm::showEvent(QShowEvent* event) {
     const QIcon icon = TResForm::OnIcon();
     if (!icon.isNull()) setWindowIcon(icon);
     ApplyTheme();
-    if (!dm_.Tables.CountryTable.Empty() && countryBox_->count() == 0) {
-        MemTable& countries = dm_.Tables.CountryTable;
-        for (int r = 0; r < static_cast<int>(countries.RecordCount()); ++r)
-            countryBox_->addItem(dm_.ToDisplay(countries.GetAt(r, "Name")));
-        countryBox_->setCurrentIndex(-1);
-    }
+    if (countryBox_->count() == 0) FillCountryBox(*countryBox_, dm_, false);
 }
 
 void TNewForm::closeEvent(QCloseEvent* event) {
@@ -120,27 +117,11 @@ void TNewForm::closeEvent(QCloseEvent* event) {
 void TNewForm::ApplyTheme() {
     ThemedWindow::ApplyTheme();
     if (!regBut_) return;
-    SkinLibrary& lib = SkinLibrary::Instance();
-    const Theme& t = lib.CurrentTheme();
-    QFont lf(lib.FontName());
-    lf.setPointSize(dm_.Settings.Font.labelSize);
-    for (QLabel* l : Body()->findChildren<QLabel*>()) {
-        l->setFont(lf);
-        l->setStyleSheet(QStringLiteral("color: %1;").arg(ToQColor(t.labelColor).name()));
-    }
-    QFont ef(lib.FontName());
-    ef.setPointSize(dm_.Settings.Font.editSize);
-    for (QWidget* w : {static_cast<QWidget*>(nameEdit_), static_cast<QWidget*>(passEdit_),
-                       static_cast<QWidget*>(pass2Edit_), static_cast<QWidget*>(mailEdit_),
-                       static_cast<QWidget*>(sexBox_), static_cast<QWidget*>(countryBox_),
-                       static_cast<QWidget*>(ageEdit_)}) {
-        w->setFont(ef);
-        lib.StyleEdit(w);
-    }
-    QFont bf(lib.FontName());
-    bf.setPointSize(dm_.Settings.Font.buttonSize);
-    exitBut_->setFont(bf);
-    regBut_->setFont(bf);
+    const FontFile& sizes = dm_.Settings.Font;
+    StyleLabels(Body()->findChildren<QLabel*>(), sizes.labelSize);
+    StyleEdits({nameEdit_, passEdit_, pass2Edit_, mailEdit_, sexBox_, countryBox_, ageEdit_},
+               sizes.editSize);
+    StyleButtons({exitBut_, regBut_}, sizes.buttonSize);
 }
 
 void TNewForm::Register() {
@@ -166,11 +147,7 @@ void TNewForm::Register() {
         dm_.Dlg().Error(unsendable);
         return;
     }
-    std::string code;
-    const int row =
-        dm_.Tables.CountryTable.Find("Name", dm_.FromDisplay(countryBox_->currentText()));
-    if (countryBox_->currentIndex() >= 0 && row >= 0)
-        code = dm_.Tables.CountryTable.GetAt(row, "N");
+    const std::string code = dm_.FromDisplay(countryBox_->currentData().toString());
     if (!dm_.Connected()) return;
     dm_.SendCommand(cmd::Encode(cmd::NewUser{.nickname = dm_.FromDisplay(nameEdit_->text()),
                                              .password = dm_.FromDisplay(passEdit_->text()),

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 tarnix_core_sources(Theme.cpp)
-tarnix_client_sources(SkinLibrary.cpp ThemedWindow.cpp)
+tarnix_client_sources(SkinLibrary.cpp ThemedWindow.cpp FormStyle.cpp)
 # The skin editor.
 tarnix_client_sources(Skin.cpp)
 # The look bitmaps are drawn by the client and, at build time, by assets/looks: one library

@@ -67,6 +67,22 @@ void ApplyOnline(ChatServer& server, std::int64_t id, Change change) {
     if (Client* online = server.OnlineById(id)) change(online->account);
 }
 
+// The account of nickname changed on the database by change(store, id) (false: as if there
+// were none). An unknown user is told to the administrator while its session is open; the
+// caller applies the change to an online user whether or not it still is.
+template <class Change>
+asio::awaitable<std::optional<Account>> ChangeAccount(ChatServer& server, const ClientPtr& client,
+                                                      const std::string& nickname, Change change) {
+    const auto query = [&](Store& s) {
+        std::optional<Account> a = s.FindByName(nickname);
+        if (a && !change(s, a->id)) a.reset();
+        return a;
+    };
+    std::optional<Account> a = co_await server.Db(query);
+    if (!a && client->open) Tell(server, *client, AdminText::NoUser(nickname));
+    co_return a;
+}
+
 // A ban that holds today ends the banned nickname's session.
 void EndBannedSession(ChatServer& server, std::string_view nickname, std::string_view expires) {
     if (Expired(expires, Today())) return;
@@ -130,16 +146,10 @@ asio::awaitable<void> OnDelUser(ChatServer& server, ClientPtr client, cmd::DelUs
         Tell(server, *client, AdminText::OwnDelete());
         co_return;
     }
-    const auto query = [&request](Store& s) {
-        std::optional<Account> a = s.FindByName(request.nickname);
-        if (a && !s.DeleteAccount(a->id)) a.reset();
-        return a;
-    };
-    const std::optional<Account> gone = co_await server.Db(query);
-    if (!gone) {
-        if (client->open) Tell(server, *client, AdminText::NoUser(request.nickname));
-        co_return;
-    }
+    const std::optional<Account> gone =
+        co_await ChangeAccount(server, client, request.nickname,
+                               [](Store& s, std::int64_t id) { return s.DeleteAccount(id); });
+    if (!gone) co_return;
     server.NicknameChanged(gone->nickname, {});
     Log(LogLevel::Info, "account " + gone->nickname + " deleted by " + client->account.nickname);
     // The answer first, then what the deletion makes everyone online hear.
@@ -181,24 +191,17 @@ asio::awaitable<void> OnSetUserType(ChatServer& server, ClientPtr client,
         Tell(server, *client, AdminText::BadDate(request.expiry));
         co_return;
     }
-    const auto query = [&](Store& s) {
-        std::optional<Account> a = s.FindByName(request.nickname);
-        if (a && !s.SetUserType(a->id, type, request.expiry)) a.reset();
-        return a;
-    };
-    const std::optional<Account> a = co_await server.Db(query);
-    if (!client->open) co_return;
-    if (!a) {
-        Tell(server, *client, AdminText::NoUser(request.nickname));
-        co_return;
-    }
+    const std::optional<Account> a = co_await ChangeAccount(
+        server, client, request.nickname,
+        [&](Store& s, std::int64_t id) { return s.SetUserType(id, type, request.expiry); });
+    if (!a) co_return;
     ApplyOnline(server, a->id, [&](Account& online) {
         online.type = Expired(request.expiry, Today()) ? 0 : type;
         online.typeExpires = request.expiry;
     });
     Log(LogLevel::Info, "user type of " + a->nickname + " set to " + request.type + " by " +
                             client->account.nickname);
-    Tell(server, *client, AdminText::TypeChanged(a->nickname));
+    if (client->open) Tell(server, *client, AdminText::TypeChanged(a->nickname));
 }
 
 asio::awaitable<void> OnSetRest(ChatServer& server, ClientPtr client, cmd::SetRest request) {
@@ -208,22 +211,15 @@ asio::awaitable<void> OnSetRest(ChatServer& server, ClientPtr client, cmd::SetRe
         co_return;
     }
     const bool paint = request.painter == "1", echo = request.echo == "1";
-    const auto query = [&](Store& s) {
-        std::optional<Account> a = s.FindByName(request.nickname);
-        if (a && !s.SetPermissions(a->id, paint, echo)) a.reset();
-        return a;
-    };
-    const std::optional<Account> a = co_await server.Db(query);
-    if (!client->open) co_return;
-    if (!a) {
-        Tell(server, *client, AdminText::NoUser(request.nickname));
-        co_return;
-    }
+    const std::optional<Account> a = co_await ChangeAccount(
+        server, client, request.nickname,
+        [&](Store& s, std::int64_t id) { return s.SetPermissions(id, paint, echo); });
+    if (!a) co_return;
     ApplyOnline(server, a->id, [&](Account& online) {
         online.paintAllowed = paint;
         online.echoAllowed = echo;
     });
-    Tell(server, *client, AdminText::PermissionsChanged(a->nickname));
+    if (client->open) Tell(server, *client, AdminText::PermissionsChanged(a->nickname));
 }
 
 asio::awaitable<void> OnSetUColor(ChatServer& server, ClientPtr client, cmd::SetUColor request) {
@@ -232,16 +228,10 @@ asio::awaitable<void> OnSetUColor(ChatServer& server, ClientPtr client, cmd::Set
         Tell(server, *client, AdminText::BadColor());
         co_return;
     }
-    const auto query = [&](Store& s) {
-        std::optional<Account> a = s.FindByName(request.nickname);
-        if (a && !s.SetColor(a->id, color)) a.reset();
-        return a;
-    };
-    const std::optional<Account> a = co_await server.Db(query);
-    if (!a) {
-        if (client->open) Tell(server, *client, AdminText::NoUser(request.nickname));
-        co_return;
-    }
+    const std::optional<Account> a =
+        co_await ChangeAccount(server, client, request.nickname,
+                               [&](Store& s, std::int64_t id) { return s.SetColor(id, color); });
+    if (!a) co_return;
     ApplyOnline(server, a->id, [&](Account& online) { online.color = color; });
     // Everyone online hears it, the sender too: contact lists and room windows repaint.
     const FramePtr frame =
