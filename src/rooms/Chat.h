@@ -191,6 +191,9 @@ public:
     bool VoiceConnected() const;
     VoiceCapture* Capture() const;
     TDSVoiceClient* Player() const;
+    // Data/voiceproc.dat to the player (low latency) and the microphone (noise suppression,
+    // echo cancellation); the media room's voice only.
+    void ApplyVoiceChoices();
 
 private:
     struct Voice;
@@ -301,6 +304,8 @@ struct RoomVoiceServices {
     std::function<void()> showEchoSetup;
 };
 RoomVoiceServices& RoomVoice();
+// Every open room window takes Data/voiceproc.dat again (Setup saved it).
+void ApplyVoiceChoicesToRooms();
 
 // "Ban" opens the administration window on its black list for the nickname; that window
 // installs the hook. Without one "Ban" does nothing.

@@ -18,6 +18,7 @@
 #include "rooms/MemberModel.h"
 #include "rooms/RoomMedia.h"
 #include "session/Res.h"
+#include "storage/Settings.h"
 #include "voice/DSVoiceClient.h"
 #include "voice/MediaConnection.h"
 #include "voice/MediaStream.h"
@@ -193,6 +194,10 @@ void TChatForm::StartVoice() {
     v.capture = std::make_unique<VoiceCapture>(
         devices ? devices->CreateInput(VoiceFormat, VoiceBlockBytes) : nullptr);
     connect(v.capture.get(), &VoiceCapture::BlockReady, this, &TChatForm::onCapturedBlock);
+    v.player->SetPlayedTap([capture = v.capture.get()](const char* block, int bytes) {
+        capture->Processing().Played(block, static_cast<std::size_t>(bytes));
+    });
+    ApplyVoiceChoices();
     connect(v.capture.get(), &VoiceCapture::LevelChanged, MMLevel2, &QProgressBar::setValue);
     v.codecReady = LoadCodecLibrary(ProgramDir().toStdString()) && v.codec.InitEncoder() &&
                    v.codec.InitDecoder();
@@ -243,6 +248,20 @@ bool TChatForm::VoiceConnected() const { return DSClient && DSClient->IsConnecte
 VoiceCapture* TChatForm::Capture() const { return voice_->capture.get(); }
 
 TDSVoiceClient* TChatForm::Player() const { return voice_->player.get(); }
+
+void TChatForm::ApplyVoiceChoices() {
+    if (!voice_->started || voice_->stopped) return;
+    const VoiceProcFile choices = ReadVoiceProcFile(ProgramDir().toStdString());
+    voice_->player->SetLowLatency(choices.lowLatency);
+    VoiceProcessing& processing = voice_->capture->Processing();
+    processing.SetNoiseSuppression(choices.noiseSuppression);
+    processing.SetEchoCancellation(choices.echoCancellation);
+}
+
+void ApplyVoiceChoicesToRooms() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* room = qobject_cast<TChatForm*>(w)) room->ApplyVoiceChoices();
+}
 
 // ---- the voice connection -------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 #include <filesystem>
 
 #include "client/Data.h"
+#include "rooms/Chat.h"
 #include "rooms/TableGridModel.h"
 #include "session/Res.h"
 #include "storage/Language.h"
@@ -130,6 +132,7 @@ TSetupForm::TSetupForm(TDM& dm, QWidget* parent) : ThemedWindow(parent), dm_(dm)
     Pages->addTab(BuildHotkeyPage(), QStringLiteral("Hotkey"));
     Pages->addTab(BuildLanguagePage(), QStringLiteral("Language"));
     Pages->addTab(BuildActionPage(), QStringLiteral("Action"));
+    Pages->addTab(BuildVoicePage(), QStringLiteral("Voice"));
     layout->addWidget(Pages);
 
     LoadHotkey();
@@ -248,6 +251,41 @@ QWidget* TSetupForm::BuildActionPage() {
     return page;
 }
 
+QWidget* TSetupForm::BuildVoicePage() {
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+    const auto box = [page, v](const QString& name, const QString& text, const QString& hint) {
+        auto* b = new QCheckBox(text, page);
+        b->setObjectName(name);
+        b->setToolTip(hint);
+        v->addWidget(b);
+        return b;
+    };
+    LowLatencyBox =
+        box(QStringLiteral("LowLatencyBox"), QStringLiteral("Low latency"),
+            QStringLiteral("Start playing after two blocks; wait longer only when the voice "
+                           "stutters"));
+    NoiseBox = box(QStringLiteral("NoiseBox"), QStringLiteral("Noise suppression"),
+                   QStringLiteral("Quieten steady background noise of the microphone"));
+    EchoCancelBox = box(QStringLiteral("EchoCancelBox"), QStringLiteral("Echo cancellation"),
+                        QStringLiteral("Keep what the speakers play out of the microphone"));
+    v->addStretch(1);
+    const VoiceProcFile choices =
+        ReadVoiceProcFile(std::filesystem::path(dm_.ProgramDir().toStdString()));
+    LowLatencyBox->setChecked(choices.lowLatency);
+    NoiseBox->setChecked(choices.noiseSuppression);
+    EchoCancelBox->setChecked(choices.echoCancellation);
+
+    VoiceSaveBut = new ThemedButton(QStringLiteral("Save"), page);
+    connect(VoiceSaveBut, &QPushButton::clicked, this, &TSetupForm::SaveVoiceChoices);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(VoiceSaveBut);
+    buttons->addWidget(CloseButtonOn(page));
+    v->addLayout(buttons);
+    return page;
+}
+
 void TSetupForm::ApplyTheme() {
     ThemedWindow::ApplyTheme();
     if (!Pages) return;
@@ -270,7 +308,8 @@ void TSetupForm::ApplyTheme() {
     }
     Label2->setStyleSheet(QStringLiteral("color: %1;").arg(ToQColor(t.titleColor).name()));
     PressLabel->setStyleSheet(QStringLiteral("color: %1;").arg(ToQColor(t.titleColor).name()));
-    for (QRadioButton* b : {CtrlBut, ShiftBut, AltBut})
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+             CtrlBut, ShiftBut, AltBut, LowLatencyBox, NoiseBox, EchoCancelBox})
         b->setStyleSheet(QStringLiteral("color: %1;").arg(ToQColor(t.labelColor).name()));
     lib.StyleEdit(LangBox);
     lib.StyleGrid(ActionGrid);
@@ -380,6 +419,13 @@ void TSetupForm::SaveActions() {
     SaveTableFile(
         dm_.Tables.ActionTable,
         std::filesystem::path(dm_.DataPath(QStringLiteral("Data/Actions.dat")).toStdString()));
+}
+
+void TSetupForm::SaveVoiceChoices() {
+    WriteVoiceProcFile(
+        std::filesystem::path(dm_.ProgramDir().toStdString()),
+        {LowLatencyBox->isChecked(), NoiseBox->isChecked(), EchoCancelBox->isChecked()});
+    ApplyVoiceChoicesToRooms();
 }
 
 }  // namespace tarnix

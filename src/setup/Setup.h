@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // TSetupForm, the "Setup" window: the microphone hotkey (Data/hotkey.dat), the interface
-// language and the per-user sound actions (Data/Actions.dat). One at a time, created on demand
+// language, the per-user sound actions (Data/Actions.dat) and the voice choices
+// (Data/voiceproc.dat). One at a time, created on demand
 // and freed when closed. UI thread only.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include "theme/ThemedWindow.h"
 
 class QButtonGroup;
+class QCheckBox;
 class QLabel;
 class QListWidget;
 class QRadioButton;
@@ -41,6 +43,8 @@ public:
     void SetLanguage();
     // Action page: Data/Actions.dat from the sound action table.
     void SaveActions();
+    // Voice page: Data/voiceproc.dat; open room windows take it at once.
+    void SaveVoiceChoices();
 
     QTabWidget* Pages = nullptr;
     QLabel* PressLabel = nullptr;  // "Press A Key!"
@@ -55,6 +59,10 @@ public:
     ThemedButton* LangSaveBut = nullptr;
     QTableView* ActionGrid = nullptr;
     ThemedButton* ActionSaveBut = nullptr;
+    QCheckBox* LowLatencyBox = nullptr;
+    QCheckBox* NoiseBox = nullptr;
+    QCheckBox* EchoCancelBox = nullptr;
+    ThemedButton* VoiceSaveBut = nullptr;
 
 protected:
     // Every key released while the window is open is the new hotkey, whichever control has
@@ -65,6 +73,7 @@ private:
     QWidget* BuildHotkeyPage();
     QWidget* BuildLanguagePage();
     QWidget* BuildActionPage();
+    QWidget* BuildVoicePage();
     ThemedButton* CloseButtonOn(QWidget* page);
     void LoadHotkey();
     void LoadLanguages();

@@ -140,6 +140,20 @@ std::string ReadEchoPresetName(const fs::path& programDir) {
     return LineAt(*lines, 0);
 }
 
+VoiceProcFile ReadVoiceProcFile(const fs::path& programDir) {
+    auto lines = ReadTextLines(programDir / kVoiceProcFile);
+    if (!lines) return {};
+    const auto on = [&](std::size_t index) { return LineAt(*lines, index) == "1"; };
+    return VoiceProcFile{on(0), on(1), on(2)};
+}
+
+bool WriteVoiceProcFile(const fs::path& programDir, const VoiceProcFile& choices) {
+    const auto line = [](bool on) { return std::string(on ? "1" : "0"); };
+    return WriteTextLines(
+        programDir / kVoiceProcFile,
+        {line(choices.lowLatency), line(choices.noiseSuppression), line(choices.echoCancellation)});
+}
+
 const char* CodecNameOfLanguage(std::string_view locale) {
     // Language, script and territory come before the encoding and the modifier.
     const std::size_t at = locale.find('@');

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The small settings files of the data folder: Data/opt.dat (saved account and
 // password choice) and Data/font.dat (language, font and text sizes), plus the
-// read-only Data/addr.dat, Data/hotkey.dat and Data/EchoPreset.dat.
+// read-only Data/addr.dat, Data/hotkey.dat and Data/EchoPreset.dat, and Data/voiceproc.dat
+// (the listener's and speaker's own voice choices).
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@ inline constexpr const char* kFontFile = "Data/font.dat";
 inline constexpr const char* kAddrFile = "Data/addr.dat";
 inline constexpr const char* kHotkeyFile = "Data/hotkey.dat";
 inline constexpr const char* kEchoPresetFile = "Data/EchoPreset.dat";
+inline constexpr const char* kVoiceProcFile = "Data/voiceproc.dat";
 
 struct OptSettings {
     int savedAccountIndex = 0;  // record number from 1; 0 for none
@@ -89,5 +91,16 @@ bool WriteHotkeyFile(const std::filesystem::path& programDir, const HotkeyFile& 
 
 // Line 1 of Data/EchoPreset.dat, "Reverb.Distance Echo" when missing.
 std::string ReadEchoPresetName(const std::filesystem::path& programDir);
+
+// Data/voiceproc.dat, one line per choice, "1" for on: low-latency playback, noise
+// suppression, echo cancellation. A missing file or line, or any other text, is off.
+struct VoiceProcFile {
+    bool lowLatency = false;
+    bool noiseSuppression = false;
+    bool echoCancellation = false;
+    bool operator==(const VoiceProcFile&) const = default;
+};
+VoiceProcFile ReadVoiceProcFile(const std::filesystem::path& programDir);
+bool WriteVoiceProcFile(const std::filesystem::path& programDir, const VoiceProcFile& choices);
 
 }  // namespace tarnix

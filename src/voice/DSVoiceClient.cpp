@@ -52,13 +52,16 @@ void TDSVoiceClient::StopPlayback() {
 }
 
 void TDSVoiceClient::FillHalf(char* half, int bytes) {
-    if (refilling_ && pending_.size() >= StartThreshold()) refilling_ = false;
+    // The threshold counts what is buffered ahead, as at the start: the half playing now is
+    // one of its blocks.
+    if (refilling_ && pending_.size() >= StartThreshold() - blockSize_) refilling_ = false;
     if (!refilling_ && pending_.size() >= bytes) {
         std::memcpy(half, pending_.constData(), static_cast<std::size_t>(bytes));
         pending_.remove(0, bytes);
         lastHalfAudio_ = true;
         grown_ = false;
         silentHalves_ = 0;
+        if (playedTap_) playedTap_(half, bytes);
         return;
     }
     std::memset(half, 0, static_cast<std::size_t>(bytes));
@@ -80,9 +83,12 @@ void TDSVoiceClient::FillHalf(char* half, int bytes) {
         grown_ = false;
     }
     lastHalfAudio_ = false;
+    if (playedTap_) playedTap_(half, bytes);
 }
 
 void TDSVoiceClient::SetLowLatency(bool on) {
+    // Choosing it again keeps what the underruns taught.
+    if (on == lowLatency_) return;
     lowLatency_ = on;
     startBlocks_ = on ? LowLatencyStartBlocks : StartBlocks;
     refilling_ = false;

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <functional>
 #include <memory>
 
 #include "voice/AudioDevices.h"
@@ -45,13 +46,18 @@ public:
     // Bytes that must be queued before playback starts.
     int StartThreshold() const { return startBlocks_ * blockSize_; }
     // Listener's choice, off by default: start after two blocks; each time the queue runs
-    // dry in the middle of speech, go silent until one block more than before is queued (up
-    // to ten). A dry spell longer than ten blocks is a pause, not the network, and does not
-    // count.
+    // dry in the middle of speech, go silent until one block more than before is buffered,
+    // the half playing counted (up to ten). A dry spell longer than ten blocks is a pause, not the
+    // network, and does not count.
     void SetLowLatency(bool on);
     bool LowLatency() const { return lowLatency_; }
     // Times the queue ran dry while playing (a half came due with less than a block).
     int Underruns() const { return underruns_; }
+
+    // Sees every block handed to the device, silence included, as it is handed over (the
+    // microphone's echo canceller learns from it).
+    using PlayedTap = std::function<void(const char* block, int bytes)>;
+    void SetPlayedTap(PlayedTap tap) { playedTap_ = std::move(tap); }
 
     // Playback volume in percent (the room's MMMixerSlider3).
     void SetVolume(int percent);
@@ -71,6 +77,7 @@ private:
     bool grown_ = false;  // the last underrun raised the threshold; a long pause undoes it
     int silentHalves_ = 0;
     int underruns_ = 0;
+    PlayedTap playedTap_;
 };
 
 }  // namespace tarnix

@@ -14,6 +14,7 @@ VoiceCapture::VoiceCapture(std::unique_ptr<AudioInput> waveIn, PcmFormat format,
     : QObject(parent),
       waveIn_(std::move(waveIn)),
       format_(format),
+      processing_(format.sampleRate),
       reverb_(format.sampleRate, format.channels) {
     if (waveIn_)
         connect(waveIn_.get(), &AudioInput::BlockReady, this, [this](const QByteArray& block) {
@@ -82,6 +83,7 @@ int VoiceCapture::Volume() const {
 }
 
 void VoiceCapture::Filter(QByteArray& block) {
+    processing_.Process(block.data(), static_cast<std::size_t>(block.size()));
     const int gain = gain_.load();
     if (gain != UnityGain) {
         char* d = block.data();

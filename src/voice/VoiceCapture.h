@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The microphone path: WaveIn (an AudioInput) -> Reverb (the echo effect, off until switched
+// The microphone path: WaveIn (an AudioInput) -> noise suppression and echo cancellation
+// (off until chosen) -> Reverb (the echo effect, off until switched
 // on) -> INConnector (gain and the level meter) -> DSPIn (BlockReady). The effect, the gain
 // and the level run on the capture thread; each finished block reaches the UI thread, where
 // the voice sender encodes it and writes the socket. Settings may change at any time from
@@ -14,6 +15,7 @@
 
 #include "voice/AudioDevices.h"
 #include "voice/EchoEffect.h"
+#include "voice/VoiceProcessing.h"
 
 namespace tarnix {
 
@@ -45,6 +47,10 @@ public:
     // True when the effect clipped a sample since the last call.
     bool TakeOverflow();
 
+    // Noise suppression and echo cancellation, first on each block; the player feeds the
+    // canceller what it plays (Processing().Played).
+    VoiceProcessing& Processing() { return processing_; }
+
     // Digital gain applied before the effect, 0...MaxGain.
     void SetGain(int gain);
     int Gain() const { return gain_.load(); }
@@ -64,6 +70,7 @@ private:
 
     std::unique_ptr<AudioInput> waveIn_;
     PcmFormat format_;
+    VoiceProcessing processing_;
     mutable std::mutex mutex_;  // guards reverb_, reverbOn_, overflow_
     EchoEffect reverb_;
     bool reverbOn_ = false;

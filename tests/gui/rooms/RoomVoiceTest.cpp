@@ -4,6 +4,7 @@
 // (the reader, the holder rule, playback), which window has voice, and the audio panel.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -15,6 +16,7 @@
 #include "rooms/Chat.h"
 #include "rooms/MemberModel.h"
 #include "session/Res.h"
+#include "setup/Setup.h"
 #include "support/ClientFixture.h"
 #include "support/WaitUntil.h"
 #include "voice/DSVoiceClient.h"
@@ -328,6 +330,33 @@ TEST_F(RoomVoiceTest, MixerSlidersAndTheEchoButtons) {
     ASSERT_NE(session->Echo().Form(), nullptr);
     EXPECT_TRUE(session->Echo().Form()->isVisible());
     session->Echo().Form()->close();
+}
+
+// Data/voiceproc.dat reaches the media room's player and microphone when its voice starts,
+// and again whenever the Setup window's Voice page is saved.
+TEST_F(RoomVoiceTest, VoiceChoicesComeFromSetup) {
+    WriteFile(QStringLiteral("Data/voiceproc.dat"), "1\r\n1\r\n0\r\n");
+    TChatForm* form = Enter("Lobby");
+    EXPECT_TRUE(form->Player()->LowLatency());
+    EXPECT_EQ(form->Player()->StartThreshold(), 2 * VoiceBlockBytes);
+    EXPECT_TRUE(form->Capture()->Processing().NoiseSuppression());
+    EXPECT_FALSE(form->Capture()->Processing().EchoCancellation());
+
+    session->Hooks().showSetup();
+    ASSERT_NE(SetupForm, nullptr);
+    EXPECT_TRUE(SetupForm->LowLatencyBox->isChecked());
+    EXPECT_TRUE(SetupForm->NoiseBox->isChecked());
+    EXPECT_FALSE(SetupForm->EchoCancelBox->isChecked());
+    SetupForm->LowLatencyBox->setChecked(false);
+    SetupForm->NoiseBox->setChecked(false);
+    SetupForm->EchoCancelBox->setChecked(true);
+    SetupForm->VoiceSaveBut->click();
+    EXPECT_EQ(ReadFile(QStringLiteral("Data/voiceproc.dat")), "0\r\n0\r\n1\r\n");
+    EXPECT_FALSE(form->Player()->LowLatency());
+    EXPECT_EQ(form->Player()->StartThreshold(), 64000);
+    EXPECT_FALSE(form->Capture()->Processing().NoiseSuppression());
+    EXPECT_TRUE(form->Capture()->Processing().EchoCancellation());
+    SetupForm->close();
 }
 
 }  // namespace

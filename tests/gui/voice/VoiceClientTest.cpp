@@ -6,6 +6,8 @@
 
 #include <QSignalSpy>
 #include <QThread>
+#include <cmath>
+#include <cstdint>
 
 #include "support/ScriptedAudio.h"
 #include "voice/DSVoiceClient.h"
@@ -123,13 +125,12 @@ TEST(VoiceClientTest, LowLatencyStartsAfterTwoBlocksAndGrowsOnUnderruns) {
     EXPECT_EQ(p.device->PlayBlock(), Block(1));
     EXPECT_EQ(p.device->PlayBlock(), Block(2));  // ran dry: the next half was silence
     EXPECT_EQ(p.client->Underruns(), 1);
-    // Now it waits for three blocks before playing on.
+    // Now it waits for three blocks before playing on: two queued and the half playing.
     EXPECT_EQ(p.client->StartThreshold(), 3 * kBlock);
     p.client->AddPcm(Block(3));
     p.client->AddPcm(Block(4));
     EXPECT_EQ(p.device->PlayBlock(), Block('\0'));
     p.client->AddPcm(Block(5));
-    EXPECT_EQ(p.device->PlayBlock(), Block('\0'));
     EXPECT_EQ(p.device->PlayBlock(), Block('\0'));  // pulled while it was waiting
     EXPECT_EQ(p.device->PlayBlock(), Block(3));
     EXPECT_EQ(p.device->PlayBlock(), Block(4));
@@ -138,6 +139,8 @@ TEST(VoiceClientTest, LowLatencyStartsAfterTwoBlocksAndGrowsOnUnderruns) {
     EXPECT_EQ(p.client->StartThreshold(), 4 * kBlock);
     // The speaker stopped: a long silence gives the last growth back.
     for (int i = 0; i < 12; ++i) p.device->PlayBlock();
+    EXPECT_EQ(p.client->StartThreshold(), 3 * kBlock);
+    p.client->SetLowLatency(true);  // saved again in Setup: the growth stays
     EXPECT_EQ(p.client->StartThreshold(), 3 * kBlock);
     p.client->SetLowLatency(false);
     EXPECT_EQ(p.client->StartThreshold(), 64000);
@@ -209,6 +212,71 @@ TEST(VoiceCaptureTest, TheReverbSitsBetweenMicrophoneAndSender) {
     c.capture->SetVolume(40);
     EXPECT_EQ(c.capture->Volume(), 40);
     EXPECT_DOUBLE_EQ(c.device->Volume(), 0.4);
+}
+
+double Energy(const QByteArray& pcm) {
+    double sum = 0;
+    for (qsizetype i = 0; i + 1 < pcm.size(); i += 2) {
+        const auto s = static_cast<std::int16_t>(static_cast<std::uint8_t>(pcm[i]) |
+                                                 (static_cast<std::uint8_t>(pcm[i + 1]) << 8));
+        sum += static_cast<double>(s) * s;
+    }
+    return sum;
+}
+
+// The player hands the loudspeaker every block, silence included, a block before it is heard;
+// what it plays comes back into the microphone 60 ms later. With echo cancellation on, the
+// captured blocks lose it.
+TEST(VoiceCaptureTest, TheCancellerHearsWhatThePlayerPlays) {
+    Playback p;
+    Capture c;
+    p.client->SetPlayedTap([&](const char* block, int bytes) {
+        c.capture->Processing().Played(block, static_cast<std::size_t>(bytes));
+    });
+    c.capture->Processing().SetEchoCancellation(true);
+    QSignalSpy blocks(c.capture.get(), &VoiceCapture::BlockReady);
+    ASSERT_TRUE(c.capture->Start());
+    p.client->SetLowLatency(true);
+    std::uint32_t seed = 5;
+    const int delay = 2 * 1680;  // bytes
+    double in = 0, out = 0;
+    for (int b = 0; b < 36; ++b) {
+        QByteArray talk(kBlock, '\0');
+        for (int i = 0; i < kBlock; i += 2) {
+            seed = seed * 1664525u + 1013904223u;
+            const auto v = static_cast<std::uint16_t>(
+                static_cast<std::int16_t>(static_cast<int>(seed >> 16) % 12000 - 6000));
+            talk[i] = static_cast<char>(v & 0xFF);
+            talk[i + 1] = static_cast<char>(v >> 8);
+        }
+        // Every fifth block goes missing on the way: the player fills in silence.
+        if (b % 5 != 4) p.client->AddPcm(talk);
+        if (p.client->IsPlaying()) p.device->PlayBlock();
+        QByteArray mic(kBlock, '\0');
+        const QByteArray& played = p.device->Played;
+        const qsizetype from = played.size() - kBlock - delay;
+        for (int i = 0; i < kBlock; i += 2) {
+            if (from + i < 0) continue;
+            const auto s =
+                static_cast<std::int16_t>(static_cast<std::uint8_t>(played[from + i]) |
+                                          (static_cast<std::uint8_t>(played[from + i + 1]) << 8));
+            const auto v = static_cast<std::uint16_t>(static_cast<std::int16_t>(s / 2));
+            mic[i] = static_cast<char>(v & 0xFF);
+            mic[i + 1] = static_cast<char>(v >> 8);
+        }
+        c.device->Feed(mic);
+        ASSERT_EQ(blocks.size(), 1);
+        if (b >= 18) {
+            in += Energy(mic);
+            out += Energy(blocks.takeFirst()[0].toByteArray());
+        } else {
+            blocks.clear();
+        }
+    }
+    ASSERT_GT(in, 0);
+    // The canceller's own figures are the unit tests'; a reference out of step with the
+    // loudspeaker (a block early, or the silent halves left out) takes nothing out.
+    EXPECT_LT(10 * std::log10(out / in), -6.0);
 }
 
 TEST(VoiceCaptureTest, NoInputDeviceIsVisible) {

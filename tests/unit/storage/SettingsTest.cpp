@@ -154,5 +154,25 @@ TEST_F(SettingsTest, AddrHotkeyAndEchoFiles) {
     EXPECT_EQ(ReadEchoPresetName(Dir()), "Reverb.Hall");
 }
 
+TEST_F(SettingsTest, VoiceProcFileReadsOnlyOneAsOn) {
+    EXPECT_EQ(ReadVoiceProcFile(Dir()), VoiceProcFile{});  // missing: all off
+    struct Case {
+        const char* text;
+        VoiceProcFile choices;
+    } cases[] = {{"1\r\n0\r\n1\r\n", {true, false, true}},
+                 {"0\n1\n0\n", {false, true, false}},
+                 {"1", {true, false, false}},
+                 {"yes\r\n2\r\n-1\r\n", {false, false, false}},
+                 {"", {false, false, false}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Put("Data/voiceproc.dat", c.text);
+        EXPECT_EQ(ReadVoiceProcFile(Dir()), c.choices);
+    }
+    ASSERT_TRUE(WriteVoiceProcFile(Dir(), {false, true, true}));
+    EXPECT_EQ(Get("Data/voiceproc.dat"), "0\r\n1\r\n1\r\n");
+    EXPECT_EQ(ReadVoiceProcFile(Dir()), (VoiceProcFile{false, true, true}));
+}
+
 }  // namespace
 }  // namespace tarnix
