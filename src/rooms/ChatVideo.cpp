@@ -3,6 +3,7 @@
 // and the relay connection of the media room.
 #include <QEvent>
 #include <QFile>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
@@ -118,7 +119,11 @@ void TChatForm::BuildPublishControls(QWidget* mediaPanel) {
     }
 
     // The speed panel floats over the window, centred when shown.
-    SpeedPanel = new QWidget(this);
+    auto* panel = new QFrame(this);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Raised);
+    panel->setLineWidth(2);
+    SpeedPanel = panel;
     SpeedPanel->setObjectName(QStringLiteral("SpeedPanel"));
     SpeedPanel->setAutoFillBackground(true);
     auto* speed = new QVBoxLayout(SpeedPanel);

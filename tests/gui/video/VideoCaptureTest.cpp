@@ -4,9 +4,13 @@
 // source's thread.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QListWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <memory>
 
 #include "support/ScriptedDialogs.h"
@@ -127,7 +131,24 @@ TEST_F(VideoCaptureTest, TheRecordComesBackWithItsAudioItemsAndTheChosenMode) {
     capture->ApplyConfig(applied);
     EXPECT_EQ(capture->AvailableDialogNames(), QStringList{QStringLiteral("Video Format")});
 
-    capture->SelectMode({QSize(160, 120), 15, 15});
+    // "Video Format" offers the pattern's sizes; the first one is taken.
+    EXPECT_FALSE(capture->ShowDialog(1));
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* modes = dialog->findChild<QListWidget*>(QStringLiteral("ModeList"));
+        ASSERT_NE(modes, nullptr);
+        for (int i = 0; i < modes->count(); ++i) offered << modes->item(i)->text();
+        modes->setCurrentRow(0);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QSignalSpy modeChanged(capture.get(), &TVideoCapture::OnChangeVCapMode);
+    EXPECT_TRUE(capture->ShowDialog(TVideoCapture::VideoFormatDialog));
+    EXPECT_EQ(offered.value(0), QStringLiteral("160 x 120, 15 frames/s"));
+    EXPECT_EQ(offered.size(), 4);
+    EXPECT_EQ(modeChanged.count(), 1);
+    EXPECT_EQ(capture->CaptureSize(), QSize(160, 120));
     EXPECT_TRUE(capture->Previewing());
     TGraphConfig read;
     read.AComp = "left over";
