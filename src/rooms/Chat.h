@@ -8,6 +8,7 @@
 // the window closes, so a room entered next is entered after it. UI thread only.
 #pragma once
 
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -20,9 +21,12 @@
 #include "rooms/RoomText.h"
 #include "storage/MemTable.h"
 #include "theme/ThemedWindow.h"
+#include "video/CamConfig.h"
 
 class QAction;
+class QImage;
 class QLayout;
+class QLineEdit;
 class QLabel;
 class QMenu;
 class QModelIndex;
@@ -40,6 +44,7 @@ class HtmlView;
 class JoinBook;
 class MediaConnection;
 class MemberDelegate;
+class MediaConnection;
 class MemberModel;
 class MessageComposer;
 class PaintPad;
@@ -47,6 +52,8 @@ class AudioDevices;
 class RoomMedia;
 class TDM;
 class TDSVoiceClient;
+class TOptForm;
+class TVideoCapture;
 class VoiceCapture;
 struct OutgoingStyle;
 
@@ -228,6 +235,29 @@ public:
     // Closing: stops publishing (VCapOFF when publishing), the timer, the preview and the
     // video connection.
     void StopVideo();
+    // The video relay connection each media room makes; tests hand in their twin.
+    using VideoConnectionFactory = std::function<std::unique_ptr<MediaConnection>()>;
+    static void SetVideoConnectionFactory(VideoConnectionFactory factory);
+    TVideoCapture* VCapture = nullptr;
+    MediaConnection* DVClient = nullptr;  // media room only
+    QLabel* VideoStat = nullptr;          // CamON / CamOFF
+    QTimer* CapTimer = nullptr;           // the frame interval
+    QPushButton* VCapBut = nullptr;       // "Start Publish" / "Stop Publish"
+    QPushButton* VOptBut = nullptr;       // the camera configuration window
+    QWidget* PublishButtons = nullptr;
+    QWidget* SpeedPanel = nullptr;
+    QLineEdit* SpeedEdit = nullptr;
+    QPushButton* SpeedStartBut = nullptr;
+    QPushButton* SpeedCancelBut = nullptr;
+    TGraphConfig CamConfig;  // Data/cam.cfg as last read or set
+    void VCapButClick();
+    void SpeedStartClick();
+    void VOptButClick();
+    // The camera window's speed choice, in ms (restarts a running timer).
+    void SetCapInterval(int ms);
+    // Writes CamConfig to Data/cam.cfg and applies it to the capture control.
+    void SaveAndApplyCamConfig();
+    TOptForm* OptForm() const;
 
     // ---- viewing video (ChatViewing.cpp)
     // The viewer slots in the video column.
@@ -291,6 +321,15 @@ private:
     std::unique_ptr<RoomMedia> media_;
     bool shownOnce_ = false;
     bool left_ = false;
+
+    // ---- publishing video (ChatVideo.cpp)
+    void StopPublishing();
+    void onBitmapGrabbed(const QImage& bitmap);
+    void onVideoConnected();
+    void onVideoClosed();
+    QString CamConfigFile() const;
+    QString SpeedFile() const;
+    QPointer<TOptForm> optForm_;
 };
 
 // The open room window of a component name, or null.

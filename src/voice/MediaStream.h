@@ -37,6 +37,10 @@ struct MediaHandshake {
 // 9A, the access code, the room, 9C, the user ID, 9C, the nickname, 9C.
 std::string EncodeMediaHandshake(std::string_view accessCode, const MediaHandshake& handshake);
 
+// The video connection's handshake: 9A, the access code, "0", 9C, "0", 9C, the user ID, 9C,
+// the nickname, 9C, the room, 9C.
+std::string EncodeVideoHandshake(std::string_view accessCode, const MediaHandshake& handshake);
+
 struct MediaHandshakeParse {
     enum class Status { Incomplete, Bad, Complete };
     Status status = Status::Incomplete;

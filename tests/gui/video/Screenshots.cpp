@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: MIT
+// Draws the own video controls for the documentation: the room window publishing the test
+// pattern, its speed panel, the camera configuration window and the video source dialog.
+// tarnix_video_screenshots OUTPUT_FOLDER (run it under xvfb-run or on the offscreen platform).
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <cstdio>
+
+#include "client/Data.h"
+#include "protocol/commands/Commands.h"
+#include "rooms/Chat.h"
+#include "rooms/RoomWindows.h"
+#include "support/MemoryMediaConnection.h"
+#include "support/ScreenshotSession.h"
+#include "video/GraphConfig.h"
+#include "video/VCap.h"
+#include "video/opt.h"
+
+using namespace tarnix;
+using tarnix::test::Save;
+using tarnix::test::Shot;
+
+namespace {
+
+void Settle(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+    MemoryMediaConnection* relay = nullptr;
+    TChatForm::SetVideoConnectionFactory([&relay] {
+        auto connection = std::make_unique<MemoryMediaConnection>(kMaxMediaPayload);
+        relay = connection.get();
+        return connection;
+    });
+    test::ScreenshotSession client;
+    TDM& dm = client.Dm();
+    TGraphConfig pattern;
+    pattern.WantPreview = pattern.WantCapture = pattern.WantBitmaps = true;
+    pattern.WantAudioPreview = false;
+    pattern.VCapSource = TestPatternName;
+    SaveGraphConfigFile((client.Root() + QStringLiteral("Data/cam.cfg")).toStdString(), pattern);
+
+    client.conn.FinishConnect();
+    client.Say(cmd::Encode(cmd::RLogin{.result = "OK",
+                                       .nickname = "alice",
+                                       .password = "secret1",
+                                       .country = "840",
+                                       .type = "0",
+                                       .age = "30",
+                                       .restrictions = "0000",
+                                       .color = "0",
+                                       .voicePort = "7001",
+                                       .videoPort = "7002",
+                                       .paintAllowed = "1",
+                                       .echoAllowed = "0",
+                                       .userId = "1001"}));
+    client.Say(cmd::Encode(cmd::RJoinRoom{.room = "Lobby",
+                                          .owner = "0",
+                                          .group = "Talk",
+                                          .type = "0",
+                                          .restrictions = "0000",
+                                          .color = "0",
+                                          .userId = "1001"}));
+    TChatForm* room = CurrentChatForm(dm);
+    if (!room || !relay) {
+        std::fprintf(stderr, "the media room did not open\n");
+        return 1;
+    }
+    client.Say(cmd::Encode(cmd::ChatOnLine{.nickname = "alice",
+                                           .room = "Lobby",
+                                           .owner = "0",
+                                           .type = "0",
+                                           .restrictions = "0000",
+                                           .hand = "0",
+                                           .mic = "0",
+                                           .color = "0",
+                                           .invisible = "0",
+                                           .video = "0",
+                                           .userId = "1001"}));
+    relay->FinishConnect();
+    room->move(20, 20);
+    room->resize(820, 560);
+
+    bool ok = true;
+    room->VCapBut->click();
+    room->SpeedEdit->setText(QStringLiteral("250"));
+    ok &= Save(Shot(room, 300), out + "/room-speed-panel.png");
+    room->SpeedStartBut->click();
+    ok &= Save(Shot(room, 1200), out + "/room-publishing.png");
+
+    room->VOptBut->click();
+    TOptForm* opt = room->OptForm();
+    opt->move(120, 120);
+    opt->DialogBox->setCurrentRow(0);
+    ok &= Save(Shot(opt, 300), out + "/camera-configuration.png");
+
+    TGraphConfig edited = room->CamConfig;
+    TFGraphConfig source(edited, client.Root() + QStringLiteral("Data/cam.cfg"));
+    source.move(160, 160);
+    source.show();
+    ok &= Save(Shot(&source, 300), out + "/video-configuration.png");
+    source.hide();
+
+    ok &= Save(Shot(room->VCapture, 300), out + "/capture-preview.png");
+    Settle(100);
+    TChatForm::SetVideoConnectionFactory({});
+    return ok ? 0 : 1;
+}
