@@ -1,2 +1,2 @@
 # SPDX-License-Identifier: MIT
-tarnix_core_sources(CamConfig.cpp VideoPayload.cpp)
+tarnix_core_sources(CamConfig.cpp VideoPayload.cpp VideoControl.cpp)

@@ -73,6 +73,11 @@ public:
     void Reset();
     // Between packets: nothing held.
     bool Idle() const { return expected_ == 0 && partial_.empty(); }
+    // Bytes that complete the header or payload being read; a stream that mixes packets with
+    // other messages feeds no more than this, so the reader never takes what follows.
+    std::size_t Wanted() const {
+        return expected_ == 0 ? kMediaHeaderBytes - partial_.size() : expected_ - partial_.size();
+    }
     std::size_t MaxPayload() const { return maxPayload_; }
 
 private:
