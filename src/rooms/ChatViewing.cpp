@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSplitter>
@@ -75,6 +76,10 @@ void TChatForm::StartViewing() {
     VideoColumn->setVisible(MediaRoom);
     const RestrictionDots& own = dm_.Own.OwnRDot;
     ApplyViewerRestrictions(own.noVideo, own.notAll);
+    // The column takes its place now, not at some later layout pass, so what the window
+    // shows first (the pad's size among others) stays.
+    MainSplitter->refresh();
+    if (QLayout* layout = Body()->layout()) layout->activate();
 }
 
 void TChatForm::ApplyViewerRestrictions(bool noVideo, bool notAll) {
