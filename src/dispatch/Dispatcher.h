@@ -92,6 +92,8 @@ void RegisterHistoryHandlers(Dispatcher& d);
 // RGetAInfo, RGetOnLineCount, RGetBlack, RAddBlack, REditBlack, RDelBlack, RGetInfoList,
 // RAddInfoList, RDelInfoList
 void RegisterAdminHandlers(Dispatcher& d);
+// VCapON, VCapOFF
+void RegisterVideoHandlers(Dispatcher& d);
 
 // After a new logon the session is in no room: every open room window enters its room
 // again with the password and flag it entered with, its members emptied, and asks for the

@@ -229,8 +229,8 @@ void TChatForm::BuildControls() {
     MemberMenu->addAction(QStringLiteral("Send Message"), this, &TChatForm::SendMessageToSelected);
     MemberMenu->addAction(QStringLiteral("User Details"), this, &TChatForm::UserDetailsOfSelected);
     // Viewing video and moderating have their own parts.
-    ShowVideoItem = MemberMenu->addAction(QStringLiteral("Show Video"));
-    ShowVideoItem->setEnabled(false);
+    ShowVideoItem = MemberMenu->addAction(QStringLiteral("Show Video"), this,
+                                          [this] { ToggleVideoWindow(SelectedMember.nickname); });
     auto* admins = new QMenu(QStringLiteral("Admins Pack"), MemberMenu);
     BanItem = admins->addAction(QStringLiteral("Ban"));
     BanItem->setEnabled(false);
@@ -309,6 +309,7 @@ void TChatForm::FirstShow() {
     RequestBanner("0");
     StartVoice();
     StartVideo();
+    StartViewing();
 }
 
 void TChatForm::FitOnScreen() {

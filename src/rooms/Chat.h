@@ -10,10 +10,12 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rooms/Banner.h"
 #include "rooms/Floor.h"
@@ -24,6 +26,7 @@
 #include "video/CamConfig.h"
 
 class QAction;
+class QComboBox;
 class QImage;
 class QLayout;
 class QLineEdit;
@@ -265,7 +268,41 @@ public:
     void ClearVideoSlots();
     // A payload the video connection's reader delivered.
     void ShowVideoPayload(std::string_view payload);
+    // First show: the media room shows its video column unless restricted.
+    void StartViewing();
+    // The own no-video or not-all flag hides the column and its slots.
+    void ApplyViewerRestrictions(bool noVideo, bool notAll);
+    // "View" / "Hide".
+    void VShowButClick();
+    // Slot k (0 to 2): its chooser closed on a publisher; its "X".
+    void ChooseSlotPublisher(int slot, const std::string& nickname);
+    void CloseSlot(int slot);
+    // "Show Video": the member's video window opens, or closes when it is open.
+    void ToggleVideoWindow(const std::string& nickname);
+    // VCapON / VCapOFF for this room (the video window is closed by the caller).
+    void PublisherOn(const std::string& nickname);
+    void PublisherOff(const std::string& nickname);
+    // Starts or stops the publisher's pictures on the video connection (dropped while it
+    // is not connected).
+    void Subscribe(const std::string& publisher, bool on);
+    // The publisher chosen in slot k; empty when none.
+    std::string SlotPublisher(int slot) const;
+    // The publishers a chooser offers, in order.
+    std::vector<std::string> ChooserPublishers(int slot) const;
+    struct ViewerSlot {
+        QComboBox* Box = nullptr;  // Cam1Box ... Cam3Box
+        QLabel* Image = nullptr;   // Cam1Image ... Cam3Image
+        QPushButton* MBut = nullptr;
+        bool SlotAwaitingFrame = false;
+    };
+    std::array<ViewerSlot, 3> Slots;
+    QPushButton* VShowBut = nullptr;
+    QWidget* VPanel = nullptr;
 
+private:
+    std::string videoAccessCode_;  // opens the subscriptions
+
+public:
     MemberModel* Members() const { return members_; }
     ConversationView* View() const { return view_; }
     MessageComposer* Composer() const { return composer_; }

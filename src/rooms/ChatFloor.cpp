@@ -171,6 +171,7 @@ void TChatForm::ApplyOwnRights() {
     FloorState floor = CurrentFloor();
     if (!mayTalk && floor.sending) ShowFloor(floor, TalkStop(floor));
     media_->ApplyRestrictions(own.noVideo, own.noVoice, own.notAll);
+    ApplyViewerRestrictions(own.noVideo, own.notAll);
 }
 
 // ---- moderators' menu ------------------------------------------------------------------

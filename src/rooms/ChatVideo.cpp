@@ -24,6 +24,7 @@
 #include "session/Res.h"
 #include "storage/FileHelpers.h"
 #include "video/VCap.h"
+#include "video/VideoControl.h"
 #include "video/VideoPayload.h"
 #include "video/opt.h"
 #include "voice/MediaConnection.h"

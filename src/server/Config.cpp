@@ -118,6 +118,8 @@ std::string ApplyIni(std::string_view text, ServerConfig& c) {
     text_("relay", "video_host", c.videoHost);
     num("relay", "video_port", c.videoAnnouncePort, 0, 65535);
     num("relay", "voice_queue_packets", c.voiceQueuePackets, 1, 4096);
+    num("relay", "video_queue_frames", c.videoQueueFrames, 1, 4096);
+    num("relay", "video_max_payload_bytes", c.videoMaxPayloadBytes, 1024, 9999999);
     text_("media", "access_code", c.mediaAccessCode);
     text_("banners", "web_base_url", c.webBaseUrl);
     num("banners", "count_batch", c.bannerCountBatch, 1, 1000000);

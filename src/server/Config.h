@@ -79,6 +79,10 @@ struct ServerConfig {
     std::uint16_t videoAnnouncePort = 0;
     // Voice packets waiting for one listener; when full, the oldest not being written go.
     int voiceQueuePackets = 16;
+    // Video frames waiting for one subscriber; when full, the oldest not being written go.
+    int videoQueueFrames = 3;
+    // A video packet announcing more than this closes the connection.
+    int videoMaxPayloadBytes = 1 << 20;
 
     // [media]: the code that opens every media connection (docs/PROTOCOL.md).
     std::string mediaAccessCode = DefaultMediaAccessCode();

@@ -8,6 +8,7 @@
 
 #include "server/Log.h"
 #include "server/Session.h"
+#include "server/VideoRelay.h"
 #include "server/VoiceRelay.h"
 
 #ifdef TARNIX_HAVE_HTTP
@@ -85,9 +86,8 @@ std::string Server::Start() {
     asio::co_spawn(io_, AcceptChat(), asio::detached);
     voice_ = std::make_unique<VoiceRelay>(io_.get_executor(), *chat_, config_);
     asio::co_spawn(io_, voice_->Accept(voiceAcceptor_), asio::detached);
-    // The video relay is not served yet: its port is held and announced, and a connection
-    // to it is closed at once rather than left hanging.
-    asio::co_spawn(io_, AcceptAndClose(videoAcceptor_), asio::detached);
+    video_ = std::make_unique<VideoRelay>(io_.get_executor(), *chat_, config_);
+    asio::co_spawn(io_, video_->Accept(videoAcceptor_), asio::detached);
 #ifdef TARNIX_HAVE_HTTP
     std::filesystem::path www = config_.wwwRoot;
     HttpHostLimits limits;
@@ -139,16 +139,6 @@ asio::awaitable<void> Server::AcceptChat() {
     }
 }
 
-asio::awaitable<void> Server::AcceptAndClose(asio::ip::tcp::acceptor& acceptor) {
-    for (;;) {
-        std::error_code ec;
-        asio::ip::tcp::socket socket =
-            co_await acceptor.async_accept(asio::redirect_error(asio::use_awaitable, ec));
-        if (stopped_ || ec == asio::error::operation_aborted) co_return;
-        socket.close(ec);
-    }
-}
-
 void Server::Stop() {
     if (stopped_) return;
     stopped_ = true;
@@ -162,6 +152,7 @@ void Server::Stop() {
     httpAcceptor_.close(ec);
     keepAlive_.cancel();
     if (voice_) voice_->CloseAll();
+    if (video_) video_->CloseAll();
     if (chat_) {
         // Messages not yet confirmed are kept for the next logon of their recipients.
         chat_->CloseAll();

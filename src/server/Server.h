@@ -18,6 +18,7 @@
 namespace tarnix::server {
 
 class HttpHost;
+class VideoRelay;
 class VoiceRelay;
 
 class Server {
@@ -36,10 +37,10 @@ public:
     std::uint16_t HttpPort() const { return httpPort_; }
     ChatServer* Chat() { return chat_.get(); }
     VoiceRelay* Voice() { return voice_.get(); }
+    VideoRelay* Video() { return video_.get(); }
 
 private:
     asio::awaitable<void> AcceptChat();
-    asio::awaitable<void> AcceptAndClose(asio::ip::tcp::acceptor& acceptor);
     void ArmKeepAlive();
 
     asio::io_context& io_;
@@ -55,6 +56,7 @@ private:
     std::unique_ptr<ChatServer> chat_;
     std::unique_ptr<HttpHost> http_;
     std::unique_ptr<VoiceRelay> voice_;
+    std::unique_ptr<VideoRelay> video_;
     std::uint16_t chatPort_ = 0, voicePort_ = 0, videoPort_ = 0, httpPort_ = 0;
     bool stopped_ = false;
 };

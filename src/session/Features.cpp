@@ -33,6 +33,8 @@ void InstallFeatures(TDM& dm, Dispatcher& dispatcher, MainFormHooks& hooks, Room
     // Floor control and moderation in the room windows.
     RegisterFloorHandlers(dispatcher);
     RegisterModerationHandlers(dispatcher);
+    // Who publishes video in the room windows, and the video windows.
+    RegisterVideoHandlers(dispatcher);
     hooks.showGroups = [&rooms] { rooms.ShowGroups(); };
     hooks.showCreateRoom = [&rooms] { rooms.ShowCreateRoom(); };
     hooks.showJoinRoom = [&rooms] { rooms.ShowJoinRoom(); };

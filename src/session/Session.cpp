@@ -16,7 +16,8 @@ class NoWindows final : public LogonUi,
                         public FloorUi,
                         public AdminUi,
                         public InfoUi,
-                        public HistoryUi {
+                        public HistoryUi,
+                        public VideoUi {
 public:
     void CloseRegistrationWindow() override {}
     void CloseLogonWindow() override {}
@@ -92,6 +93,10 @@ public:
     void ShowHistory(const QString&, const QString&, const std::string&) override {}
     void AddSearchHit(const QString&, const QString&, const std::string&) override {}
     void SearchFoundNothing() override {}
+
+    void PublisherOn(const QString&, const std::string&) override {}
+    void PublisherOff(const QString&, const std::string&) override {}
+    void CloseVideoWindow(const std::string&) override {}
 };
 
 NoWindows& None() {
@@ -120,6 +125,7 @@ void Session::SetUi(const ClientUi& ui) {
     ui_.admin = ui.admin ? ui.admin : &None();
     ui_.info = ui.info ? ui.info : &None();
     ui_.history = ui.history ? ui.history : &None();
+    ui_.video = ui.video ? ui.video : &None();
 }
 
 void Session::MainClientRead(const std::string& body) {

@@ -20,6 +20,7 @@
 #include "dispatch/LogonUi.h"
 #include "dispatch/MessagesUi.h"
 #include "dispatch/RoomsUi.h"
+#include "dispatch/VideoUi.h"
 #include "rooms/JoinBook.h"
 
 namespace tarnix {
@@ -37,6 +38,7 @@ struct ClientUi {
     AdminUi* admin = nullptr;      // the "Admins Pack" window
     InfoUi* info = nullptr;        // the user details window
     HistoryUi* history = nullptr;  // the history window
+    VideoUi* video = nullptr;      // video publishers in the room windows, video windows
 };
 
 class Session {
@@ -63,6 +65,7 @@ public:
     AdminUi& Admin() { return *ui_.admin; }
     InfoUi& Info() { return *ui_.info; }
     HistoryUi& History() { return *ui_.history; }
+    VideoUi& Video() { return *ui_.video; }
     // How each room was last entered (memory only).
     JoinBook& Joins() { return joins_; }
 

@@ -42,7 +42,7 @@ ClientSession::ClientSession(TDMServices services, std::unique_ptr<GlobalHotkey>
     roomWindows_ = std::make_unique<RoomWindows>(dm, core_->Joins());
     core_->SetUi({&logonWindows_, contactWindows_.get(), contactWindows_.get(),
                   messageWindows_.get(), roomWindows_.get(), roomWindows_.get(), &floorWindows_,
-                  &adminWindows_, contactWindows_.get(), &historyWindows_});
+                  &adminWindows_, contactWindows_.get(), &historyWindows_, &videoWindows_});
     InstallFeatures(dm, core_->Handlers(), hooks_, *roomWindows_);
 
     SkinLibrary& skins = SkinLibrary::Instance();

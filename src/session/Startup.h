@@ -17,6 +17,7 @@
 #include "rooms/FloorWindows.h"
 #include "rooms/RoomWindows.h"
 #include "session/Session.h"
+#include "video/VideoWindows.h"
 
 namespace tarnix {
 
@@ -67,6 +68,7 @@ private:
     FloorWindows floorWindows_;
     AdminWindows adminWindows_;
     HistoryWindows historyWindows_;
+    VideoWindows videoWindows_;
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<TResForm> res_;
     std::unique_ptr<AudioDevices> audio_;

@@ -38,21 +38,6 @@ std::string EncodeMediaHandshake(std::string_view accessCode, const MediaHandsha
     return out;
 }
 
-std::string EncodeVideoHandshake(std::string_view accessCode, const MediaHandshake& handshake) {
-    std::string out;
-    out += kStart;
-    out += accessCode;
-    out += '0';
-    for (std::string_view field :
-         {std::string_view("0"), std::string_view(handshake.userId),
-          std::string_view(handshake.nickname), std::string_view(handshake.room)}) {
-        out += kSeparator;
-        out += field;
-    }
-    out += kSeparator;
-    return out;
-}
-
 MediaHandshakeParse ParseMediaHandshake(std::string_view bytes, std::string_view accessCode) {
     using Status = MediaHandshakeParse::Status;
     MediaHandshakeParse out;

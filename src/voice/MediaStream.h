@@ -37,10 +37,6 @@ struct MediaHandshake {
 // 9A, the access code, the room, 9C, the user ID, 9C, the nickname, 9C.
 std::string EncodeMediaHandshake(std::string_view accessCode, const MediaHandshake& handshake);
 
-// The video connection's handshake: 9A, the access code, "0", 9C, "0", 9C, the user ID, 9C,
-// the nickname, 9C, the room, 9C.
-std::string EncodeVideoHandshake(std::string_view accessCode, const MediaHandshake& handshake);
-
 struct MediaHandshakeParse {
     enum class Status { Incomplete, Bad, Complete };
     Status status = Status::Incomplete;
@@ -77,6 +73,11 @@ public:
     void Reset();
     // Between packets: nothing held.
     bool Idle() const { return expected_ == 0 && partial_.empty(); }
+    // Bytes that complete the header or payload being read; a stream that mixes packets with
+    // other messages feeds no more than this, so the reader never takes what follows.
+    std::size_t Wanted() const {
+        return expected_ == 0 ? kMediaHeaderBytes - partial_.size() : expected_ - partial_.size();
+    }
     std::size_t MaxPayload() const { return maxPayload_; }
 
 private:

@@ -127,6 +127,10 @@ const std::unordered_map<std::string_view, CommandRule>& CommandRules() {
         Rule<AddInfoList, OnAddInfoList>(kLoggedOn, kAdministrator),
         Rule<DelInfoList, OnDelInfoList>(kLoggedOn, kAdministrator),
         Rule<SetPass, OnSetPass>(kLoggedOn, kAdministrator),
+        Rule<VCapON, OnVCapON, &VCapON::nickname>(kLoggedOn),
+        Rule<VCapOFF, OnVCapOFF, &VCapOFF::nickname>(kLoggedOn),
+        Rule<VCapFrom, OnVCapFrom, &VCapFrom::nickname>(kLoggedOn),
+        Rule<GetVideoUsers, OnGetVideoUsers, &GetVideoUsers::nickname>(kLoggedOn),
     };
     return rules;
 }

@@ -97,6 +97,8 @@ inline bool ModeratesRoom(const Room& room, const Client& client) {
 }
 // Neither no voice nor not all.
 bool MayTalk(const Account& account);
+// Neither no video nor not all.
+bool MayShowVideo(const Account& account);
 // The commands that tell a room what its floor did, in order.
 void AppendFloor(std::string& text, const Room& room, const Floor::Events& events);
 
@@ -108,6 +110,17 @@ void OnRemoveAllHand(ChatServer& server, Client& client, const cmd::RemoveAllHan
 asio::awaitable<void> OnSetVoiceType(ChatServer& server, ClientPtr client,
                                      cmd::SetVoiceType request);
 void OnMicON(ChatServer& server, Client& client, const cmd::MicON& request);
+
+// Video.cpp: who publishes video in a room (the pictures go through the video relay).
+void OnVCapON(ChatServer& server, Client& client, const cmd::VCapON& request);
+void OnVCapOFF(ChatServer& server, Client& client, const cmd::VCapOFF& request);
+void OnVCapFrom(ChatServer& server, Client& client, const cmd::VCapFrom& request);
+void OnGetVideoUsers(ChatServer& server, Client& client, const cmd::GetVideoUsers& request);
+// The member stops publishing in the room (VCapOFF appended for the room) when it does.
+void AppendVideoOff(std::string& text, const Room& room, RoomMember& member);
+// After a restriction change: in each room where the client publishes but may no longer
+// show video, the room hears VCapOFF.
+void StopBarredVideo(ChatServer& server, Client& client);
 
 // Moderation.cpp: kicks, restrictions, closing and clearing rooms.
 void OnKikUser(ChatServer& server, Client& client, const cmd::KikUser& request);

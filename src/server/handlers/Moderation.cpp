@@ -112,6 +112,7 @@ asio::awaitable<void> OnSetRDot(ChatServer& server, ClientPtr client, cmd::SetRD
         AppendFloor(text, *room, room->floor.Restrict(online, dropHand, MayTalk(online->account)));
         if (!text.empty()) SendToRoom(server, *room, server.Wrap(text));
     }
+    StopBarredVideo(server, *online);
 }
 
 asio::awaitable<void> OnDelRoom(ChatServer& server, ClientPtr client, cmd::DelRoom request) {

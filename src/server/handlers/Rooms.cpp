@@ -31,7 +31,7 @@ cmd::ChatOnLine MemberLine(const Room& room, const RoomMember& member) {
             .mic = Flag(room.floor.Holder() == member.client),
             .color = std::to_string(a.color),
             .invisible = Flag(member.invisible),
-            .video = "0",
+            .video = Flag(member.video),
             .userId = std::to_string(a.id)};
 }
 
@@ -77,6 +77,11 @@ bool MayTalk(const Account& account) {
     return !(r.size() > 2 && r[2] == '1') && !(r.size() > 3 && r[3] == '1');
 }
 
+bool MayShowVideo(const Account& account) {
+    const std::string& r = account.restrictions;
+    return !(r.size() > 1 && r[1] == '1') && !(r.size() > 3 && r[3] == '1');
+}
+
 void AppendFloor(std::string& text, const Room& room, const Floor::Events& events) {
     for (const Floor::Event& e : events) {
         const std::string nick = e.who ? e.who->account.nickname : std::string();
@@ -109,6 +114,8 @@ void LeaveRoom(ChatServer& server, Room& room, Client& client) {
     // leaves unseen.
     std::string text;
     AppendFloor(text, room, gone.floor);
+    // Its viewers close its pictures before it goes from their lists.
+    if (gone.member.video) cmd::Append(text, cmd::VCapOFF{client.account.nickname, name});
     if (!gone.member.invisible) cmd::Append(text, cmd::ChatOffLine{client.account.nickname, name});
     if (!text.empty()) SendToRoom(server, room, server.Wrap(text));
 }

@@ -111,7 +111,7 @@ RoomRegistry::Departure RoomRegistry::Leave(Room& room, Client& client) {
     out.member = *it;
     room.members.erase(it);
     out.floor = room.floor.Remove(&client);
-    if (departureHook_) departureHook_(room, client);
+    Departing(room, client);
     if (auto s = sessions_.find(&client); s != sessions_.end()) std::erase(s->second.rooms, &room);
     if (room.members.empty() && !room.permanent) {
         Remove(&room);
@@ -135,7 +135,7 @@ void RoomRegistry::Forget(const Client& client) {
 
 void RoomRegistry::Delete(Room& room) {
     for (const RoomMember& m : room.members) {
-        if (departureHook_) departureHook_(room, *m.client);
+        Departing(room, *m.client);
         if (auto s = sessions_.find(m.client); s != sessions_.end())
             std::erase(s->second.rooms, &room);
     }
@@ -192,6 +192,19 @@ std::vector<BannerCount> RoomRegistry::TakeBannerCounts() {
 void RoomRegistry::Remove(Room* room) {
     byKey_.erase(RoomNameKey(room->name));
     std::erase_if(rooms_, [&](const auto& r) { return r.get() == room; });
+}
+
+void RoomRegistry::AddDepartureHook(const void* owner, DepartureHook hook) {
+    RemoveDepartureHook(owner);
+    departureHooks_.emplace_back(owner, std::move(hook));
+}
+
+void RoomRegistry::RemoveDepartureHook(const void* owner) {
+    std::erase_if(departureHooks_, [owner](const auto& h) { return h.first == owner; });
+}
+
+void RoomRegistry::Departing(const Room& room, const Client& client) const {
+    for (const auto& [owner, hook] : departureHooks_) hook(room, client);
 }
 
 }  // namespace tarnix::server

@@ -27,6 +27,7 @@ struct RoomMember {
     Client* client = nullptr;
     bool owner = false;
     bool invisible = false;
+    bool video = false;  // announced VCapON and has not stopped
 };
 
 struct Room {
@@ -94,9 +95,11 @@ public:
     void RemoveGroup(std::string_view group);
 
     // Called for every member who goes out of a room (Leave, Delete) while the room still
-    // exists: the voice relay closes that member's connection to it.
+    // exists: the media relays close that member's connections to it. One hook per owner;
+    // the owner removes it before it goes.
     using DepartureHook = std::function<void(const Room&, const Client&)>;
-    void SetDepartureHook(DepartureHook hook) { departureHook_ = std::move(hook); }
+    void AddDepartureHook(const void* owner, DepartureHook hook);
+    void RemoveDepartureHook(const void* owner);
 
     // One room line from the client: false once its budget is spent.
     bool TakeLine(const Client& client, const LineBudget& budget, Clock::time_point now);
@@ -127,7 +130,8 @@ private:
     std::unordered_map<const Client*, Session> sessions_;
     std::unordered_map<std::int64_t, BannerCount> bannerCounts_;
     std::size_t pendingBannerEvents_ = 0;
-    DepartureHook departureHook_;
+    std::vector<std::pair<const void*, DepartureHook>> departureHooks_;
+    void Departing(const Room& room, const Client& client) const;
 };
 
 }  // namespace tarnix::server

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bot/BotSocket.h"
 #include "protocol/Envelope.h"
 #include "protocol/FrameReassembler.h"
 #include "protocol/commands/Commands.h"
@@ -35,7 +36,7 @@ public:
     bool Connect(std::uint16_t port, const std::string& host = "127.0.0.1",
                  const std::string& from = "");
     void Disconnect();
-    bool Connected() const { return fd_ >= 0 && !closed_; }
+    bool Connected() const { return socket_.Open() && !socket_.PeerClosed(); }
 
     // One transmission holding one command.
     template <class C>
@@ -107,8 +108,7 @@ private:
     bool ReadOnce(std::chrono::milliseconds timeout);
     void Queue(std::string_view text);
 
-    int fd_ = -1;
-    bool closed_ = false;
+    BotSocket socket_;
     EnvelopeConstants constants_;
     FrameReassembler frames_;
     std::deque<Command> pending_;

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,44 +14,13 @@
 #include "bot/Bot.h"
 #include "bot/MediaBot.h"
 #include "bot/TarnixdProcess.h"
+#include "server/RelayE2E.h"
 
 namespace tarnix::testbot {
 namespace {
 
-// Under AddressSanitizer freed memory waits in a quarantine, so tarnixd's resident size no
-// longer says what it holds; the memory bound is measured in the plain build only.
-constexpr bool ResidentSizeTellsMemory() {
-#if defined(__SANITIZE_ADDRESS__)
-    return false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return false;
-#else
-    return true;
-#endif
-#else
-    return true;
-#endif
-}
-
 constexpr const char* kRoom = "Lobby";  // free voice
 constexpr const char* kGroup = "General";
-
-// A payload that says which it is: a sequence number, then bytes made from it.
-std::string Numbered(std::uint32_t n, std::size_t size) {
-    std::string p(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) p[i] = static_cast<char>((n * 131 + i * 7) & 0xFF);
-    for (int b = 0; b < 4 && static_cast<std::size_t>(b) < size; ++b)
-        p[static_cast<std::size_t>(b)] = static_cast<char>((n >> (8 * b)) & 0xFF);
-    return p;
-}
-std::uint32_t NumberOf(std::string_view p) {
-    std::uint32_t n = 0;
-    for (int b = 0; b < 4; ++b)
-        n |= static_cast<std::uint32_t>(static_cast<unsigned char>(p[static_cast<std::size_t>(b)]))
-             << (8 * b);
-    return n;
-}
 
 // Where two payload lists part, said briefly (payloads are binary and long).
 std::string Difference(const std::vector<std::string>& got, const std::vector<std::string>& want) {
@@ -63,15 +31,6 @@ std::string Difference(const std::vector<std::string>& got, const std::vector<st
     if (got.size() != want.size())
         return std::to_string(got.size()) + " payloads, expected " + std::to_string(want.size());
     return "";
-}
-
-// The server's resident memory in bytes.
-std::size_t ResidentBytes(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
-    return 0;
 }
 
 class VoiceRelayE2ETest : public ::testing::Test {

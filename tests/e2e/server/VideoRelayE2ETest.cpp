@@ -1,0 +1,256 @@
+// SPDX-License-Identifier: MIT
+// The video relay of a real tarnixd, bots as the users: the handshake, who gets whose
+// pictures under which name, what the room hears about publishers, and what a subscriber
+// that never reads costs the server.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bot/Bot.h"
+#include "bot/MediaBot.h"
+#include "bot/TarnixdProcess.h"
+#include "server/RelayE2E.h"
+#include "video/VideoControl.h"
+#include "video/VideoPayload.h"
+
+namespace tarnix::testbot {
+namespace {
+
+constexpr const char* kRoom = "Lobby";
+constexpr const char* kGroup = "General";
+
+// A picture payload as a publisher writes it; the relay does not look into the JPEG.
+std::string Frame(const std::string& name, const std::string& picture) {
+    return VideoName(name) + picture;
+}
+
+class VideoRelayE2ETest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TarnixdProcess::Options options;
+        options.extraArgs = {"--seed-demo"};
+        server_ = std::make_unique<TarnixdProcess>(options);
+        ASSERT_TRUE(server_->Start()) << server_->Error();
+    }
+
+    std::unique_ptr<Bot> Online(const std::string& nick, bool enter = true) {
+        auto bot = std::make_unique<Bot>();
+        EXPECT_TRUE(bot->Connect(server_->ChatPort()));
+        EXPECT_TRUE(bot->LoginOk(nick, nick + "123")) << nick;
+        if (enter) {
+            bot->Send(cmd::JoinRoom{bot->Nick(), kGroup, kRoom, "", "0", ""});
+            EXPECT_TRUE(bot->WaitFor<cmd::SetVoiceType>()) << nick;
+        }
+        return bot;
+    }
+
+    // A video connection with the bot's own handshake.
+    std::unique_ptr<MediaBot> Video(const Bot& bot, int receiveBuffer = 0) {
+        auto media = std::make_unique<MediaBot>();
+        EXPECT_TRUE(media->Connect(server_->Ports().video, "", receiveBuffer));
+        EXPECT_TRUE(media->VideoHandshake({kRoom, bot.UserId(), bot.Nick()}));
+        return media;
+    }
+
+    // The bot announces its video; once the watcher has heard it, the server has it.
+    static void Publish(Bot& publisher, Bot& watcher) {
+        publisher.Send(cmd::VCapON{publisher.Nick(), kRoom});
+        EXPECT_TRUE(watcher.WaitFor<cmd::VCapON>(
+            [&](const auto& c) { return c.nickname == publisher.Nick(); }));
+    }
+
+    std::unique_ptr<TarnixdProcess> server_;
+};
+
+TEST_F(VideoRelayE2ETest, TheHandshakeComesFirstAndNamesAMemberHere) {
+    auto alice = Online("alice");
+    auto bob = Online("bob");
+    auto carol = Online("carol", false);  // online, not in the room
+    const std::string code = DefaultMediaAccessCode();
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string from;
+    };
+    const auto hello = [&](const std::string& room, const std::string& id, const std::string& nick,
+                           const std::string& withCode) {
+        return EncodeVideoHandshake(withCode, {room, id, nick});
+    };
+    const std::vector<Case> cases = {
+        {"wrong code", hello(kRoom, alice->UserId(), "alice", "WRONG!!"), ""},
+        {"another's ID", hello(kRoom, bob->UserId(), "alice", code), ""},
+        {"another address", hello(kRoom, alice->UserId(), "alice", code), "127.0.0.2"},
+        {"not a member", hello(kRoom, carol->UserId(), "carol", code), ""},
+        // A subscription first is read as the start of a handshake, which then does not fit.
+        {"a subscription first",
+         EncodeVideoSubscription(code, {"bob", true}) +
+             hello(kRoom, alice->UserId(), "alice", code),
+         ""},
+        {"no handshake at all", "GET / HTTP/1.1\r\n\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        MediaBot media;
+        ASSERT_TRUE(media.Connect(server_->Ports().video, c.from)) << c.what;
+        media.SendRaw(c.bytes);
+        EXPECT_TRUE(media.WaitClosed()) << c.what;
+    }
+
+    // Admitted, a connection that sends neither a subscription nor a sound packet is closed.
+    for (const std::string& bad :
+         {std::string("GET / H"), std::string("1048577"),
+          EncodeVideoSubscription(code, {"bob", true}).replace(1, 1, "Z")}) {
+        auto video = Video(*alice);
+        video->SendRaw(bad);
+        EXPECT_TRUE(video->WaitClosed()) << bad;
+    }
+}
+
+TEST_F(VideoRelayE2ETest, PicturesGoToSubscribersOnlyUnderThePublishersOwnName) {
+    auto alice = Online("alice");
+    auto bob = Online("bob");
+    auto carol = Online("carol");
+    auto aliceVideo = Video(*alice);
+    auto bobVideo = Video(*bob);
+    auto carolVideo = Video(*carol);
+    bobVideo->Subscribe("alice", true);
+    carolVideo->Subscribe("bob", true);  // bob never publishes
+
+    // Before its VCapON nothing of alice passes.
+    aliceVideo->SendPayload(Frame("alice", "early"));
+    EXPECT_TRUE(bobVideo->Receive(1, std::chrono::milliseconds(300)).empty());
+
+    Publish(*alice, *bob);
+    // A picture claiming another's name arrives under alice's; a subscription and packets
+    // mixed in one write are told apart.
+    const std::string wire = MediaPacket(Frame("bob", "one")) +
+                             EncodeVideoSubscription(DefaultMediaAccessCode(), {"carol", true}) +
+                             MediaPacket(Frame("a very long name indeed", "two"));
+    aliceVideo->SendRaw(wire);
+    EXPECT_EQ(bobVideo->Receive(2),
+              (std::vector<std::string>{Frame("alice", "one"), Frame("alice", "two")}));
+    EXPECT_TRUE(carolVideo->Receive(1, std::chrono::milliseconds(300)).empty());
+
+    // Subscriptions are per connection: carol asks too (any case), bob stops. Once carol
+    // gets pictures both requests have been read.
+    carolVideo->Subscribe("ALICE", true);
+    bobVideo->Subscribe("alice", false);
+    bool carolSees = false;
+    for (int i = 0; i < 20 && !carolSees; ++i) {
+        aliceVideo->SendPayload(Frame("alice", "three"));
+        carolSees = !carolVideo->Receive(1, std::chrono::milliseconds(100)).empty();
+    }
+    ASSERT_TRUE(carolSees);
+    bobVideo->Receive(100, std::chrono::milliseconds(200));
+    carolVideo->Receive(100, std::chrono::milliseconds(200));
+    aliceVideo->SendPayload(Frame("alice", "final"));
+    EXPECT_EQ(carolVideo->Receive(1), std::vector<std::string>{Frame("alice", "final")});
+    EXPECT_TRUE(bobVideo->Receive(1, std::chrono::milliseconds(300)).empty());
+
+    // VCapOFF stops the pictures at the relay.
+    alice->Send(cmd::VCapOFF{"alice", kRoom});
+    ASSERT_TRUE(carol->WaitFor<cmd::VCapOFF>());
+    aliceVideo->SendPayload(Frame("alice", "four"));
+    EXPECT_TRUE(carolVideo->Receive(1, std::chrono::milliseconds(300)).empty());
+}
+
+TEST_F(VideoRelayE2ETest, TheRoomLearnsItsPublishersAndTheirEnd) {
+    auto alice = Online("alice");
+    auto bob = Online("bob");
+    auto aliceVideo = Video(*alice);
+    Publish(*alice, *bob);
+
+    auto carol = Online("carol");
+    carol->Send(cmd::GetVideoUsers{kRoom, "carol"});
+    const auto told = carol->WaitFor<cmd::VCapON>();
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->nickname, "alice");
+
+    // alice's session ends: the room hears VCapOFF before she leaves, her video goes.
+    alice->Disconnect();
+    const auto off = bob->WaitFor(
+        [](const Command& c) { return c.name == "VCapOFF" || c.name == "ChatOffLine"; });
+    ASSERT_TRUE(off);
+    EXPECT_EQ(off->name, "VCapOFF");
+    EXPECT_TRUE(aliceVideo->WaitClosed());
+
+    // Leaving the room closes the video connection too; a second one replaces the first.
+    auto bobVideo = Video(*bob);
+    auto bobAgain = Video(*bob);
+    EXPECT_TRUE(bobVideo->WaitClosed());
+    bob->Send(cmd::ExitRoom{"bob", kGroup, kRoom});
+    EXPECT_TRUE(bobAgain->WaitClosed());
+}
+
+TEST_F(VideoRelayE2ETest, ASubscriberThatNeverReadsCostsLittleAndHoldsUpNobody) {
+    auto alice = Online("alice");
+    auto bob = Online("bob");
+    auto carol = Online("carol");
+    auto aliceVideo = Video(*alice);
+    auto stalled = Video(*bob, 4096);  // never read
+    auto carolVideo = Video(*carol);
+    stalled->Subscribe("alice", true);
+    carolVideo->Subscribe("alice", true);
+    Publish(*alice, *carol);
+
+    const std::size_t before = ResidentBytes(server_->Pid());
+    std::atomic<bool> done{false};
+    std::atomic<std::size_t> peak{before};
+    std::thread sampler([&] {
+        while (!done) {
+            peak = std::max(peak.load(), ResidentBytes(server_->Pid()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    std::vector<std::string> seen;  // the viewer thread's until it is joined
+    std::atomic<std::int64_t> lastSeen{-1};
+    std::thread viewer([&] {
+        while (!done)
+            for (auto& p : carolVideo->Receive(1, std::chrono::milliseconds(100))) {
+                lastSeen = NumberOf(std::string_view(p).substr(VideoNameLength));
+                seen.push_back(std::move(p));
+            }
+    });
+
+    constexpr std::size_t kPicture = 256 * 1024;
+    const std::size_t frames = 50'000'000 / kPicture + 1;
+    bool sentAll = true;
+    for (std::uint32_t i = 0; i < frames && sentAll; ++i)
+        sentAll = aliceVideo->SendPayload(Frame("alice", Numbered(i, kPicture)));
+    // The last picture always gets through: a queue that is full loses its oldest.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (lastSeen != static_cast<std::int64_t>(frames) - 1 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    done = true;
+    viewer.join();
+    sampler.join();
+
+    EXPECT_TRUE(sentAll);
+    std::printf(
+        "tarnixd resident memory: %zu KiB before, %zu KiB at the peak; carol saw %zu of %zu\n",
+        before / 1024, peak.load() / 1024, seen.size(), frames);
+    if (ResidentSizeTellsMemory()) {
+        EXPECT_LT(peak.load() - before, std::size_t{8} << 20)
+            << "before " << before << " peak " << peak.load();
+    }
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(lastSeen.load(), static_cast<std::int64_t>(frames) - 1);
+    // Whatever carol saw came whole, in order, under alice's name.
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        const std::uint32_t n = NumberOf(std::string_view(seen[i]).substr(VideoNameLength));
+        EXPECT_EQ(seen[i], Frame("alice", Numbered(n, kPicture))) << i;
+        if (i > 0) {
+            EXPECT_LT(NumberOf(std::string_view(seen[i - 1]).substr(VideoNameLength)), n) << i;
+        }
+    }
+    EXPECT_FALSE(stalled->Closed());
+}
+
+}  // namespace
+}  // namespace tarnix::testbot
