@@ -298,8 +298,7 @@ void TChatForm::ApplyVideoRestrictions(bool noVideo, bool notAll) {
     if (!DVClient) return;
     if (noVideo || notAll) {
         if (PublishingVideo()) StopPublishing();
-        VideoColumn->hide();
-        PublishButtons->hide();
+        PublishButtons->hide();  // the viewer column follows the same flags itself
         if (notAll) MediaPanel->hide();
     } else {
         PublishButtons->show();

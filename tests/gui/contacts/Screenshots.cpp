@@ -170,7 +170,8 @@ int main(int argc, char** argv) {
     }
     // A conversation with formatted lines, smileys and a link.
     say(cmd::Encode(cmd::PrivMsgToClient{
-        "bob", "<b><font size=\"3\" color=\"#FF0000\">Hi Alice!</font></b> :) ;)", "msg1", "id-bob"}));
+        "bob", "<b><font size=\"3\" color=\"#FF0000\">Hi Alice!</font></b> :) ;)", "msg1",
+        "id-bob"}));
     if (TMsgForm* msg = FindMsgFormByPeer(dm, "bob")) {
         msg->AddLine("alice", "<i><font size=\"2\" color=\"#0000FF\">Hello Bob</font></i> :D");
         msg->AddLine("bob",
