@@ -12,6 +12,7 @@
 #include "protocol/commands/Commands.h"
 #include "rooms/Chat.h"
 #include "rooms/RoomWindows.h"
+#include "support/MemoryMediaConnection.h"
 #include "support/ScreenshotSession.h"
 #include "video/Video.h"
 #include "video/VideoPayload.h"
@@ -73,6 +74,13 @@ int main(int argc, char** argv) {
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
+    // The video relay's twin: a connection that fails would clear the slots again.
+    MemoryMediaConnection* relay = nullptr;
+    TChatForm::SetVideoConnectionFactory([&relay] {
+        auto connection = std::make_unique<MemoryMediaConnection>(kMaxMediaPayload);
+        relay = connection.get();
+        return connection;
+    });
     test::ScreenshotSession client;
     TDM& dm = client.Dm();
     const auto say = [&client](const std::string& text) { client.Say(text); };
@@ -102,6 +110,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the room window did not open\n");
         return 1;
     }
+    if (relay) relay->FinishConnect();
     std::string burst;
     for (const char* nick : {"alice", "bob_cam", "cleo_cam", "dan_cam", "eve"})
         cmd::Append(burst, Member(nick, false));
@@ -126,5 +135,6 @@ int main(int argc, char** argv) {
     }
     window->resize(400, 300);
     ok = Save(Shot(window, 300), out + "/video-window.png") && ok;
+    TChatForm::SetVideoConnectionFactory({});
     return ok ? 0 : 1;
 }
