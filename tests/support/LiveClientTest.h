@@ -17,12 +17,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bot/Bot.h"
+#include "bot/MediaBot.h"
 #include "bot/TarnixdProcess.h"
 #include "logon/First.h"
 #include "platform/GlobalHotkey.h"
 #include "rooms/Chat.h"
+#include "rooms/MemberModel.h"
+#include "rooms/RoomRegistry.h"
+#include "rooms/RoomWindows.h"
 #include "session/Startup.h"
 #include "support/RecordingSoundPlayer.h"
 #include "support/ScriptedAudio.h"
@@ -81,7 +86,56 @@ protected:
 
     void TearDown() override {
         session_.reset();
+        bots_.clear();
         if (server_) server_->Stop();
+    }
+
+    // A bot logged on as a demo account (password nick + "123"), kept until the test ends.
+    testbot::Bot& Online(const std::string& nick) {
+        bots_.push_back(std::make_unique<testbot::Bot>());
+        testbot::Bot& bot = *bots_.back();
+        EXPECT_TRUE(bot.Connect(server_->ChatPort()));
+        EXPECT_TRUE(bot.LoginOk(nick, nick + "123")) << nick;
+        return bot;
+    }
+    // The bot enters the room and waits until it is in.
+    static void BotEnters(testbot::Bot& bot, const std::string& group, const std::string& room) {
+        bot.Send(cmd::JoinRoom{bot.Nick(), group, room, "", "0", ""});
+        EXPECT_TRUE(bot.WaitFor<cmd::RJoinRoom>([&](const auto& r) { return r.room == room; }));
+        EXPECT_TRUE(bot.WaitFor<cmd::SetVoiceType>()) << room;
+    }
+    // The client (logged on as alice) enters the room: its window once the voice type is in,
+    // alice is listed and ready (when given) holds; null when that does not happen.
+    TChatForm* AliceEnters(const std::string& group, const std::string& room,
+                           const std::function<bool(TChatForm&)>& ready = {}) {
+        SendJoinRoom(*dm_, session_->Core().Joins(),
+                     cmd::JoinRoom{.nickname = "alice",
+                                   .group = group,
+                                   .room = room,
+                                   .password = {},
+                                   .invisible = "0",
+                                   .fieldCount = 5});
+        TChatForm* form = nullptr;
+        const bool in = WaitUntil([&] {
+            form = FindChatForm(RoomWindowOf(*dm_, room));
+            return form && !form->VoiceType.empty() && form->Members()->Knows("alice") &&
+                   (!ready || ready(*form));
+        });
+        return in ? form : nullptr;
+    }
+    // Takes up to count payloads from a media bot while the client's event loop runs.
+    static std::vector<std::string> Receive(testbot::MediaBot& media, std::size_t count,
+                                            int timeoutMs = 15000) {
+        std::vector<std::string> got;
+        WaitUntil(
+            [&] {
+                for (std::string& p :
+                     media.Receive(count - got.size(), std::chrono::milliseconds(5)))
+                    got.push_back(std::move(p));
+                return got.size() >= count || media.Closed();
+            },
+            timeoutMs);
+        return got;
     }
 
     // Waits for the bot to get a command of type C (that matches, when a match is given) while
@@ -118,6 +172,7 @@ protected:
     ScriptedAudioDevices audio_;
     std::unique_ptr<ClientSession> session_;
     TDM* dm_ = nullptr;
+    std::vector<std::unique_ptr<testbot::Bot>> bots_;
 };
 
 }  // namespace tarnix::test

@@ -36,43 +36,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartClientAsAlice(6001));
     }
 
-    void TearDown() override {
-        session_.reset();
-        bots_.clear();
-        LiveClientTest::TearDown();
-    }
-
-    Bot& Online(const std::string& nick) {
-        bots_.push_back(std::make_unique<Bot>());
-        Bot& bot = *bots_.back();
-        EXPECT_TRUE(bot.Connect(server_->ChatPort()));
-        EXPECT_TRUE(bot.LoginOk(nick, nick + "123")) << nick;
-        return bot;
-    }
-    static void BotEnters(Bot& bot, const std::string& group, const std::string& room) {
-        bot.Send(cmd::JoinRoom{bot.Nick(), group, room, "", "0", ""});
-        EXPECT_TRUE(bot.WaitFor<cmd::RJoinRoom>([&](const auto& r) { return r.room == room; }));
-        EXPECT_TRUE(bot.WaitFor<cmd::SetVoiceType>()) << room;
-    }
-    // alice enters; the window is open once the room's voice type is in.
+    // alice enters; the window is open once the room's voice type is in and its voice
+    // connection is up.
     TChatForm* AliceEnters(const std::string& group, const std::string& room) {
-        SendJoinRoom(*dm_, session_->Core().Joins(),
-                     cmd::JoinRoom{.nickname = "alice",
-                                   .group = group,
-                                   .room = room,
-                                   .password = {},
-                                   .invisible = "0",
-                                   .fieldCount = 5});
-        TChatForm* form = nullptr;
-        WaitUntil([&] {
-            form = FindChatForm(RoomWindowOf(*dm_, room));
-            return form && !form->VoiceType.empty() && form->Members()->Knows("alice") &&
-                   form->VoiceConnected();
-        });
-        return form;
+        return LiveClientTest::AliceEnters(group, room,
+                                           [](TChatForm& form) { return form.VoiceConnected(); });
     }
-
-    std::vector<std::unique_ptr<Bot>> bots_;
 };
 
 TEST_F(FloorClientE2ETest, AutoVoiceQueuedUserTakesTheFloorOnReleaseAndOnDisconnect) {

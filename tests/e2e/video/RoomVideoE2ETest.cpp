@@ -54,17 +54,12 @@ protected:
     void TearDown() override {
         session_.reset();
         media_.clear();
-        bots_.clear();
         LiveClientTest::TearDown();
     }
 
-    Bot& Online(const std::string& nick) {
-        bots_.push_back(std::make_unique<Bot>());
-        Bot& bot = *bots_.back();
-        EXPECT_TRUE(bot.Connect(server_->ChatPort()));
-        EXPECT_TRUE(bot.LoginOk(nick, nick + "123")) << nick;
-        bot.Send(cmd::JoinRoom{bot.Nick(), kGroup, kRoom, "", "0", ""});
-        EXPECT_TRUE(bot.WaitFor<cmd::SetVoiceType>()) << nick;
+    Bot& InRoom(const std::string& nick) {
+        Bot& bot = Online(nick);
+        BotEnters(bot, kGroup, kRoom);
         return bot;
     }
     MediaBot& Video(const Bot& bot) {
@@ -74,43 +69,19 @@ protected:
         EXPECT_TRUE(media.VideoHandshake({kRoom, bot.UserId(), bot.Nick()}));
         return media;
     }
+
     // alice enters the room; the window is back once its video connection is up.
     TChatForm* AliceEnters() {
-        SendJoinRoom(*dm_, session_->Core().Joins(),
-                     cmd::JoinRoom{.nickname = "alice",
-                                   .group = kGroup,
-                                   .room = kRoom,
-                                   .password = {},
-                                   .invisible = "0",
-                                   .fieldCount = 5});
-        TChatForm* form = nullptr;
-        WaitUntil([&] {
-            form = FindChatForm(RoomWindowOf(*dm_, kRoom));
-            return form && form->Members()->Knows("alice") && form->VideoConnected();
-        });
-        return form;
-    }
-    // Takes up to count payloads from a bot while the client's event loop runs.
-    static std::vector<std::string> Receive(MediaBot& media, std::size_t count, int timeoutMs) {
-        std::vector<std::string> got;
-        WaitUntil(
-            [&] {
-                for (std::string& p :
-                     media.Receive(count - got.size(), std::chrono::milliseconds(5)))
-                    got.push_back(std::move(p));
-                return got.size() >= count || media.Closed();
-            },
-            timeoutMs);
-        return got;
+        return LiveClientTest::AliceEnters(kGroup, kRoom,
+                                           [](TChatForm& form) { return form.VideoConnected(); });
     }
 
-    std::vector<std::unique_ptr<Bot>> bots_;
     std::vector<std::unique_ptr<MediaBot>> media_;
 };
 
 TEST_F(RoomVideoE2ETest, TheTestPatternReachesSubscribersAtHalfSizeUnderAlicesName) {
-    Bot& bob = Online("bob");
-    Bot& carol = Online("carol");
+    Bot& bob = InRoom("bob");
+    Bot& carol = InRoom("carol");
     MediaBot& bobSees = Video(bob);
     MediaBot& carolSees = Video(carol);
     TChatForm* room = AliceEnters();
@@ -125,7 +96,7 @@ TEST_F(RoomVideoE2ETest, TheTestPatternReachesSubscribersAtHalfSizeUnderAlicesNa
     ASSERT_TRUE(Gets<cmd::VCapON>(bob, [](const auto& c) { return c.nickname == "alice"; }));
     EXPECT_EQ(room->VCapBut->text(), QStringLiteral("Stop Publish"));
 
-    const std::vector<std::string> got = Receive(bobSees, 3, 15000);
+    const std::vector<std::string> got = Receive(bobSees, 3);
     ASSERT_EQ(got.size(), 3u);
     for (const std::string& payload : got) {
         const std::optional<ReceivedVideo> video = ParseVideoPayload(payload);
@@ -141,7 +112,7 @@ TEST_F(RoomVideoE2ETest, TheTestPatternReachesSubscribersAtHalfSizeUnderAlicesNa
 }
 
 TEST_F(RoomVideoE2ETest, ABotsPicturesShowInASlotAndAVideoWindow) {
-    Bot& bob = Online("bob");
+    Bot& bob = InRoom("bob");
     MediaBot& bobSends = Video(bob);
     TChatForm* room = AliceEnters();
     ASSERT_NE(room, nullptr);

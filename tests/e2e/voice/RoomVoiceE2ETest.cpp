@@ -57,17 +57,12 @@ protected:
     void TearDown() override {
         session_.reset();
         listeners_.clear();
-        bots_.clear();
         LiveClientTest::TearDown();
     }
 
-    Bot& Online(const std::string& nick) {
-        bots_.push_back(std::make_unique<Bot>());
-        Bot& bot = *bots_.back();
-        EXPECT_TRUE(bot.Connect(server_->ChatPort()));
-        EXPECT_TRUE(bot.LoginOk(nick, nick + "123")) << nick;
-        bot.Send(cmd::JoinRoom{bot.Nick(), kGroup, kRoom, "", "0", ""});
-        EXPECT_TRUE(bot.WaitFor<cmd::SetVoiceType>()) << nick;
+    Bot& InRoom(const std::string& nick) {
+        Bot& bot = Online(nick);
+        BotEnters(bot, kGroup, kRoom);
         return bot;
     }
     MediaBot& Voice(const Bot& bot) {
@@ -79,45 +74,19 @@ protected:
     }
     // alice enters the room; the window is back once its voice connection is up.
     TChatForm* AliceEnters() {
-        SendJoinRoom(*dm_, session_->Core().Joins(),
-                     cmd::JoinRoom{.nickname = "alice",
-                                   .group = kGroup,
-                                   .room = kRoom,
-                                   .password = {},
-                                   .invisible = "0",
-                                   .fieldCount = 5});
-        TChatForm* form = nullptr;
-        WaitUntil([&] {
-            form = FindChatForm(RoomWindowOf(*dm_, kRoom));
-            return form && !form->VoiceType.empty() && form->Members()->Knows("alice") &&
-                   form->VoiceConnected();
-        });
-        return form;
+        return LiveClientTest::AliceEnters(kGroup, kRoom,
+                                           [](TChatForm& form) { return form.VoiceConnected(); });
     }
     static bool Holds(TChatForm* form, const std::string& nick) {
         const MemberRow* row = form->Members()->Find(nick);
         return row && row->hasMic;
     }
-    // Takes count payloads from the listener while the client's event loop runs.
-    static std::vector<std::string> Receive(MediaBot& media, std::size_t count) {
-        std::vector<std::string> got;
-        WaitUntil(
-            [&] {
-                for (std::string& p :
-                     media.Receive(count - got.size(), std::chrono::milliseconds(5)))
-                    got.push_back(std::move(p));
-                return got.size() >= count || media.Closed();
-            },
-            15000);
-        return got;
-    }
 
-    std::vector<std::unique_ptr<Bot>> bots_;
     std::vector<std::unique_ptr<MediaBot>> listeners_;
 };
 
 TEST_F(RoomVoiceE2ETest, TheMicrophoneReachesAListenerByteForByte) {
-    Bot& bob = Online("bob");
+    Bot& bob = InRoom("bob");
     MediaBot& bobHears = Voice(bob);
     TChatForm* room = AliceEnters();
     ASSERT_NE(room, nullptr);
@@ -150,7 +119,7 @@ TEST_F(RoomVoiceE2ETest, TheMicrophoneReachesAListenerByteForByte) {
 }
 
 TEST_F(RoomVoiceE2ETest, ASpeakingBotIsWhatTheLoudspeakerPlays) {
-    Bot& bob = Online("bob");
+    Bot& bob = InRoom("bob");
     TChatForm* room = AliceEnters();
     ASSERT_NE(room, nullptr);
     MediaBot& bobSpeaks = Voice(bob);
