@@ -16,6 +16,10 @@ TDM& ClientFixture::StartClient(const TDMServices& services) {
         voiceConnections.emplace_back(connection.get());
         return connection;
     };
+    // The video relay's twin too, never connected unless a test says so: a real attempt
+    // would fail some time later and clear the viewer slots under the test.
+    TChatForm::SetVideoConnectionFactory(
+        [] { return std::make_unique<MemoryMediaConnection>(kMaxMediaPayload); });
     return session->Dm();
 }
 
