@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: MIT
-// What the relay end-to-end tests share: payloads that say which they are, and tarnixd's
-// resident memory.
+// What the relay end-to-end tests share: tarnixd with the demo accounts and bots in its
+// Lobby, payloads that say which they are, and tarnixd's resident memory.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "bot/Bot.h"
+#include "bot/TarnixdProcess.h"
+#include "protocol/commands/Commands.h"
 
 namespace tarnix::testbot {
 
@@ -43,6 +49,33 @@ inline std::uint32_t NumberOf(std::string_view p) {
              << (8 * b);
     return n;
 }
+
+// tarnixd with the demo accounts; bots log on and enter its Lobby.
+class RelayTest : public ::testing::Test {
+protected:
+    static constexpr const char* kRoom = "Lobby";  // free voice
+    static constexpr const char* kGroup = "General";
+
+    void SetUp() override {
+        TarnixdProcess::Options options;
+        options.extraArgs = {"--seed-demo"};
+        server_ = std::make_unique<TarnixdProcess>(options);
+        ASSERT_TRUE(server_->Start()) << server_->Error();
+    }
+
+    std::unique_ptr<Bot> Online(const std::string& nick, bool enter = true) {
+        auto bot = std::make_unique<Bot>();
+        EXPECT_TRUE(bot->Connect(server_->ChatPort()));
+        EXPECT_TRUE(bot->LoginOk(nick, nick + "123")) << nick;
+        if (enter) {
+            bot->Send(cmd::JoinRoom{bot->Nick(), kGroup, kRoom, "", "0", ""});
+            EXPECT_TRUE(bot->WaitFor<cmd::SetVoiceType>()) << nick;
+        }
+        return bot;
+    }
+
+    std::unique_ptr<TarnixdProcess> server_;
+};
 
 // The process's resident memory in bytes.
 inline std::size_t ResidentBytes(pid_t pid) {

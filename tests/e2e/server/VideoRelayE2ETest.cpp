@@ -22,34 +22,13 @@
 namespace tarnix::testbot {
 namespace {
 
-constexpr const char* kRoom = "Lobby";
-constexpr const char* kGroup = "General";
-
 // A picture payload as a publisher writes it; the relay does not look into the JPEG.
 std::string Frame(const std::string& name, const std::string& picture) {
     return VideoName(name) + picture;
 }
 
-class VideoRelayE2ETest : public ::testing::Test {
+class VideoRelayE2ETest : public RelayTest {
 protected:
-    void SetUp() override {
-        TarnixdProcess::Options options;
-        options.extraArgs = {"--seed-demo"};
-        server_ = std::make_unique<TarnixdProcess>(options);
-        ASSERT_TRUE(server_->Start()) << server_->Error();
-    }
-
-    std::unique_ptr<Bot> Online(const std::string& nick, bool enter = true) {
-        auto bot = std::make_unique<Bot>();
-        EXPECT_TRUE(bot->Connect(server_->ChatPort()));
-        EXPECT_TRUE(bot->LoginOk(nick, nick + "123")) << nick;
-        if (enter) {
-            bot->Send(cmd::JoinRoom{bot->Nick(), kGroup, kRoom, "", "0", ""});
-            EXPECT_TRUE(bot->WaitFor<cmd::SetVoiceType>()) << nick;
-        }
-        return bot;
-    }
-
     // A video connection with the bot's own handshake.
     std::unique_ptr<MediaBot> Video(const Bot& bot, int receiveBuffer = 0) {
         auto media = std::make_unique<MediaBot>();
@@ -64,8 +43,6 @@ protected:
         EXPECT_TRUE(watcher.WaitFor<cmd::VCapON>(
             [&](const auto& c) { return c.nickname == publisher.Nick(); }));
     }
-
-    std::unique_ptr<TarnixdProcess> server_;
 };
 
 TEST_F(VideoRelayE2ETest, TheHandshakeComesFirstAndNamesAMemberHere) {

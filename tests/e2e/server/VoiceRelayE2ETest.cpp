@@ -19,9 +19,6 @@
 namespace tarnix::testbot {
 namespace {
 
-constexpr const char* kRoom = "Lobby";  // free voice
-constexpr const char* kGroup = "General";
-
 // Where two payload lists part, said briefly (payloads are binary and long).
 std::string Difference(const std::vector<std::string>& got, const std::vector<std::string>& want) {
     for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i)
@@ -33,26 +30,8 @@ std::string Difference(const std::vector<std::string>& got, const std::vector<st
     return "";
 }
 
-class VoiceRelayE2ETest : public ::testing::Test {
+class VoiceRelayE2ETest : public RelayTest {
 protected:
-    void SetUp() override {
-        TarnixdProcess::Options options;
-        options.extraArgs = {"--seed-demo"};
-        server_ = std::make_unique<TarnixdProcess>(options);
-        ASSERT_TRUE(server_->Start()) << server_->Error();
-    }
-
-    std::unique_ptr<Bot> Online(const std::string& nick, bool enter = true) {
-        auto bot = std::make_unique<Bot>();
-        EXPECT_TRUE(bot->Connect(server_->ChatPort()));
-        EXPECT_TRUE(bot->LoginOk(nick, nick + "123")) << nick;
-        if (enter) {
-            bot->Send(cmd::JoinRoom{bot->Nick(), kGroup, kRoom, "", "0", ""});
-            EXPECT_TRUE(bot->WaitFor<cmd::SetVoiceType>()) << nick;
-        }
-        return bot;
-    }
-
     // A voice connection with the bot's own handshake.
     std::unique_ptr<MediaBot> Voice(const Bot& bot, int receiveBuffer = 0) {
         auto media = std::make_unique<MediaBot>();
@@ -68,8 +47,6 @@ protected:
             EXPECT_TRUE(m->WaitFor<cmd::SetMicToClient>(
                 [&](const auto& c) { return c.nickname == holder.Nick(); }));
     }
-
-    std::unique_ptr<TarnixdProcess> server_;
 };
 
 TEST_F(VoiceRelayE2ETest, HandshakesThatNameNobodyHereAreClosed) {
