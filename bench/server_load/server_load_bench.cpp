@@ -16,7 +16,8 @@
 //     what a user sees at that load.
 // The bots read the server's frames with a cache of key schedules keyed by the key text:
 // the server draws outgoing keys from a small pool, and without the cache the bots would
-// spend more time on key schedules than the server does.
+// spend more time on key schedules than the server does. Each bot sends under one key
+// renewed every 32 commands, as the client does.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -46,6 +47,7 @@
 #include "bot/TarnixdProcess.h"
 #include "protocol/Envelope.h"
 #include "protocol/FrameReassembler.h"
+#include "protocol/KeyPool.h"
 #include "protocol/commands/Commands.h"
 #include "protocol/pub.h"
 
@@ -134,14 +136,13 @@ struct LoadBot {
     int inflight = 0;
     int toSend = 0;
     LoadBot* peer = nullptr;
+    KeyPool keys{1, 32};  // as the client sends
 };
 
 struct Load {
     asio::io_context io{1};
     std::vector<std::unique_ptr<LoadBot>> bots;
-    std::vector<EnvelopeKey> sendKeys;
     KeyCache cache;
-    std::size_t nextKey = 0;
     // phase 2
     int loggedOn = 0, refused = 0;
     long long presenceFrames = 0;
@@ -153,8 +154,8 @@ struct Load {
     int window = 8;
 
     void Write(LoadBot& bot, std::string_view text) {
-        const EnvelopeKey& key = sendKeys[nextKey++ % sendKeys.size()];
-        bot.out.push_back(std::make_shared<const std::string>(WrapEnvelope(text, key)));
+        bot.out.push_back(
+            std::make_shared<const std::string>(bot.keys.Wrap(text, DefaultEnvelopeConstants())));
         if (!bot.writing) Pump(bot);
     }
     void Pump(LoadBot& bot) {
@@ -349,7 +350,6 @@ void BM_ServerLoad(benchmark::State& state) {
 
         // 2. Logons, all at once.
         Load load;
-        for (int i = 0; i < 64; ++i) load.sendKeys.push_back(EnvelopeKey::Random());
         const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), server.ChatPort());
         for (int i = 0; i < sessions; ++i) {
             auto bot = std::make_unique<LoadBot>(load.io);

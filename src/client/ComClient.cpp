@@ -62,6 +62,9 @@ void TComClient::onStateChanged(QAbstractSocket::SocketState state) {
 }
 
 void TComClient::onConnected() {
+    // Commands are small and wanted at once; Qt already joins what one event loop turn
+    // writes, so Nagle's wait for the server's (delayed) ACK would only add latency.
+    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connectStarted_ = false;
     active_ = true;
     emit Connected();

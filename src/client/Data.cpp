@@ -232,7 +232,7 @@ bool TDM::Connected() const { return connection_ && connection_->Active(); }
 bool TDM::SendCommand(std::string_view commandText) {
     AssertUiThread();
     if (!Connected()) return false;
-    const std::string frame = WrapEnvelope(commandText, Settings.Envelope);
+    const std::string frame = sendKeys_.Wrap(commandText, Settings.Envelope);
     if (frame.empty()) {
         Dlg().Error(QStringLiteral("This is too long to send. Please send less at a time."));
         return false;

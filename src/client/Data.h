@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "client/ViewBatch.h"
-#include "protocol/Envelope.h"
+#include "protocol/KeyPool.h"
 #include "storage/MemTable.h"
 #include "storage/Settings.h"
 #include "theme/Theme.h"
@@ -216,6 +216,9 @@ private:
     ServerConnection* connection_ = nullptr;
     Dialogs* dialogs_ = nullptr;
     std::unique_ptr<Dialogs> boxes_;
+    // One key, scheduled once and renewed every few dozen commands: tarnixd reads a
+    // client that keeps its key without scheduling it again.
+    KeyPool sendKeys_{1, 32};
     std::vector<ViewBatch*> viewBatches_;
     SoundPlayer* sound_ = nullptr;
     ContactTreeModel* contactTree_ = nullptr;

@@ -164,7 +164,28 @@ std::string WrapEnvelope(std::string_view text, const EnvelopeKey& key,
     return Wrap(text, key.keyText.data(), key.cipher, constants);
 }
 
-std::string UnwrapEnvelope(std::string_view body, const EnvelopeConstants& constants) {
+const TBlowfishCipher& UnwrapKeyCache::CipherFor(std::uint64_t keyNumber) {
+    if (cipher_ && keyNumber == lastKey_) return *cipher_;
+    const auto bytes = KeyBytes(keyNumber);
+    const std::string_view key(bytes.data(), bytes.size());
+    const bool repeated = keyNumber == lastKey_;
+    lastKey_ = keyNumber;
+    if (!cipher_ && !repeated) {
+        ScratchCipher().Rekey(key);
+        return ScratchCipher();
+    }
+    // The peer repeats keys: it gets a schedule of its own from now on.
+    if (cipher_) {
+        cipher_->Rekey(key);
+    } else {
+        cipher_ = std::make_unique<TBlowfishCipher>(
+            reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    }
+    return *cipher_;
+}
+
+std::string UnwrapEnvelope(std::string_view body, const EnvelopeConstants& constants,
+                           UnwrapKeyCache* keys) {
     std::string result;
     if (body.size() >= ShortMinSize && body.size() <= ShortMaxSize &&
         std::memcmp(body.data(), ShortMark, sizeof ShortMark) == 0) {
@@ -177,7 +198,9 @@ std::string UnwrapEnvelope(std::string_view body, const EnvelopeConstants& const
         return result;
     }
 
-    TBlowfishCipher& cipher = ScratchCipher();
+    // Envelopes of one frame under one key are read with one schedule even without a cache.
+    UnwrapKeyCache frameKeys;
+    UnwrapKeyCache& cache = keys ? *keys : frameKeys;
     while (body.size() > EnvelopeHead) {
         char header[HeaderDigits];
         for (std::size_t i = 0; i < HeaderDigits; ++i) {
@@ -204,8 +227,7 @@ std::string UnwrapEnvelope(std::string_view body, const EnvelopeConstants& const
         const std::string_view rest = body.substr(EnvelopeHead);
         // A cut ciphertext reads as empty, never as the garbage of its whole blocks.
         if (rest.size() >= cipherSize) {
-            const auto bytes = KeyBytes(keyNumber);
-            cipher.Rekey(std::string_view(bytes.data(), bytes.size()));
+            const TBlowfishCipher& cipher = cache.CipherFor(keyNumber);
             if (result.capacity() == 0) result.reserve(cipherSize);
             cipher.DecryptStringTo(rest.substr(0, cipherSize), result);
         }
@@ -214,9 +236,10 @@ std::string UnwrapEnvelope(std::string_view body, const EnvelopeConstants& const
     return result;
 }
 
-std::string DecodeFrameBody(std::string_view body, const EnvelopeConstants& constants) {
+std::string DecodeFrameBody(std::string_view body, const EnvelopeConstants& constants,
+                            UnwrapKeyCache* keys) {
     if (body.size() <= 3) return std::string(body);
-    return UnwrapEnvelope(body, constants);
+    return UnwrapEnvelope(body, constants, keys);
 }
 
 }  // namespace tarnix

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -44,14 +45,31 @@ std::string WrapEnvelope(std::string_view text,
 std::string WrapEnvelope(std::string_view text, const EnvelopeKey& key,
                          const EnvelopeConstants& constants = DefaultEnvelopeConstants());
 
+// What one connection's reader keeps between frames so that a peer sending under the
+// same key again is read without scheduling that key again (a client wraps under one key
+// for a while, see KeyPool). It holds a scheduled cipher only once its peer has repeated
+// a key: a peer drawing a fresh key for every envelope costs the reader eight bytes.
+class UnwrapKeyCache {
+public:
+    // The cipher for the key number, scheduled only when it differs from the last one.
+    const TBlowfishCipher& CipherFor(std::uint64_t keyNumber);
+
+private:
+    std::uint64_t lastKey_ = 0;                // the key of the last envelope read (0: none yet)
+    std::unique_ptr<TBlowfishCipher> cipher_;  // scheduled for lastKey_ when set
+};
+
 // Unwraps a frame body (one or more envelopes back to back, or the short form) into
-// command text. Total: damaged input yields what was decoded before the damage.
+// command text. Total: damaged input yields what was decoded before the damage. With a
+// cache, a key repeated from the connection's last envelope is not scheduled again.
 std::string UnwrapEnvelope(std::string_view body,
-                           const EnvelopeConstants& constants = DefaultEnvelopeConstants());
+                           const EnvelopeConstants& constants = DefaultEnvelopeConstants(),
+                           UnwrapKeyCache* keys = nullptr);
 
 // What a receiver does with one frame body: bodies of 3 bytes or fewer are command
 // text as they stand, longer ones are unwrapped.
 std::string DecodeFrameBody(std::string_view body,
-                            const EnvelopeConstants& constants = DefaultEnvelopeConstants());
+                            const EnvelopeConstants& constants = DefaultEnvelopeConstants(),
+                            UnwrapKeyCache* keys = nullptr);
 
 }  // namespace tarnix

@@ -73,7 +73,7 @@ ChatServer::ChatServer(asio::any_io_executor executor, Store& store, const Serve
       hashPool_(hashPool),
       dbThread_(dbThread),
       workThread_(workThread),
-      keys_(config.keyPoolSize, config.keyPoolRefreshEvery, config.envelope),
+      keys_(config.keyPoolSize, config.keyPoolRefreshEvery),
       flushTimer_(executor),
       trimTimer_(executor),
       hashes_(executor, hashPool, config.hashThreads),
@@ -158,12 +158,12 @@ asio::awaitable<void> ChatServer::HandleBody(ClientPtr client, std::string body)
     Clock::time_point turnStart = Clock::now();
     std::string text;
     if (body.size() >= kWorkElsewhereBytes) {
-        const EnvelopeConstants& constants = keys_.Constants();
+        const EnvelopeConstants& constants = config_.envelope;
         const auto decode = [&body, &constants] { return DecodeFrameBody(body, constants); };
         text = co_await Work(*client, decode);
         turnStart = Clock::now();
     } else {
-        text = DecodeFrameBody(body, keys_.Constants());
+        text = DecodeFrameBody(body, config_.envelope, &client->keys);
     }
     std::string().swap(body);
     Clock::time_point before = Clock::now();
@@ -322,7 +322,7 @@ void ChatServer::Drop(Client& client, std::string_view why) {
 // ---- Sending --------------------------------------------------------------------------
 
 FramePtr ChatServer::Wrap(std::string_view text) {
-    return std::make_shared<const std::string>(keys_.Wrap(text));
+    return std::make_shared<const std::string>(keys_.Wrap(text, config_.envelope));
 }
 
 FramePtr ChatServer::WrapOnce(std::string_view text) const {

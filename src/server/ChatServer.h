@@ -28,11 +28,11 @@
 #include <vector>
 
 #include "protocol/Ascii.h"
+#include "protocol/KeyPool.h"
 #include "protocol/commands/Commands.h"
 #include "server/Config.h"
 #include "server/Connection.h"
 #include "server/HashQueue.h"
-#include "server/KeyPool.h"
 #include "server/LogonGuard.h"
 #include "server/rooms/RoomRegistry.h"
 #include "server/store/Store.h"
@@ -88,6 +88,8 @@ struct Client {
     // The room (folded) an administrator sent this user to: its next JoinRoom of that room
     // passes the room's lock once.
     std::string movedTo;
+    // The key schedule of the client's last envelope, read again while it keeps its key.
+    UnwrapKeyCache keys;
     // Once logged on, the session's own share of the event thread; before, it shares
     // one with every other session from its address that is not logged on.
     WorkCredit work;

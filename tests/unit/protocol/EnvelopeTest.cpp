@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "protocol/Envelope.h"
+#include "protocol/KeyPool.h"
 #include "protocol/pub.h"
 #include "unit/protocol/WireText.h"
 
@@ -129,6 +131,52 @@ TEST(EnvelopeKey, KeyTextIsSixteenDigitsAndBadTextFallsBackToRandom) {
         EXPECT_NE(key.keyText, bad);
         EXPECT_EQ(UnwrapEnvelope(Body(WrapEnvelope("hi", key))), "hi");
     }
+}
+
+// The key text an envelope carries, read back from its scramble.
+std::string KeyTextOf(const std::string& frame) {
+    const std::string body = Body(frame);
+    const auto digit = [](char c) {
+        return (static_cast<unsigned char>(c) - Defaults.headerAddend - '0') & 0xFF;
+    };
+    const int k = digit(body[0]) * 10 + digit(body[1]);
+    std::string key;
+    for (int i = 0; i < 16; ++i)
+        key.push_back(static_cast<char>(
+            (static_cast<unsigned char>(body[2 + i]) - k - i - Defaults.scrambleAddend) & 0xFF));
+    return key;
+}
+
+TEST(KeyPool, OneKeyIsKeptForRefreshEveryWrapsThenRenewed) {
+    KeyPool pool(1, 3);
+    std::vector<std::string> keys;
+    for (int i = 0; i < 7; ++i) {
+        const std::string frame = pool.Wrap("hello", Defaults);
+        EXPECT_EQ(UnwrapEnvelope(Body(frame)), "hello");
+        keys.push_back(KeyTextOf(frame));
+    }
+    EXPECT_EQ(keys[0], keys[1]);
+    EXPECT_NE(keys[1], keys[2]);
+    EXPECT_EQ(keys[2], keys[4]);
+    EXPECT_NE(keys[4], keys[5]);
+}
+
+TEST(UnwrapKeyCache, AConnectionsFramesReadRightWhateverItsKeysDo) {
+    // Repeated, changed, returning and fresh keys, also two keys in one frame: a stale
+    // schedule would show as garbage.
+    const EnvelopeKey a = EnvelopeKey::Random();
+    const EnvelopeKey b = EnvelopeKey::Random();
+    UnwrapKeyCache cache;
+    int n = 0;
+    for (const EnvelopeKey* key : {&a, &a, &a, &b, &a, &b, &b, (const EnvelopeKey*)nullptr, &b}) {
+        const std::string text = "line " + std::to_string(++n);
+        const std::string frame = key ? WrapEnvelope(text, *key) : WrapEnvelope(text);
+        EXPECT_EQ(DecodeFrameBody(Body(frame), Defaults, &cache), text) << n;
+    }
+    const std::string two =
+        Body(WrapEnvelope("x", a)) + Body(WrapEnvelope("y", b)) + Body(WrapEnvelope("z", b));
+    EXPECT_EQ(UnwrapEnvelope(two, Defaults, &cache), "xyz");
+    EXPECT_EQ(UnwrapEnvelope(two, Defaults, &cache), "xyz");
 }
 
 TEST(UnwrapEnvelope, TwoEnvelopesBackToBackJoinTheirTexts) {

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Outgoing envelopes draw their key from a pool of keys scheduled in advance: the
 // Blowfish key schedule costs about as much as enciphering 4 KB, and paying it for every
-// frame sent would double the server's work per relayed message. One pooled key is
-// replaced by a fresh one every refreshEvery wraps, so a key's lifetime stays short.
+// frame sent would double a busy sender's work per message. One pooled key is replaced by
+// a fresh one every refreshEvery wraps, so a key's lifetime stays short. tarnixd keeps a
+// pool of several keys; a client keeps one, which also spares tarnixd the schedule when it
+// reads that client (see UnwrapKeyCache).
 #pragma once
 
 #include <cstdint>
@@ -13,23 +15,21 @@
 
 #include "protocol/Envelope.h"
 
-namespace tarnix::server {
+namespace tarnix {
 
 class KeyPool {
 public:
-    KeyPool(int size, int refreshEvery, EnvelopeConstants constants);
+    KeyPool(int size, int refreshEvery);
 
     // A complete frame (marker, length, envelope) around text; empty when too large.
-    std::string Wrap(std::string_view text);
-    const EnvelopeConstants& Constants() const { return constants_; }
+    std::string Wrap(std::string_view text, const EnvelopeConstants& constants);
 
 private:
     std::vector<EnvelopeKey> keys_;
-    EnvelopeConstants constants_;
     int refreshEvery_;
     int sinceRefresh_ = 0;
     std::size_t nextRefresh_ = 0;
     std::mt19937_64 rng_;
 };
 
-}  // namespace tarnix::server
+}  // namespace tarnix
