@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Run offscreen: QT_QPA_PLATFORM=offscreen ./msgview_bench
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -28,6 +29,9 @@ QString Line(int i, bool pictures) {
     return QString::fromStdString(ViewLine(i % 2 ? "bob" : "alice", html, "alice", 9, 5, smileys));
 }
 
+// Bytes the heap hands out now.
+double HeapInUse() { return static_cast<double>(mallinfo2().uordblks); }
+
 // One conversation line added to a view already holding `lines`, the oldest dropped so
 // the view keeps its size, and the text laid out as the screen needs it.
 void BM_AddLineToView(benchmark::State& state) {
@@ -35,7 +39,10 @@ void BM_AddLineToView(benchmark::State& state) {
     const bool pictures = state.range(1) != 0;
     HtmlView view;
     view.resize(420, 300);
+    const double heapBefore = HeapInUse();
     for (int i = 0; i < lines; ++i) view.AppendLine(Line(i, pictures));
+    // What a full view holds per line (its documents, its text, its pictures' names).
+    if (lines > 0) state.counters["kB_per_line"] = (HeapInUse() - heapBefore) / 1024 / lines;
     int i = lines;
     for (auto _ : state) {
         view.AppendLine(Line(i++, pictures));

@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextFrame>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -24,6 +26,11 @@ constexpr int MaxRememberedImages = 512;
 constexpr int Padding = 4;
 // Further down than any content: scrolls to the end.
 constexpr std::int64_t End = std::numeric_limits<std::int64_t>::max() / 4;
+// Lines within this many screens above or below the screen keep their documents, so
+// scrolling a little makes none again.
+constexpr int ReachPages = 2;
+// Documents of lines gone out of reach kept for lines coming in.
+constexpr std::size_t MaxSpareDocuments = 4;
 
 const QString& LineStyleSheet() {
     static const QString sheet = QStringLiteral("pre { font-family: 'Courier New'; }");
@@ -45,6 +52,42 @@ QTextBlockFormat LineFormat() {
     format.setTopMargin(0);
     format.setBottomMargin(0);
     return format;
+}
+
+// The width a document takes with none of its rows wrapped, or -1 when its height may
+// change with the width: a row wrapped, or a table or floating picture sizes itself to it.
+int UnwrappedWidth(const QTextDocument& doc) {
+    if (!doc.rootFrame()->childFrames().isEmpty()) return -1;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        const QString text = block.text();
+        for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+            const QTextLine row = layout->lineAt(i);
+            const int last = row.textStart() + row.textLength() - 1;
+            if (last < 0 || last >= text.size() || text.at(last) != QChar::LineSeparator) return -1;
+        }
+    }
+    return static_cast<int>(std::ceil(doc.idealWidth()));
+}
+
+// What QTextDocument::toPlainText makes of a document's text.
+QString PlainFromRaw(QString text) {
+    for (QChar& c : text) {
+        switch (c.unicode()) {
+            case 0xfdd0:  // a frame's start and end
+            case 0xfdd1:
+            case QChar::ParagraphSeparator:
+            case QChar::LineSeparator:
+                c = QLatin1Char('\n');
+                break;
+            case QChar::Nbsp:
+                c = QLatin1Char(' ');
+                break;
+            default:
+                break;
+        }
+    }
+    return text;
 }
 
 const QImage& BlankPicture() {
@@ -78,6 +121,8 @@ HtmlView::HtmlView(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setMouseTracking(true);
     shownTop_ = Origin();
+    scratch_ = std::make_unique<LineDoc>(*this);
+    scratch_->setUndoRedoEnabled(false);
 }
 
 HtmlView::~HtmlView() = default;
@@ -88,37 +133,112 @@ int HtmlView::TextWidth() const { return std::max(1, viewport()->width() - 2 * P
 
 int HtmlView::ContentHeight() const { return static_cast<int>(end_ - base_) + 2 * Padding; }
 
-int HtmlView::Layout(LineDoc& doc) const {
-    return static_cast<int>(std::ceil(doc.size().height()));
+void HtmlView::Fill(LineDoc& doc, const QString& html) const {
+    doc.pictures.clear();
+    doc.setDocumentMargin(0);
+    doc.setDefaultFont(font());
+    doc.setDefaultStyleSheet(LineStyleSheet());
+    doc.setTextWidth(layoutWidth_);
+    // One edit: the line is laid out once, when it is complete.
+    QTextCursor cursor(&doc);
+    cursor.beginEditBlock();
+    cursor.setBlockFormat(LineFormat());
+    // Markup a peer leaves open ends with its line.
+    cursor.insertHtml(html);
+    cursor.setBlockFormat(LineFormat());
+    cursor.endEditBlock();
 }
 
 std::unique_ptr<HtmlView::LineDoc> HtmlView::MakeDoc(const QString& html) {
-    auto doc = std::make_unique<LineDoc>(*this);
-    doc->setUndoRedoEnabled(false);
-    doc->setDocumentMargin(0);
-    doc->setDefaultFont(font());
-    doc->setDefaultStyleSheet(LineStyleSheet());
-    QTextCursor cursor(doc.get());
-    cursor.setBlockFormat(LineFormat());
-    // Markup a peer leaves open ends with its line.
-    cursor.insertHtml(WithoutTrailingBreak(html));
-    cursor.setBlockFormat(LineFormat());
-    doc->setTextWidth(TextWidth());
+    std::unique_ptr<LineDoc> doc;
+    if (spares_.empty()) {
+        doc = std::make_unique<LineDoc>(*this);
+        doc->setUndoRedoEnabled(false);
+    } else {
+        doc = std::move(spares_.back());
+        spares_.pop_back();
+        doc->clear();
+    }
+    Fill(*doc, html);
     return doc;
 }
 
-void HtmlView::Push(const QString& html) {
-    if (TextWidth() != layoutWidth_) RelayoutAll();
+void HtmlView::Recycle(std::unique_ptr<LineDoc> doc) {
+    // A line going out of reach hands its document to the next line coming in.
+    if (doc && spares_.size() < MaxSpareDocuments) spares_.push_back(std::move(doc));
+}
+
+void HtmlView::Measure(Line& line, LineDoc& doc) {
+    line.height = static_cast<int>(std::ceil(doc.size().height()));
+    line.unwrapped = UnwrappedWidth(doc);
+    line.raw = doc.toRawText();
+    line.pictures = QStringList(doc.pictures.begin(), doc.pictures.end());
+}
+
+void HtmlView::MeasureAside(Line& line) {
+    scratch_->clear();
+    Fill(*scratch_, line.html);
+    Measure(line, *scratch_);
+}
+
+HtmlView::LineDoc& HtmlView::Doc(int i) const {
+    const Line& line = lines_[static_cast<std::size_t>(i)];
+    if (!line.doc) {
+        // Filling a cache: the line itself does not change.
+        auto* self = const_cast<HtmlView*>(this);
+        line.doc = self->MakeDoc(line.html);
+        withDoc_.push_back(firstLine_ + i);
+        const int height = static_cast<int>(std::ceil(line.doc->size().height()));
+        if (height != line.height) {
+            // A picture answered since the line was measured: it takes its new place.
+            self->lines_[static_cast<std::size_t>(i)].height = height;
+            self->Restack(i);
+            QMetaObject::invokeMethod(
+                self, [self] { self->UpdateScroll(self->shownTop_); }, Qt::QueuedConnection);
+            viewport()->update();
+        }
+    }
+    return *line.doc;
+}
+
+bool HtmlView::NearScreen(int i) const {
+    const Line& line = lines_[static_cast<std::size_t>(i)];
+    const std::int64_t reach =
+        static_cast<std::int64_t>(ReachPages) * std::max(viewport()->height(), 100);
+    return line.top + line.height > shownTop_ - reach &&
+           line.top < shownTop_ + viewport()->height() + reach;
+}
+
+void HtmlView::Trim() {
+    std::erase_if(withDoc_, [this](std::int64_t n) {
+        const std::int64_t i = n - firstLine_;
+        // A line dropped took its document with it.
+        if (i < 0 || i >= LineCount()) return true;
+        if (n == anchor_.line || n == cursor_.line || NearScreen(static_cast<int>(i))) return false;
+        Recycle(std::move(lines_[static_cast<std::size_t>(i)].doc));
+        return true;
+    });
+}
+
+void HtmlView::Push(const QString& html, bool withDoc) {
+    if (TextWidth() != layoutWidth_) RelayoutAll(false);
     Line line;
-    line.doc = MakeDoc(html);
-    line.height = Layout(*line.doc);
+    line.html = WithoutTrailingBreak(html);
+    if (withDoc) {
+        line.doc = MakeDoc(line.html);
+        Measure(line, *line.doc);
+        withDoc_.push_back(firstLine_ + LineCount());
+    } else {
+        MeasureAside(line);
+    }
     line.top = end_;
     end_ += line.height;
     lines_.push_back(std::move(line));
 }
 
 void HtmlView::AppendLine(const QString& html) {
-    Push(html);
+    // A line that comes in while the end is on screen is painted at once.
+    Push(html, AtEnd() || lines_.empty());
     ScrollToEnd();
     // Scrolling moved the lines already painted; only the new one is drawn.
     const Line& line = lines_.back();
@@ -144,6 +264,7 @@ void HtmlView::RemoveFirstLines(int count) {
 void HtmlView::Clear() {
     firstLine_ += static_cast<std::int64_t>(lines_.size());
     lines_.clear();
+    withDoc_.clear();
     base_ = end_ = 0;
     shownTop_ = Origin();
     anchor_ = cursor_ = Spot{firstLine_, 0};
@@ -153,7 +274,8 @@ void HtmlView::Clear() {
 
 void HtmlView::SetLines(const QStringList& lines) {
     Clear();
-    for (const QString& line : lines) Push(line);
+    // The lines on screen make their documents when painted.
+    for (const QString& line : lines) Push(line, false);
     ScrollToEnd();
     viewport()->update();
 }
@@ -184,6 +306,7 @@ void HtmlView::scrollContentsBy(int, int) {
 void HtmlView::MoveTo(std::int64_t top) {
     const std::int64_t delta = shownTop_ - top;
     shownTop_ = top;
+    Trim();
     if (delta == 0) return;
     // What is on screen moves; only the strip it uncovers is painted.
     if (std::abs(delta) < viewport()->height() && viewport()->isVisible())
@@ -192,11 +315,16 @@ void HtmlView::MoveTo(std::int64_t top) {
         viewport()->update();
 }
 
-void HtmlView::RelayoutAll() {
+void HtmlView::RelayoutAll(bool allLines) {
     layoutWidth_ = TextWidth();
     for (Line& line : lines_) {
-        line.doc->setTextWidth(layoutWidth_);
-        line.height = Layout(*line.doc);
+        if (line.doc) {
+            line.doc->setDefaultFont(font());
+            line.doc->setTextWidth(layoutWidth_);
+            Measure(line, *line.doc);
+        } else if (allLines || line.unwrapped < 0 || line.unwrapped + 1 >= layoutWidth_) {
+            MeasureAside(line);
+        }
     }
     Restack(0);
 }
@@ -219,7 +347,7 @@ void HtmlView::resizeEvent(QResizeEvent* event) {
         // The first line on screen stays first.
         const int first = IndexAt(shownTop_);
         const std::int64_t into = first >= 0 ? shownTop_ - lines_[first].top : 0;
-        RelayoutAll();
+        RelayoutAll(false);
         if (first >= 0)
             top = lines_[first].top + std::min<std::int64_t>(into, lines_[first].height);
         viewport()->update();
@@ -231,8 +359,7 @@ void HtmlView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         const bool atEnd = AtEnd();
-        for (Line& line : lines_) line.doc->setDefaultFont(font());
-        RelayoutAll();
+        RelayoutAll(true);
         UpdateScroll(atEnd ? End : shownTop_);
         viewport()->update();
     } else if (event->type() == QEvent::PaletteChange) {
@@ -275,11 +402,15 @@ void HtmlView::SetImage(const QString& src, const QImage& image) {
     int moved = -1;
     for (int i = 0; i < LineCount(); ++i) {
         Line& line = lines_[i];
-        if (!line.doc->pictures.contains(src)) continue;
-        line.doc->markContentsDirty(0, line.doc->characterCount());
-        const int height = Layout(*line.doc);
-        if (height != line.height && moved < 0) moved = i;
-        line.height = height;
+        if (!line.pictures.contains(src)) continue;
+        const int before = line.height;
+        if (line.doc) {
+            line.doc->markContentsDirty(0, line.doc->characterCount());
+            Measure(line, *line.doc);
+        } else {
+            MeasureAside(line);
+        }
+        if (line.height != before && moved < 0) moved = i;
     }
     if (moved >= 0) Restack(moved);
     UpdateScroll(atEnd ? End : shownTop_);
@@ -287,17 +418,17 @@ void HtmlView::SetImage(const QString& src, const QImage& image) {
 }
 
 const QTextDocument* HtmlView::LineDocument(int i) const {
-    return i >= 0 && i < LineCount() ? lines_[i].doc.get() : nullptr;
+    return i >= 0 && i < LineCount() ? &Doc(i) : nullptr;
 }
 
 QString HtmlView::LineText(int i) const {
-    return i >= 0 && i < LineCount() ? lines_[i].doc->toPlainText() : QString();
+    return i >= 0 && i < LineCount() ? PlainFromRaw(lines_[i].raw) : QString();
 }
 
 QString HtmlView::PlainText() const {
     QStringList text;
     text.reserve(LineCount());
-    for (const Line& line : lines_) text << line.doc->toPlainText();
+    for (const Line& line : lines_) text << PlainFromRaw(line.raw);
     return text.join(QLatin1Char('\n'));
 }
 
@@ -327,11 +458,11 @@ HtmlView::Spot HtmlView::SpotAt(const QPoint& point) const {
     const std::int64_t y = shownTop_ + point.y();
     if (y < base_) return {firstLine_, 0};
     const int last = LineCount() - 1;
-    if (y >= end_) return {firstLine_ + last, lines_[last].doc->characterCount() - 1};
+    if (y >= end_) return {firstLine_ + last, static_cast<int>(lines_[last].raw.size())};
     const int i = IndexAt(y);
     const Line& line = lines_[i];
     const QPointF inLine(point.x() - Padding, static_cast<qreal>(y - line.top));
-    const int pos = line.doc->documentLayout()->hitTest(inLine, Qt::FuzzyHit);
+    const int pos = Doc(i).documentLayout()->hitTest(inLine, Qt::FuzzyHit);
     return {firstLine_ + i, std::max(0, pos)};
 }
 
@@ -340,7 +471,7 @@ QString HtmlView::AnchorAt(const QPoint& point) const {
     if (i < 0) return {};
     const Line& line = lines_[i];
     const QPointF inLine(point.x() - Padding, static_cast<qreal>(shownTop_ + point.y() - line.top));
-    return line.doc->documentLayout()->anchorAt(inLine);
+    return Doc(i).documentLayout()->anchorAt(inLine);
 }
 
 bool HtmlView::HasSelection() const {
@@ -357,11 +488,18 @@ QString HtmlView::SelectedText() const {
     if (lo.line < firstLine_) lo = {firstLine_, 0};
     QStringList parts;
     for (std::int64_t n = lo.line; n <= hi.line; ++n) {
-        LineDoc* doc = lines_[static_cast<std::size_t>(n - firstLine_)].doc.get();
-        QTextCursor cursor(doc);
-        cursor.setPosition(n == lo.line ? lo.pos : 0);
-        cursor.setPosition(n == hi.line ? hi.pos : doc->characterCount() - 1,
-                           QTextCursor::KeepAnchor);
+        const int i = static_cast<int>(n - firstLine_);
+        const QString& raw = lines_[static_cast<std::size_t>(i)].raw;
+        const int from = n == lo.line ? lo.pos : 0;
+        const int to = n == hi.line ? hi.pos : static_cast<int>(raw.size());
+        if (from == 0 && to == raw.size()) {
+            // A whole line needs no document: its text is the selection.
+            parts << raw;
+            continue;
+        }
+        QTextCursor cursor(&Doc(i));
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
         parts << cursor.selectedText();
     }
     QString text = parts.join(QLatin1Char('\n'));
@@ -374,7 +512,8 @@ QString HtmlView::SelectedText() const {
 void HtmlView::SelectAll() {
     if (lines_.empty()) return;
     anchor_ = {firstLine_, 0};
-    cursor_ = {firstLine_ + LineCount() - 1, lines_.back().doc->characterCount() - 1};
+    cursor_ = {firstLine_ + LineCount() - 1, static_cast<int>(lines_.back().raw.size())};
+    Trim();
     viewport()->update();
 }
 
@@ -422,15 +561,16 @@ void HtmlView::paintEvent(QPaintEvent* event) {
         const Line& line = lines_[i];
         const std::int64_t y = line.top - shownTop_;
         if (y > area.bottom()) break;
+        LineDoc& doc = Doc(i);
         QAbstractTextDocumentLayout::PaintContext context;
         context.palette = palette();
         context.clip = QRectF(area.translated(-Padding, -static_cast<int>(y)));
         const std::int64_t n = firstLine_ + i;
         if (selection && n >= lo.line && n <= hi.line) {
             QAbstractTextDocumentLayout::Selection part;
-            part.cursor = QTextCursor(line.doc.get());
+            part.cursor = QTextCursor(&doc);
             part.cursor.setPosition(n == lo.line ? lo.pos : 0);
-            part.cursor.setPosition(n == hi.line ? hi.pos : line.doc->characterCount() - 1,
+            part.cursor.setPosition(n == hi.line ? hi.pos : static_cast<int>(line.raw.size()),
                                     QTextCursor::KeepAnchor);
             part.format = selected;
             context.selections.append(part);
@@ -438,7 +578,7 @@ void HtmlView::paintEvent(QPaintEvent* event) {
         painter.save();
         painter.translate(Padding, static_cast<qreal>(y));
         painter.setClipRect(context.clip);
-        line.doc->documentLayout()->draw(&painter, context);
+        doc.documentLayout()->draw(&painter, context);
         painter.restore();
     }
 }
@@ -458,6 +598,8 @@ void HtmlView::mousePressEvent(QMouseEvent* event) {
         anchor_ = cursor_ = spot;
     }
     selecting_ = true;
+    // The old ends of the selection may go out of reach.
+    Trim();
 }
 
 void HtmlView::mouseMoveEvent(QMouseEvent* event) {
@@ -490,12 +632,13 @@ void HtmlView::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     const int i = LineAt(at.y());
     if (i < 0) return;
-    QTextCursor word(lines_[i].doc.get());
+    QTextCursor word(&Doc(i));
     word.setPosition(SpotAt(at).pos);
     word.select(QTextCursor::WordUnderCursor);
     anchor_ = {firstLine_ + i, word.selectionStart()};
     cursor_ = {firstLine_ + i, word.selectionEnd()};
     selecting_ = false;
+    Trim();
     UpdateLines(firstLine_ + i, firstLine_ + i);
 }
 

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The conversation view of the message, room and history windows: HTML lines, each laid out
-// in a small document of its own, stacked under each other. A line added lays out only
-// itself, the oldest dropped costs nothing but its memory, and scrolling to the end moves
-// the pixels already on screen, so only the new line is painted; all lines are laid out
-// again only when the width or the font changes. Image requests of the HTML go to a handler
+// The conversation view of the message, room and history windows: HTML lines stacked under
+// each other. Each line keeps its HTML, its text and its height at the current width; only
+// the lines near the screen (and the ends of the selection) also keep a laid-out document,
+// made again when a line comes back into reach. So a line added lays out only itself, the
+// oldest dropped costs no more in a full view than in a short one, and scrolling to the end
+// moves the pixels already on screen, so only the new line is painted. A new width lays out
+// again only the lines whose height can change. Image requests of the HTML go to a handler
 // (the picture queue), which may answer at once or later through SetImage. Lines come from
 // other users, so the view loads nothing but those pictures: no style sheet, no local file.
 // UI thread only.
@@ -22,6 +24,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace tarnix {
 
@@ -54,7 +57,8 @@ public:
     // there is none.
     QImage Picture(const QString& src);
 
-    // What the view shows. Line i counts from the oldest line held.
+    // What the view shows. Line i counts from the oldest line held. The document is made on
+    // demand for a line out of reach and stays valid until the view next changes.
     const QTextDocument* LineDocument(int i) const;
     QString LineText(int i) const;
     // All lines as plain text, one per line break.
@@ -65,6 +69,9 @@ public:
     int ContentHeight() const;
     // The line under a point of the viewport, or -1.
     int LineAt(int viewportY) const;
+    // How many lines hold a laid-out document now: those near the screen and the ends of
+    // the selection, whatever the number of lines.
+    int DocumentCount() const { return static_cast<int>(withDoc_.size()); }
 
     // The selection, made with the mouse or SelectAll, across lines.
     bool HasSelection() const;
@@ -103,9 +110,18 @@ private:
         HtmlView& view_;
     };
     struct Line {
-        std::unique_ptr<LineDoc> doc;
+        QString html;
+        // The document's text: positions in the line are indices into it.
+        QString raw;
+        // Sources this line asks for, so a late picture relayouts only its lines.
+        QStringList pictures;
+        // Laid out at the current width; only while the line is near the screen or selected.
+        mutable std::unique_ptr<LineDoc> doc;
         std::int64_t top = 0;  // in the view's running coordinates, see base_
         int height = 0;
+        // The width the line takes with no wrapped row, when its height cannot change at
+        // any width above it; -1 when a new width must lay it out again.
+        int unwrapped = -1;
     };
     // A place in the text: a line counted since the view was filled (stays valid while
     // older lines go), and a character position in it.
@@ -116,10 +132,22 @@ private:
     };
 
     std::unique_ptr<LineDoc> MakeDoc(const QString& html);
-    void Push(const QString& html);
-    int Layout(LineDoc& doc) const;
+    void Recycle(std::unique_ptr<LineDoc> doc);
+    void Fill(LineDoc& doc, const QString& html) const;
+    // Takes height, text and pictures from doc, laid out at the current width.
+    static void Measure(Line& line, LineDoc& doc);
+    // Measures a line without a document of its own, in the scratch document.
+    void MeasureAside(Line& line);
+    // The line's document, made when it has none.
+    LineDoc& Doc(int i) const;
+    // Drops the documents of lines out of reach of the screen and of the selection.
+    void Trim();
+    bool NearScreen(int i) const;
+    void Push(const QString& html, bool withDoc);
     void Clear();
-    void RelayoutAll();
+    // Lays the lines out at the current width; allLines after a font change, otherwise
+    // lines whose height cannot change keep it.
+    void RelayoutAll(bool allLines);
     // Moves every line after i when line i's height changed.
     void Restack(int from);
     int TextWidth() const;
@@ -142,6 +170,10 @@ private:
     QSet<QString> unanswered_;
 
     std::deque<Line> lines_;
+    // Numbers (as Spot::line) of the lines holding a document; a few screens' worth.
+    mutable std::vector<std::int64_t> withDoc_;
+    std::unique_ptr<LineDoc> scratch_;
+    std::vector<std::unique_ptr<LineDoc>> spares_;
     std::int64_t firstLine_ = 0;  // number of lines_.front(), counted since the view began
     // Lines sit one under the other in running coordinates that never move while lines come
     // and go: base_ is the top of the oldest line held, end_ the bottom of the newest.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The conversation view on its own: selecting across lines with the mouse, link clicks, late
-// pictures, what the screen shows while old lines go, a new width, and HTML that names
-// local files.
+// pictures, what the screen shows while old lines go, a new width, lines far from the screen
+// that keep no document, and HTML that names local files.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,7 +12,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <cmath>
 
 #include "messages/ConversationView.h"
 #include "messages/HtmlView.h"
@@ -227,6 +229,162 @@ TEST(HtmlViewTest, ANewWidthLaysTheLinesOutAgainAndKeepsTheEnd) {
     view.resize(600, 120);
     QApplication::processEvents();
     EXPECT_EQ(view.LineHeight(1), wide);
+}
+
+// Lines of every kind whose height a width may or may not change.
+QStringList MixedLines(int count) {
+    const QString words = QStringLiteral("many words ").repeated(9);
+    QStringList lines;
+    for (int i = 0; i < count; ++i) {
+        switch (i % 6) {
+            case 0:
+                lines << QStringLiteral("<b>bob:</b> line %1&nbsp;kept<br> ").arg(i);
+                break;
+            case 1:
+                lines << QStringLiteral("%1 %2").arg(i).arg(words);
+                break;
+            case 2:
+                lines << QStringLiteral("<p>%1 first</p><p>second<br>third</p>").arg(i);
+                break;
+            case 3:
+                lines << QStringLiteral(
+                             "<table width=\"100%\"><tr><td>%1 cell</td><td>%2</td>"
+                             "</tr></table>")
+                             .arg(i)
+                             .arg(words);
+                break;
+            case 4:
+                lines
+                    << QStringLiteral("<img src=\"p.gif\" align=\"left\">%1 %2").arg(i).arg(words);
+                break;
+            default:
+                lines << QStringLiteral("<font size=\"6\">%1</font> <img src=\"p.gif\">").arg(i);
+        }
+    }
+    return lines;
+}
+
+void SetPictures(HtmlView& view) {
+    view.SetImageHandler([](const QString&) {
+        QImage picture(24, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        return picture;
+    });
+}
+
+// Heights and texts line by line.
+void ExpectSameLines(const HtmlView& view, const HtmlView& fresh, const char* when) {
+    ASSERT_EQ(view.LineCount(), fresh.LineCount()) << when;
+    for (int i = 0; i < view.LineCount(); ++i) {
+        EXPECT_EQ(view.LineHeight(i), fresh.LineHeight(i)) << when << ", line " << i;
+        EXPECT_EQ(view.LineTop(i), fresh.LineTop(i)) << when << ", line " << i;
+        EXPECT_EQ(view.LineText(i), fresh.LineText(i)) << when << ", line " << i;
+    }
+    EXPECT_EQ(view.ContentHeight(), fresh.ContentHeight()) << when;
+}
+
+TEST(HtmlViewTest, LinesFarFromTheScreenKeepNoDocumentAndMeasureAsThoseThatDo) {
+    const QStringList lines = MixedLines(300);
+    // One line at a time with the end on screen: each line is laid out in its own document,
+    // which goes when the line moves out of reach.
+    HtmlView added;
+    SetPictures(added);
+    added.resize(500, 150);
+    added.show();
+    for (const QString& line : lines) added.AppendLine(line);
+    EXPECT_LT(added.DocumentCount(), 60);
+    HtmlView loaded;
+    SetPictures(loaded);
+    loaded.resize(500, 150);
+    loaded.show();
+    loaded.SetLines(lines);
+    ExpectSameLines(added, loaded, "added against loaded");
+
+    // A new width lays out again the lines it changes, with or without a document.
+    for (int width : {140, 900, 500}) {
+        added.resize(width, 150);
+        HtmlView fresh;
+        SetPictures(fresh);
+        fresh.resize(width, 150);
+        fresh.show();
+        fresh.SetLines(lines);
+        ExpectSameLines(added, fresh, QStringLiteral("width %1").arg(width).toUtf8().constData());
+    }
+    // A document made for a line out of reach shows what its height says.
+    const QTextDocument* first = added.LineDocument(1);
+    EXPECT_EQ(static_cast<int>(std::ceil(first->size().height())), added.LineHeight(1));
+    EXPECT_EQ(first->toPlainText(), added.LineText(1));
+}
+
+TEST(HtmlViewTest, ALineBackFromOutOfReachShowsAndSelectsAsBefore) {
+    HtmlView view;
+    SetPictures(view);
+    view.resize(400, 120);
+    view.show();
+    QStringList lines = MixedLines(200);
+    lines[0] = QStringLiteral("<i>alice:</i> <font color=\"#FF0000\">alpha beta</font> gamma");
+    view.SetLines(lines);
+    QScrollBar* bar = view.verticalScrollBar();
+    bar->setValue(0);
+    QApplication::processEvents();
+    const QImage top = OnScreen(view);
+    const QPoint beta = At(view, 0, 95);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, beta);
+    const QString word = view.SelectedText();
+    EXPECT_FALSE(word.isEmpty());
+    EXPECT_TRUE(QStringLiteral("alice: alpha beta gamma").contains(word)) << word.toStdString();
+
+    // To the end, where a click moves the selection away, and back: the top lines are
+    // made again.
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    Drag(view, QPoint(5, 5), QPoint(5, 5));
+    EXPECT_FALSE(view.HasSelection());
+    EXPECT_LT(view.DocumentCount(), 40);
+    bar->setValue(0);
+    QApplication::processEvents();
+    EXPECT_TRUE(OnScreen(view) == top);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, beta);
+    EXPECT_EQ(view.SelectedText(), word);
+}
+
+TEST(HtmlViewTest, ACopySpanningLinesOutOfReachTakesTheirWholeText) {
+    HtmlView view;
+    SetPictures(view);
+    view.resize(400, 120);
+    view.show();
+    QStringList lines = MixedLines(120);
+    lines[0] = QStringLiteral("start <b>from</b> here");
+    view.SetLines(lines);
+    QScrollBar* bar = view.verticalScrollBar();
+    bar->setValue(0);
+    QApplication::processEvents();
+    // From the last word of the first line to below the last line, across lines without
+    // documents.
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                       At(view, 0, view.viewport()->width() - 1));
+    ASSERT_EQ(view.SelectedText(), QStringLiteral("here"));
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      QPoint(10, view.viewport()->height() - 1));
+    EXPECT_LT(view.DocumentCount(), 40);
+    const QString selected = view.SelectedText();
+    QTest::keySequence(&view, QKeySequence::Copy);
+    EXPECT_EQ(QApplication::clipboard()->text(), selected);
+
+    // What each line's document holds, as a cursor over all of it reads it.
+    QString expected = QStringLiteral("here");
+    for (int i = 1; i < view.LineCount(); ++i) {
+        QTextCursor all(const_cast<QTextDocument*>(view.LineDocument(i)));
+        all.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        expected += QLatin1Char('\n') + all.selectedText();
+    }
+    expected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    expected.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    EXPECT_EQ(selected, expected);
+    EXPECT_TRUE(expected.contains(QStringLiteral("line 6\u00a0kept")));
+    EXPECT_TRUE(expected.contains(QStringLiteral("2 first\nsecond\nthird")));
 }
 
 TEST(HtmlViewTest, LinesNamingLocalFilesLoadNothingButThroughTheHandler) {
