@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "voice/DSVoiceClient.h"
 
+#include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
@@ -21,15 +22,37 @@ void TDSVoiceClient::AddPcm(QByteArrayView pcm) {
     if (!output_) return;
     AssertUiThread();
     pending_.append(pcm.data(), pcm.size());
-    DropToThreshold();
+    if (IsPlaying()) return;  // trimmed when the next half is pulled, the whole burst at once
+    DropToThreshold(0);       // a device that does not start does not hoard audio
+    if (pending_.size() < StartThreshold()) return;
+    if (!lowLatency_) {
+        StartPlayback();
+        return;
+    }
+    if (!startTimer_) {
+        startTimer_ = std::make_unique<QTimer>();
+        startTimer_->setSingleShot(true);
+        startTimer_->setTimerType(Qt::PreciseTimer);
+        QObject::connect(startTimer_.get(), &QTimer::timeout, [this] { StartWhenDue(); });
+    }
+    if (!startTimer_->isActive()) startTimer_->start(StartDelay());
+}
+
+std::chrono::milliseconds TDSVoiceClient::StartDelay() const {
+    return std::chrono::milliseconds(blockSize_ * 1000 / (2 * VoiceFormat.BytesPerSecond()));
+}
+
+void TDSVoiceClient::StartWhenDue() {
+    // Emptied or stopped meanwhile: nothing to start.
     if (pending_.size() >= StartThreshold() && !IsPlaying()) StartPlayback();
 }
 
-void TDSVoiceClient::DropToThreshold() {
+void TDSVoiceClient::DropToThreshold(qsizetype playing) {
     const qsizetype threshold = StartThreshold();
-    if (pending_.size() <= threshold + 2 * blockSize_) return;
-    const qsizetype blocks = (pending_.size() - threshold + blockSize_ - 1) / blockSize_;
-    pending_.remove(0, blocks * blockSize_);
+    const qsizetype ahead = pending_.size() + playing;
+    if (ahead <= threshold + 2 * blockSize_) return;
+    const qsizetype blocks = (ahead - threshold + blockSize_ - 1) / blockSize_;
+    pending_.remove(0, std::min(pending_.size(), blocks * blockSize_));
 }
 
 bool TDSVoiceClient::IsPlaying() const { return output_ && output_->Active(); }
@@ -37,6 +60,7 @@ bool TDSVoiceClient::IsPlaying() const { return output_ && output_->Active(); }
 bool TDSVoiceClient::StartPlayback() {
     if (!output_) return false;
     AssertUiThread();
+    if (startTimer_) startTimer_->stop();
     if (output_->Active()) return true;
     refilling_ = false;
     lastHalfAudio_ = false;
@@ -47,6 +71,7 @@ bool TDSVoiceClient::StartPlayback() {
 void TDSVoiceClient::StopPlayback() {
     if (!output_) return;
     AssertUiThread();
+    if (startTimer_) startTimer_->stop();
     output_->Stop();
     refilling_ = false;
 }
@@ -54,6 +79,7 @@ void TDSVoiceClient::StopPlayback() {
 void TDSVoiceClient::FillHalf(char* half, int bytes) {
     // The threshold counts what is buffered ahead, as at the start: the half playing now is
     // one of its blocks.
+    DropToThreshold(blockSize_);
     if (refilling_ && pending_.size() >= StartThreshold() - blockSize_) refilling_ = false;
     if (!refilling_ && pending_.size() >= bytes) {
         std::memcpy(half, pending_.constData(), static_cast<std::size_t>(bytes));

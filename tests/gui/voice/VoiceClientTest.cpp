@@ -8,8 +8,10 @@
 #include <QThread>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 #include "support/ScriptedAudio.h"
+#include "support/WaitUntil.h"
 #include "voice/DSVoiceClient.h"
 #include "voice/MixerSetup.h"
 #include "voice/ReverbIni.h"
@@ -80,18 +82,22 @@ TEST(VoiceClientTest, AStallDoesNotAddLatencyForGood) {
     Playback p;
     for (char i = 1; i <= 10; ++i) p.client->AddPcm(Block(i));
     ASSERT_TRUE(p.client->IsPlaying());  // blocks 1 and 2 are in the device's buffer
-    // The network held 12 blocks back and delivers them at once: up to threshold + 2
-    // blocks may wait, beyond that the oldest go down to the threshold.
-    p.client->AddPcm(Block(11));
-    p.client->AddPcm(Block(12));
-    EXPECT_EQ(p.client->PendingPcm().size(), 10 * kBlock);
-    for (char i = 13; i <= 22; ++i) p.client->AddPcm(Block(i));
-    EXPECT_EQ(p.client->PendingPcm().size(), 11 * kBlock);      // 13 blocks went down to 10, +1
-    EXPECT_EQ(p.client->PendingPcm().left(kBlock), Block(12));  // the oldest went
-    EXPECT_EQ(p.client->PendingPcm().right(kBlock), Block(22));
-    EXPECT_EQ(p.device->PlayBlock(), Block(1));
-    EXPECT_EQ(p.device->PlayBlock(), Block(2));
-    EXPECT_EQ(p.device->PlayBlock(), Block(12));
+    const qsizetype steady = p.client->PendingPcm().size();
+    for (char i = 1; i <= 10; ++i) EXPECT_EQ(p.device->PlayBlock(), Block(i));
+    EXPECT_EQ(p.client->Underruns(), 1);
+    // The network held 20 blocks back and releases them at once. They are all queued until
+    // the next half is pulled; then what is ahead (queue and the half playing) may exceed
+    // the threshold by two blocks, beyond that the oldest go down to the threshold.
+    for (char i = 11; i <= 30; ++i) p.client->AddPcm(Block(i));
+    EXPECT_EQ(p.client->PendingPcm().size(), 20 * kBlock);
+    EXPECT_EQ(p.device->PlayBlock(), Block('\0'));     // was already in the buffer
+    EXPECT_EQ(p.client->PendingPcm().size(), steady);  // as right after the start
+    EXPECT_EQ(p.device->PlayBlock(), Block('\0'));
+    EXPECT_EQ(p.device->PlayBlock(), Block(22));  // 11 to 21 went
+    // A smaller burst, up to two blocks above the threshold, stays whole.
+    for (char i = 31; i <= 35; ++i) p.client->AddPcm(Block(i));
+    EXPECT_EQ(p.client->PendingPcm().size() + kBlock, p.client->StartThreshold() + 2 * kBlock);
+    for (char i = 23; i <= 35; ++i) EXPECT_EQ(p.device->PlayBlock(), Block(i));
 }
 
 TEST(VoiceClientTest, WithoutAnOutputDeviceEverythingDoesNothing) {
@@ -109,6 +115,8 @@ TEST(VoiceClientTest, WithoutAnOutputDeviceEverythingDoesNothing) {
     failing.device->FailStart = true;
     failing.client->AddPcm(QByteArray(64000, '\1'));
     EXPECT_FALSE(failing.client->IsPlaying());
+    failing.client->AddPcm(QByteArray(100000, '\1'));  // not hoarded: whole blocks go
+    EXPECT_EQ(failing.client->PendingPcm().size(), 164000 - 16 * kBlock);
     failing.client->SetVolume(30);
     EXPECT_EQ(failing.client->Volume(), 30);
     EXPECT_DOUBLE_EQ(failing.device->Volume(), 0.3);
@@ -121,7 +129,7 @@ TEST(VoiceClientTest, LowLatencyStartsAfterTwoBlocksAndGrowsOnUnderruns) {
     p.client->AddPcm(Block(1));
     EXPECT_FALSE(p.client->IsPlaying());
     p.client->AddPcm(Block(2));
-    ASSERT_TRUE(p.client->IsPlaying());
+    ASSERT_TRUE(test::WaitUntil([&] { return p.client->IsPlaying(); }));
     EXPECT_EQ(p.device->PlayBlock(), Block(1));
     EXPECT_EQ(p.device->PlayBlock(), Block(2));  // ran dry: the next half was silence
     EXPECT_EQ(p.client->Underruns(), 1);
@@ -144,6 +152,43 @@ TEST(VoiceClientTest, LowLatencyStartsAfterTwoBlocksAndGrowsOnUnderruns) {
     EXPECT_EQ(p.client->StartThreshold(), 3 * kBlock);
     p.client->SetLowLatency(false);
     EXPECT_EQ(p.client->StartThreshold(), 64000);
+}
+
+// Low latency starts half a block after the threshold, so the device pulls each block half a
+// block after it arrives instead of racing it; the default start stays immediate. What
+// happens during the delay decides whether it starts at all.
+TEST(VoiceClientTest, LowLatencyStartsHalfABlockAfterTheThreshold) {
+    struct Case {
+        const char* name;
+        std::function<void(TDSVoiceClient&)> meanwhile;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"nothing", [](TDSVoiceClient&) {}, true},
+        {"a third block", [](TDSVoiceClient& c) { c.AddPcm(Block(3)); }, true},
+        {"stopped", [](TDSVoiceClient& c) { c.StopPlayback(); }, false},
+        {"emptied", [](TDSVoiceClient& c) { c.ClearPendingPcm(); }, false},
+        {"low latency off", [](TDSVoiceClient& c) { c.SetLowLatency(false); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Playback p;
+        p.client->SetLowLatency(true);
+        EXPECT_EQ(p.client->StartDelay(), std::chrono::milliseconds(57));
+        p.client->AddPcm(Block(1));
+        p.client->AddPcm(Block(2));
+        EXPECT_FALSE(p.client->IsPlaying());
+        c.meanwhile(*p.client);
+        QTest::qWait(3 * static_cast<int>(p.client->StartDelay().count()));
+        EXPECT_EQ(p.client->IsPlaying(), c.starts);
+        EXPECT_EQ(p.device->Starts, c.starts ? 1 : 0);
+        if (c.starts) {
+            EXPECT_EQ(p.device->PlayBlock(), Block(1));
+        }
+    }
+    Playback byDefault;
+    byDefault.client->AddPcm(QByteArray(64000, '\1'));
+    EXPECT_TRUE(byDefault.client->IsPlaying());
 }
 
 struct Capture {
@@ -251,6 +296,9 @@ TEST(VoiceCaptureTest, TheCancellerHearsWhatThePlayerPlays) {
         }
         // Every fifth block goes missing on the way: the player fills in silence.
         if (b % 5 != 4) p.client->AddPcm(talk);
+        if (!p.client->IsPlaying() && p.client->PendingPcm().size() >= p.client->StartThreshold()) {
+            ASSERT_TRUE(test::WaitUntil([&] { return p.client->IsPlaying(); }));
+        }
         if (p.client->IsPlaying()) p.device->PlayBlock();
         QByteArray mic(kBlock, '\0');
         const QByteArray& played = p.device->Played;
