@@ -22,9 +22,8 @@ void TDSVoiceClient::AddPcm(QByteArrayView pcm) {
     if (!output_) return;
     AssertUiThread();
     pending_.append(pcm.data(), pcm.size());
-    if (IsPlaying()) return;  // trimmed when the next half is pulled, the whole burst at once
-    DropToThreshold(0);       // a device that does not start does not hoard audio
-    if (pending_.size() < StartThreshold()) return;
+    DropToThreshold();
+    if (pending_.size() < StartThreshold() || IsPlaying()) return;
     if (!lowLatency_) {
         StartPlayback();
         return;
@@ -47,12 +46,11 @@ void TDSVoiceClient::StartWhenDue() {
     if (pending_.size() >= StartThreshold() && !IsPlaying()) StartPlayback();
 }
 
-void TDSVoiceClient::DropToThreshold(qsizetype playing) {
+void TDSVoiceClient::DropToThreshold() {
     const qsizetype threshold = StartThreshold();
-    const qsizetype ahead = pending_.size() + playing;
-    if (ahead <= threshold + 2 * blockSize_) return;
-    const qsizetype blocks = (ahead - threshold + blockSize_ - 1) / blockSize_;
-    pending_.remove(0, std::min(pending_.size(), blocks * blockSize_));
+    if (pending_.size() <= threshold + 2 * blockSize_) return;
+    const qsizetype blocks = (pending_.size() - threshold + blockSize_ - 1) / blockSize_;
+    pending_.remove(0, blocks * blockSize_);
 }
 
 bool TDSVoiceClient::IsPlaying() const { return output_ && output_->Active(); }
@@ -79,7 +77,6 @@ void TDSVoiceClient::StopPlayback() {
 void TDSVoiceClient::FillHalf(char* half, int bytes) {
     // The threshold counts what is buffered ahead, as at the start: the half playing now is
     // one of its blocks.
-    DropToThreshold(blockSize_);
     if (refilling_ && pending_.size() >= StartThreshold() - blockSize_) refilling_ = false;
     if (!refilling_ && pending_.size() >= bytes) {
         std::memcpy(half, pending_.constData(), static_cast<std::size_t>(bytes));

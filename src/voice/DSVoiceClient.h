@@ -2,11 +2,9 @@
 // TDSVoiceClient: the room's loudspeaker path. Decoded voice is queued in PendingPcm; once
 // ten blocks (64000 bytes, about 1.14 s) are queued, playback starts and the device pulls
 // one block per half of its two-block buffer. A half that comes due with less than a block
-// queued plays silence (never the previous block again). What is buffered ahead (the queue
-// and the half playing, counted as at the start) is capped: past the start threshold plus
-// two blocks its oldest blocks are dropped down to the threshold. This is checked when a half
-// is pulled, so the burst a stalled network releases is cut as a whole and latency comes back
-// to where it was: a stall cannot add latency for good. Without an output device every
+// queued plays silence (never the previous block again). The queue is capped: past the
+// start threshold plus two blocks its oldest blocks are dropped down to the threshold, so a
+// stall on the network cannot add latency for good. Without an output device every
 // operation does nothing. UI thread only (low latency starts on a timer of that thread).
 #pragma once
 
@@ -75,8 +73,7 @@ public:
 
 private:
     void FillHalf(char* half, int bytes);
-    // playing: bytes of the device's buffer that count as queued (the half playing).
-    void DropToThreshold(qsizetype playing);
+    void DropToThreshold();
     void StartWhenDue();
 
     std::unique_ptr<AudioOutput> output_;

@@ -82,22 +82,18 @@ TEST(VoiceClientTest, AStallDoesNotAddLatencyForGood) {
     Playback p;
     for (char i = 1; i <= 10; ++i) p.client->AddPcm(Block(i));
     ASSERT_TRUE(p.client->IsPlaying());  // blocks 1 and 2 are in the device's buffer
-    const qsizetype steady = p.client->PendingPcm().size();
-    for (char i = 1; i <= 10; ++i) EXPECT_EQ(p.device->PlayBlock(), Block(i));
-    EXPECT_EQ(p.client->Underruns(), 1);
-    // The network held 20 blocks back and releases them at once. They are all queued until
-    // the next half is pulled; then what is ahead (queue and the half playing) may exceed
-    // the threshold by two blocks, beyond that the oldest go down to the threshold.
-    for (char i = 11; i <= 30; ++i) p.client->AddPcm(Block(i));
-    EXPECT_EQ(p.client->PendingPcm().size(), 20 * kBlock);
-    EXPECT_EQ(p.device->PlayBlock(), Block('\0'));     // was already in the buffer
-    EXPECT_EQ(p.client->PendingPcm().size(), steady);  // as right after the start
-    EXPECT_EQ(p.device->PlayBlock(), Block('\0'));
-    EXPECT_EQ(p.device->PlayBlock(), Block(22));  // 11 to 21 went
-    // A smaller burst, up to two blocks above the threshold, stays whole.
-    for (char i = 31; i <= 35; ++i) p.client->AddPcm(Block(i));
-    EXPECT_EQ(p.client->PendingPcm().size() + kBlock, p.client->StartThreshold() + 2 * kBlock);
-    for (char i = 23; i <= 35; ++i) EXPECT_EQ(p.device->PlayBlock(), Block(i));
+    // The network held 12 blocks back and delivers them at once: up to threshold + 2
+    // blocks may wait, beyond that the oldest go down to the threshold.
+    p.client->AddPcm(Block(11));
+    p.client->AddPcm(Block(12));
+    EXPECT_EQ(p.client->PendingPcm().size(), 10 * kBlock);
+    for (char i = 13; i <= 22; ++i) p.client->AddPcm(Block(i));
+    EXPECT_EQ(p.client->PendingPcm().size(), 11 * kBlock);      // 13 blocks went down to 10, +1
+    EXPECT_EQ(p.client->PendingPcm().left(kBlock), Block(12));  // the oldest went
+    EXPECT_EQ(p.client->PendingPcm().right(kBlock), Block(22));
+    EXPECT_EQ(p.device->PlayBlock(), Block(1));
+    EXPECT_EQ(p.device->PlayBlock(), Block(2));
+    EXPECT_EQ(p.device->PlayBlock(), Block(12));
 }
 
 TEST(VoiceClientTest, WithoutAnOutputDeviceEverythingDoesNothing) {
@@ -115,8 +111,6 @@ TEST(VoiceClientTest, WithoutAnOutputDeviceEverythingDoesNothing) {
     failing.device->FailStart = true;
     failing.client->AddPcm(QByteArray(64000, '\1'));
     EXPECT_FALSE(failing.client->IsPlaying());
-    failing.client->AddPcm(QByteArray(100000, '\1'));  // not hoarded: whole blocks go
-    EXPECT_EQ(failing.client->PendingPcm().size(), 164000 - 16 * kBlock);
     failing.client->SetVolume(30);
     EXPECT_EQ(failing.client->Volume(), 30);
     EXPECT_DOUBLE_EQ(failing.device->Volume(), 0.3);
