@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "voice/DSVoiceClient.h"
 
+#include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,26 @@ void TDSVoiceClient::AddPcm(QByteArrayView pcm) {
     AssertUiThread();
     pending_.append(pcm.data(), pcm.size());
     DropToThreshold();
+    if (pending_.size() < StartThreshold() || IsPlaying()) return;
+    if (!lowLatency_) {
+        StartPlayback();
+        return;
+    }
+    if (!startTimer_) {
+        startTimer_ = std::make_unique<QTimer>();
+        startTimer_->setSingleShot(true);
+        startTimer_->setTimerType(Qt::PreciseTimer);
+        QObject::connect(startTimer_.get(), &QTimer::timeout, [this] { StartWhenDue(); });
+    }
+    if (!startTimer_->isActive()) startTimer_->start(StartDelay());
+}
+
+std::chrono::milliseconds TDSVoiceClient::StartDelay() const {
+    return std::chrono::milliseconds(blockSize_ * 1000 / (2 * VoiceFormat.BytesPerSecond()));
+}
+
+void TDSVoiceClient::StartWhenDue() {
+    // Emptied or stopped meanwhile: nothing to start.
     if (pending_.size() >= StartThreshold() && !IsPlaying()) StartPlayback();
 }
 
@@ -37,6 +58,7 @@ bool TDSVoiceClient::IsPlaying() const { return output_ && output_->Active(); }
 bool TDSVoiceClient::StartPlayback() {
     if (!output_) return false;
     AssertUiThread();
+    if (startTimer_) startTimer_->stop();
     if (output_->Active()) return true;
     refilling_ = false;
     lastHalfAudio_ = false;
@@ -47,6 +69,7 @@ bool TDSVoiceClient::StartPlayback() {
 void TDSVoiceClient::StopPlayback() {
     if (!output_) return;
     AssertUiThread();
+    if (startTimer_) startTimer_->stop();
     output_->Stop();
     refilling_ = false;
 }

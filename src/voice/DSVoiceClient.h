@@ -5,15 +5,18 @@
 // queued plays silence (never the previous block again). The queue is capped: past the
 // start threshold plus two blocks its oldest blocks are dropped down to the threshold, so a
 // stall on the network cannot add latency for good. Without an output device every
-// operation does nothing. UI thread only.
+// operation does nothing. UI thread only (low latency starts on a timer of that thread).
 #pragma once
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <chrono>
 #include <functional>
 #include <memory>
 
 #include "voice/AudioDevices.h"
+
+class QTimer;
 
 namespace tarnix {
 
@@ -45,12 +48,17 @@ public:
 
     // Bytes that must be queued before playback starts.
     int StartThreshold() const { return startBlocks_ * blockSize_; }
-    // Listener's choice, off by default: start after two blocks; each time the queue runs
-    // dry in the middle of speech, go silent until one block more than before is buffered,
-    // the half playing counted (up to ten). A dry spell longer than ten blocks is a pause, not the
-    // network, and does not count.
+    // Listener's choice, off by default: start half a block after the second block arrived
+    // (StartDelay); each time the queue runs dry in the middle of speech, go silent until one
+    // block more than before is buffered, the half playing counted (up to ten). A dry spell
+    // longer than ten blocks is a pause, not the network, and does not count.
     void SetLowLatency(bool on);
     bool LowLatency() const { return lowLatency_; }
+    // Blocks arrive one per block time. Started the moment one arrives, the device would pull
+    // each next block just as it arrives, and any block a little late would leave a half
+    // silent (a block of latency for the rest of the speech). Started half a block later,
+    // every block arrives half a block before it is pulled.
+    std::chrono::milliseconds StartDelay() const;
     // Times the queue ran dry while playing (a half came due with less than a block).
     int Underruns() const { return underruns_; }
 
@@ -66,6 +74,7 @@ public:
 private:
     void FillHalf(char* half, int bytes);
     void DropToThreshold();
+    void StartWhenDue();
 
     std::unique_ptr<AudioOutput> output_;
     int blockSize_;
@@ -78,6 +87,7 @@ private:
     int silentHalves_ = 0;
     int underruns_ = 0;
     PlayedTap playedTap_;
+    std::unique_ptr<QTimer> startTimer_;  // low latency: the delayed start
 };
 
 }  // namespace tarnix

@@ -8,8 +8,10 @@
 #include <QThread>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 #include "support/ScriptedAudio.h"
+#include "support/WaitUntil.h"
 #include "voice/DSVoiceClient.h"
 #include "voice/MixerSetup.h"
 #include "voice/ReverbIni.h"
@@ -121,7 +123,7 @@ TEST(VoiceClientTest, LowLatencyStartsAfterTwoBlocksAndGrowsOnUnderruns) {
     p.client->AddPcm(Block(1));
     EXPECT_FALSE(p.client->IsPlaying());
     p.client->AddPcm(Block(2));
-    ASSERT_TRUE(p.client->IsPlaying());
+    ASSERT_TRUE(test::WaitUntil([&] { return p.client->IsPlaying(); }));
     EXPECT_EQ(p.device->PlayBlock(), Block(1));
     EXPECT_EQ(p.device->PlayBlock(), Block(2));  // ran dry: the next half was silence
     EXPECT_EQ(p.client->Underruns(), 1);
@@ -144,6 +146,43 @@ TEST(VoiceClientTest, LowLatencyStartsAfterTwoBlocksAndGrowsOnUnderruns) {
     EXPECT_EQ(p.client->StartThreshold(), 3 * kBlock);
     p.client->SetLowLatency(false);
     EXPECT_EQ(p.client->StartThreshold(), 64000);
+}
+
+// Low latency starts half a block after the threshold, so the device pulls each block half a
+// block after it arrives instead of racing it; the default start stays immediate. What
+// happens during the delay decides whether it starts at all.
+TEST(VoiceClientTest, LowLatencyStartsHalfABlockAfterTheThreshold) {
+    struct Case {
+        const char* name;
+        std::function<void(TDSVoiceClient&)> meanwhile;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"nothing", [](TDSVoiceClient&) {}, true},
+        {"a third block", [](TDSVoiceClient& c) { c.AddPcm(Block(3)); }, true},
+        {"stopped", [](TDSVoiceClient& c) { c.StopPlayback(); }, false},
+        {"emptied", [](TDSVoiceClient& c) { c.ClearPendingPcm(); }, false},
+        {"low latency off", [](TDSVoiceClient& c) { c.SetLowLatency(false); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Playback p;
+        p.client->SetLowLatency(true);
+        EXPECT_EQ(p.client->StartDelay(), std::chrono::milliseconds(57));
+        p.client->AddPcm(Block(1));
+        p.client->AddPcm(Block(2));
+        EXPECT_FALSE(p.client->IsPlaying());
+        c.meanwhile(*p.client);
+        QTest::qWait(3 * static_cast<int>(p.client->StartDelay().count()));
+        EXPECT_EQ(p.client->IsPlaying(), c.starts);
+        EXPECT_EQ(p.device->Starts, c.starts ? 1 : 0);
+        if (c.starts) {
+            EXPECT_EQ(p.device->PlayBlock(), Block(1));
+        }
+    }
+    Playback byDefault;
+    byDefault.client->AddPcm(QByteArray(64000, '\1'));
+    EXPECT_TRUE(byDefault.client->IsPlaying());
 }
 
 struct Capture {
@@ -251,6 +290,9 @@ TEST(VoiceCaptureTest, TheCancellerHearsWhatThePlayerPlays) {
         }
         // Every fifth block goes missing on the way: the player fills in silence.
         if (b % 5 != 4) p.client->AddPcm(talk);
+        if (!p.client->IsPlaying() && p.client->PendingPcm().size() >= p.client->StartThreshold()) {
+            ASSERT_TRUE(test::WaitUntil([&] { return p.client->IsPlaying(); }));
+        }
         if (p.client->IsPlaying()) p.device->PlayBlock();
         QByteArray mic(kBlock, '\0');
         const QByteArray& played = p.device->Played;
