@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -68,11 +69,12 @@ bool PulseAudioDaemon::Start() {
             "load-module module-loopback source=tarnix_pipe sink=tarnix_micbus latency_msec=30 "
             "source_dont_move=true sink_dont_move=true\n"
             "load-module module-remap-source source_name=tarnix_mic master=tarnix_micbus.monitor "
-            "channels=1\n"
+            "channels=1 source_properties=device.description=%3\n"
             "set-default-sink tarnix_out\n"
             "set-default-source tarnix_mic\n")
             .arg(d)
-            .arg(PipeRate);
+            .arg(PipeRate)
+            .arg(QLatin1String(MicrophoneDescription));
     QFile f(d + QStringLiteral("/tarnix.pa"));
     if (!f.open(QIODevice::WriteOnly) || f.write(script.toUtf8()) < 0) {
         error_ = QStringLiteral("cannot write the daemon's script");
@@ -174,6 +176,7 @@ QByteArray PulseAudioDaemon::Speak(const QString& text) {
 }
 
 bool PulseAudioDaemon::StartRecording(int rate) {
+    if (recorder_.state() != QProcess::NotRunning) StopRecording();  // left by a failed test
     recorder_.setProcessEnvironment(PulseEnvironment(dir_.path(), Server()));
     recorder_.start(
         QStringLiteral("parec"),
@@ -191,9 +194,20 @@ QByteArray PulseAudioDaemon::StopRecording() {
     return got;
 }
 
-std::optional<std::string> StartPulse(PulseAudioDaemon& daemon) {
-    if (daemon.Start()) return std::nullopt;
-    return daemon.Error().toStdString();
+PulseAudioDaemon* SharedPulse(std::string& why) {
+    static std::unique_ptr<PulseAudioDaemon> daemon;
+    static std::string failed;
+    if (!daemon && failed.empty()) {
+        daemon = std::make_unique<PulseAudioDaemon>();
+        if (daemon->Start()) {
+            qAddPostRoutine([] { daemon.reset(); });
+        } else {
+            failed = daemon->Error().toStdString();
+            daemon.reset();
+        }
+    }
+    why = failed;
+    return daemon.get();
 }
 
 bool PulseRequired() { return qEnvironmentVariable("CI") == QLatin1String("true"); }

@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -24,6 +23,8 @@ class PulseAudioDaemon {
 public:
     // The FIFO's format: what espeak-ng writes (22050 Hz mono 16-bit).
     static constexpr int PipeRate = 22050;
+    // What the default source calls itself (QAudioDevice::description()).
+    static constexpr const char* MicrophoneDescription = "tarnix_microphone";
 
     PulseAudioDaemon() = default;
     ~PulseAudioDaemon();
@@ -62,11 +63,12 @@ private:
     bool started_ = false;
 };
 
-// Starts the daemon; the reason when it cannot. A test without it skips, except when
-// PulseRequired() (CI=true), where it fails:
-//   if (auto why = StartPulse(daemon)) { if (PulseRequired()) FAIL() << *why; GTEST_SKIP() << *why;
-//   }
-std::optional<std::string> StartPulse(PulseAudioDaemon& daemon);
+// The program's daemon, started on first use and stopped when the application object goes:
+// Qt's sound backend stays connected to the first server it meets, so all tests of one
+// program (and the child processes they start, through PULSE_SERVER) share one daemon.
+// Null when it cannot start, with the reason in why. A test without it skips, except when
+// PulseRequired() (CI=true), where it fails.
+PulseAudioDaemon* SharedPulse(std::string& why);
 bool PulseRequired();
 
 }  // namespace tarnix::test
