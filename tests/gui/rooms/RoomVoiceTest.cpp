@@ -280,6 +280,28 @@ TEST_F(RoomVoiceTest, WithoutAMicrophoneTheTalkButtonStaysOff) {
     EXPECT_TRUE(SentNames().empty());
 }
 
+TEST_F(RoomVoiceTest, WithoutTheCodecLibraryTheVoiceButtonsAreDisabled) {
+    // Nothing in the program folder, and the system's library left out.
+    codec.FreeCodec();
+    ASSERT_TRUE(UnloadCodecLibrary());
+    struct Fallback {
+        Fallback() { SetSystemCodecFallback(false); }
+        ~Fallback() { SetSystemCodecFallback(true); }
+    } noSystemLibrary;
+    Hotkey().Register(TResForm::MicHotkeyId, 123, GlobalHotkey::Alt);
+    TChatForm* form = Enter("Lobby");
+    ConnectVoice(form);
+    ServerSays(cmd::Encode(cmd::SetVoiceType{.voiceType = "1", .room = "Lobby"}));
+    EXPECT_FALSE(CodecLibraryLoaded());
+    EXPECT_FALSE(form->TalkBut->isEnabled());
+    EXPECT_FALSE(form->VoiceBut->isEnabled());
+    // Neither the button's action nor the hotkey starts anything.
+    form->RecButClick();
+    EXPECT_TRUE(Hotkey().Press(123, GlobalHotkey::Alt));
+    EXPECT_TRUE(SentNames().empty());
+    EXPECT_FALSE(form->Capture()->Running());
+}
+
 TEST_F(RoomVoiceTest, NoVoiceHidesTheAudioControlsButKeepsListening) {
     TChatForm* form = Enter("Lobby");
     MemoryMediaConnection* relay = ConnectVoice(form);
