@@ -145,11 +145,20 @@ TEST_F(RoomVoiceTest, TalkSendsOnlyOverAConnectedRelayAndStopsWhenTheRelayGoes) 
     form->TalkBut->click();  // unconnected again
     EXPECT_TRUE(SentNames().empty());
 
-    // The receive button reconnects (off, then on).
+    // The receive button reconnects (off, then on), its picture following.
+    const auto shows = [&](const char* picture) {
+        return form->VoiceBut->icon().pixmap(16, 16).toImage() ==
+               TResForm::Picture(QLatin1String(picture)).toImage();
+    };
+    EXPECT_NE(TResForm::Picture(QStringLiteral("VoiceNo")).toImage(),
+              TResForm::Picture(QStringLiteral("VoiceYes")).toImage());
+    EXPECT_TRUE(shows("VoiceYes"));
     form->VoiceBut->click();
     EXPECT_FALSE(form->VoiceWanted);
+    EXPECT_TRUE(shows("VoiceNo"));
     form->VoiceBut->click();
     EXPECT_TRUE(form->VoiceWanted);
+    EXPECT_TRUE(shows("VoiceYes"));
     EXPECT_EQ(relay->opens, 2);
 }
 
