@@ -135,7 +135,12 @@ TEST(PulseVoiceE2ETest, SpeechOnTheMicrophoneArrivesAsBlocksFollowingItsEnvelope
     ASSERT_TRUE(capture.Start());
     pulse->WriteMicrophone(speech);
     EXPECT_TRUE(QTest::qWaitFor([&] { return pulse->MicrophoneDone(); }, 60000));
-    QTest::qWait(500);
+    // The speech and half of its trailing second, however late a loaded machine delivers them.
+    const qsizetype want =
+        (speech.size() / 2 * VoiceFormat.sampleRate / PulseAudioDaemon::PipeRate +
+         VoiceFormat.sampleRate / 2) *
+        2;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return got.size() >= want; }, 20000)) << got.size();
     capture.Stop();
 
     EXPECT_TRUE(wholeBlocks);

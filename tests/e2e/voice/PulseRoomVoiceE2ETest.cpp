@@ -38,12 +38,12 @@ constexpr const char* kListenerPortVar = "TARNIX_VOICE_LISTENER_PORT";
 constexpr const char* kListenerStopVar = "TARNIX_VOICE_LISTENER_STOP";
 constexpr const char* kListenerReady = "voice listener ready";
 
-// RMS of consecutive windows of 16-bit mono PCM.
-std::vector<double> Envelope(const QByteArray& pcm, int window) {
+// RMS of windows of 16-bit mono PCM, one every hop samples.
+std::vector<double> Envelope(const QByteArray& pcm, int window, int hop) {
     std::vector<double> out;
     const auto* s = reinterpret_cast<const std::int16_t*>(pcm.constData());
     const qsizetype n = pcm.size() / 2;
-    for (qsizetype at = 0; at + window <= n; at += window) {
+    for (qsizetype at = 0; at + window <= n; at += hop) {
         double sum = 0;
         for (int i = 0; i < window; ++i) sum += double(s[at + i]) * s[at + i];
         out.push_back(std::sqrt(sum / window));
@@ -217,10 +217,16 @@ TEST_F(PulseRoomVoiceE2ETest, TheListenerPlaysWhatTheSpeakerSaysAndFallsSilentAf
     const QByteArray heard = pulse_->StopRecording();
     EXPECT_TRUE(StopListener()) << listenerOut_.toStdString();
 
-    // Envelopes in half-block windows (57 ms) at the best delay of the whole path.
-    const int windowMs = 1000 * VoiceBlockBytes / 2 / VoiceFormat.BytesPerSecond();
-    const auto sent = Envelope(speech, PulseAudioDaemon::PipeRate * windowMs / 1000);
-    const auto got = Envelope(heard, VoiceFormat.sampleRate * windowMs / 1000);
+    // Envelopes in block-long windows every quarter block (29 ms), at the best delay of the
+    // whole path: long windows bridge a short stall of a loaded machine.
+    const int blockSamples = VoiceBlockBytes / 2;
+    const int windowMs = 1000 * blockSamples / 4 / VoiceFormat.sampleRate;
+    const auto atPipeRate = [](int samples) {
+        return int(
+            std::lround(double(samples) * PulseAudioDaemon::PipeRate / VoiceFormat.sampleRate));
+    };
+    const auto sent = Envelope(speech, atPipeRate(blockSamples), atPipeRate(blockSamples / 4));
+    const auto got = Envelope(heard, blockSamples, blockSamples / 4);
     ASSERT_GE(got.size(), sent.size()) << heard.size() << " bytes recorded";
     double best = -1;
     long bestLag = 0;
@@ -241,9 +247,9 @@ TEST_F(PulseRoomVoiceE2ETest, TheListenerPlaysWhatTheSpeakerSaysAndFallsSilentAf
     };
     const long sentEnd = lastLoud(sent, 0.1 * *std::max_element(sent.begin(), sent.end()));
     const long heardEnd = lastLoud(got, 0.02 * peak);
-    EXPECT_LE(heardEnd, sentEnd + bestLag + 2)
+    EXPECT_LE(heardEnd, sentEnd + bestLag + 4)
         << "sound " << (heardEnd - sentEnd - bestLag) * windowMs << " ms after the speech";
-    EXPECT_LT(heardEnd + 4, long(got.size())) << "the recording ends in silence";
+    EXPECT_LT(heardEnd + 8, long(got.size())) << "the recording ends in silence";
 }
 
 }  // namespace
