@@ -14,7 +14,7 @@ PACKAGES=(
   clang libclang-rt-dev clang-format
   xvfb xauth imagemagick
   fonts-dejavu-core
-  pulseaudio pulseaudio-utils espeak-ng
+  pulseaudio pulseaudio-utils espeak-ng libpulse-dev
 )
 
 missing=()

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -72,32 +71,6 @@ namespace {
 
 constexpr int LevelMax = 32768;
 
-// SoundON / SoundOFF, VoiceYes / VoiceNo: a loudspeaker, with waves when on, crossed out
-// when VoiceNo.
-QPixmap SpeakerPicture(bool on, bool crossed) {
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor c = on ? QColor(40, 140, 60) : QColor(150, 150, 150);
-    p.setPen(c.darker(140));
-    p.setBrush(c);
-    p.drawPolygon(QPolygonF({QPointF(2, 6), QPointF(5, 6), QPointF(9, 2), QPointF(9, 14),
-                             QPointF(5, 10), QPointF(2, 10)}));
-    p.setBrush(Qt::NoBrush);
-    if (on && !crossed) {
-        p.setPen(QPen(c, 1.3));
-        p.drawArc(QRectF(7, 5, 5, 6), -60 * 16, 120 * 16);
-        p.drawArc(QRectF(7, 3, 8, 10), -60 * 16, 120 * 16);
-    }
-    if (crossed) {
-        p.setPen(QPen(QColor(200, 40, 40), 1.8));
-        p.drawLine(QPointF(11, 5), QPointF(15, 11));
-        p.drawLine(QPointF(15, 5), QPointF(11, 11));
-    }
-    return pm;
-}
-
 QSlider* VolumeSlider(const QString& name, const QString& hint, QWidget* parent) {
     auto* slider = new QSlider(Qt::Vertical, parent);
     slider->setObjectName(name);
@@ -148,12 +121,12 @@ void TChatForm::BuildVoiceControls(QWidget* mediaPanel) {
     auto* state = new QHBoxLayout;
     SoundStat = new QLabel(AudioPanel);
     SoundStat->setObjectName(QStringLiteral("SoundStat"));
-    SoundStat->setPixmap(SpeakerPicture(false, false));
+    SoundStat->setPixmap(TResForm::Picture(QStringLiteral("SoundOFF")));
     SoundStat->setToolTip(QStringLiteral("Voice connection"));
     VoiceBut = new QPushButton(AudioPanel);
     VoiceBut->setObjectName(QStringLiteral("VoiceBut"));
     VoiceBut->setToolTip(QStringLiteral("Receive voice"));
-    VoiceBut->setIcon(SpeakerPicture(false, true));
+    VoiceBut->setIcon(TResForm::Picture(QStringLiteral("VoiceNo")));
     VoiceBut->setFixedWidth(30);
     connect(VoiceBut, &QPushButton::clicked, this, &TChatForm::VoiceButClick);
     state->addWidget(SoundStat);
@@ -220,8 +193,8 @@ void TChatForm::StartVoice() {
     MediaPanel->show();
 
     VoiceWanted = true;
-    VoiceBut->setIcon(SpeakerPicture(true, false));
-    SoundStat->setPixmap(SpeakerPicture(false, false));
+    VoiceBut->setIcon(TResForm::Picture(QStringLiteral("VoiceYes")));
+    SoundStat->setPixmap(TResForm::Picture(QStringLiteral("SoundOFF")));
     if (v.codecReady) {
         std::unique_ptr<MediaConnection> connection =
             services.newConnection ? services.newConnection()
@@ -275,7 +248,7 @@ void TChatForm::OpenVoice() {
 }
 
 void TChatForm::onVoiceConnected() {
-    SoundStat->setPixmap(SpeakerPicture(true, false));
+    SoundStat->setPixmap(TResForm::Picture(QStringLiteral("SoundON")));
     DSClient->Write(EncodeMediaHandshake(
         ReadMediaAccessCode(ProgramDir()),
         {.room = RoomName, .userId = dm_.Own.OwnId, .nickname = dm_.Own.OwnName}));
@@ -284,7 +257,7 @@ void TChatForm::onVoiceConnected() {
 // The connection ended (the relay, the receive button or a failed connect): sending stops as
 // the talk button would stop it, so the floor is given back; what was queued is not played.
 void TChatForm::onVoiceClosed() {
-    SoundStat->setPixmap(SpeakerPicture(false, false));
+    SoundStat->setPixmap(TResForm::Picture(QStringLiteral("SoundOFF")));
     FloorState floor = CurrentFloor();
     if (floor.sending) {
         ShowFloor(floor, TalkStop(floor));
@@ -342,14 +315,14 @@ void TChatForm::VoiceButClick() {
     if (!DSClient || !VoiceBut->isEnabled()) return;
     if (VoiceWanted) {
         VoiceWanted = false;
-        VoiceBut->setIcon(SpeakerPicture(false, true));
+        VoiceBut->setIcon(TResForm::Picture(QStringLiteral("VoiceNo")));
         DSClient->Close();
         return;
     }
     const RestrictionDots& own = dm_.Own.OwnRDot;
     if (own.noVoice || own.notAll) return;
     VoiceWanted = true;
-    VoiceBut->setIcon(SpeakerPicture(true, false));
+    VoiceBut->setIcon(TResForm::Picture(QStringLiteral("VoiceYes")));
     OpenVoice();
 }
 
@@ -395,7 +368,8 @@ void TChatForm::ApplyVoiceRestrictions(bool noVoice, bool notAll) {
     MediaPanel->setVisible(!notAll);
     if (off != voice_->off) {
         VoiceWanted = !off;
-        VoiceBut->setIcon(SpeakerPicture(!off, off));
+        VoiceBut->setIcon(
+            TResForm::Picture(off ? QStringLiteral("VoiceNo") : QStringLiteral("VoiceYes")));
     }
     // Not all: no voice is received either; given back, the wish comes back with the
     // connection it stands for.

@@ -67,8 +67,27 @@ QPixmap Mark(const QString& name) {
         dot(QColor(60, 110, 210));
     else if (name == QLatin1String("InvImg"))
         dot(QColor(180, 180, 180));
-    else if (name.startsWith(QLatin1String("Voice")) || name.startsWith(QLatin1String("Mic")) ||
-             name == QLatin1String("SCapImage")) {
+    else if (name == QLatin1String("VoiceYes") || name == QLatin1String("VoiceNo") ||
+             name == QLatin1String("SoundON") || name == QLatin1String("SoundOFF")) {
+        // A loudspeaker: with waves when on (receiving, connected), struck through for VoiceNo.
+        const bool on = name == QLatin1String("VoiceYes") || name == QLatin1String("SoundON");
+        const QColor c = on ? QColor(40, 140, 60) : QColor(150, 150, 150);
+        p.setPen(c.darker(140));
+        p.setBrush(c);
+        p.drawPolygon(QPolygonF({QPointF(2, 6), QPointF(5, 6), QPointF(9, 2), QPointF(9, 14),
+                                 QPointF(5, 10), QPointF(2, 10)}));
+        p.setBrush(Qt::NoBrush);
+        if (on) {
+            p.setPen(QPen(c, 1.3));
+            p.drawArc(QRectF(7, 5, 5, 6), -60 * 16, 120 * 16);
+            p.drawArc(QRectF(7, 3, 8, 10), -60 * 16, 120 * 16);
+        }
+        if (name == QLatin1String("VoiceNo")) {
+            p.setPen(QPen(QColor(200, 40, 40), 1.8));
+            p.drawLine(QPointF(2, 14), QPointF(14, 2));
+        }
+    } else if (name.startsWith(QLatin1String("Voice")) || name.startsWith(QLatin1String("Mic")) ||
+               name == QLatin1String("SCapImage")) {
         const bool off = name.endsWith(QLatin1String("OFF")) || name == QLatin1String("MicDisImg");
         const QColor c = off ? QColor(150, 150, 150) : QColor(40, 120, 200);
         p.setPen(QPen(c, 1.5));

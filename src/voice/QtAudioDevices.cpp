@@ -5,6 +5,7 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QAudioSource>
+#include <QDeadlineTimer>
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QPointer>
@@ -13,6 +14,10 @@
 #include <string>
 
 #include "voice/PcmBlocks.h"
+
+#ifdef TARNIX_HAVE_PULSE
+#include <pulse/pulseaudio.h>
+#endif
 
 namespace tarnix {
 
@@ -195,6 +200,66 @@ private:
     CaptureWorker* worker_ = nullptr;
 };
 
+#ifdef TARNIX_HAVE_PULSE
+// The sound server's default source, or empty when no server answers within a second.
+QByteArray PulseDefaultSource() {
+    struct Answer {
+        QByteArray name;
+        bool done = false;
+    } answer;
+    pa_mainloop* loop = pa_mainloop_new();
+    if (!loop) return {};
+    pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "tarnixchat");
+    if (context && pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+        pa_operation* query = nullptr;
+        const QDeadlineTimer deadline(1000);
+        while (!answer.done && !deadline.hasExpired()) {
+            const pa_context_state_t state = pa_context_get_state(context);
+            if (!PA_CONTEXT_IS_GOOD(state)) break;
+            if (state == PA_CONTEXT_READY && !query)
+                query = pa_context_get_server_info(
+                    context,
+                    [](pa_context*, const pa_server_info* info, void* data) {
+                        auto* a = static_cast<Answer*>(data);
+                        if (info && info->default_source_name)
+                            a->name = QByteArray(info->default_source_name);
+                        a->done = true;
+                    },
+                    &answer);
+            // At most 50 ms a round, so the deadline holds.
+            if (pa_mainloop_prepare(loop, 50000) < 0 || pa_mainloop_poll(loop) < 0 ||
+                pa_mainloop_dispatch(loop) < 0)
+                break;
+        }
+        if (query) {
+            pa_operation_cancel(query);
+            pa_operation_unref(query);
+        }
+        pa_context_disconnect(context);
+    }
+    if (context) pa_context_unref(context);
+    pa_mainloop_free(loop);
+    return answer.name;
+}
+#endif
+
+// QMediaDevices' default input. Qt 6.4's PulseAudio backend marks no source as the
+// default, and the first one listed then stands in for it: often a different device (a
+// monitor-fed filter, a pipe, a second card). When no input is marked, the sound server
+// names its default itself.
+QAudioDevice DefaultInput(const QList<QAudioDevice>& all) {
+    for (const QAudioDevice& d : all)
+        if (d.isDefault()) return d;
+#ifdef TARNIX_HAVE_PULSE
+    if (!all.isEmpty()) {
+        const QByteArray name = PulseDefaultSource();
+        for (const QAudioDevice& d : all)
+            if (!name.isEmpty() && d.id() == name) return d;
+    }
+#endif
+    return QMediaDevices::defaultAudioInput();
+}
+
 QAudioDevice Pick(const QAudioDevice& preferred, const QList<QAudioDevice>& all,
                   const QAudioFormat& format) {
     if (!preferred.isNull() && preferred.isFormatSupported(format)) return preferred;
@@ -214,16 +279,16 @@ std::unique_ptr<AudioOutput> QtAudioDevices::CreateOutput(const PcmFormat& forma
 }
 
 std::unique_ptr<AudioInput> QtAudioDevices::CreateInput(const PcmFormat& format, int blockBytes) {
-    const QAudioDevice d =
-        Pick(QMediaDevices::defaultAudioInput(), QMediaDevices::audioInputs(), ToQt(format));
+    const QList<QAudioDevice> all = QMediaDevices::audioInputs();
+    const QAudioDevice d = Pick(DefaultInput(all), all, ToQt(format));
     if (d.isNull()) return nullptr;
     return std::make_unique<QtAudioInput>(d, format, blockBytes);
 }
 
 bool QtAudioDevices::FullDuplex(const PcmFormat& format) {
     const QAudioFormat f = ToQt(format);
-    const QAudioDevice in =
-        Pick(QMediaDevices::defaultAudioInput(), QMediaDevices::audioInputs(), f);
+    const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
+    const QAudioDevice in = Pick(DefaultInput(inputs), inputs, f);
     const QAudioDevice out =
         Pick(QMediaDevices::defaultAudioOutput(), QMediaDevices::audioOutputs(), f);
     return !in.isNull() && !out.isNull() && in.isFormatSupported(f) && out.isFormatSupported(f);

@@ -49,6 +49,7 @@ struct SpeexApi {
 std::mutex libraryMutex;
 void* library = nullptr;
 std::string libraryFile;
+bool systemFallback = true;
 SpeexApi api;
 std::atomic<int> liveStates{0};
 
@@ -113,7 +114,7 @@ bool LoadCodecLibrary(const std::string& programDir) {
         if (dir.back() != '/') dir += '/';
         candidates.push_back(dir + "tarnix.dat");
     }
-    candidates.push_back("libspeex.so.1");
+    if (systemFallback) candidates.push_back("libspeex.so.1");
     for (const std::string& file : candidates) {
         void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) continue;
@@ -128,6 +129,11 @@ bool LoadCodecLibrary(const std::string& programDir) {
         return true;
     }
     return false;
+}
+
+void SetSystemCodecFallback(bool on) {
+    std::lock_guard lock(libraryMutex);
+    systemFallback = on;
 }
 
 bool CodecLibraryLoaded() {

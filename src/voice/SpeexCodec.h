@@ -21,6 +21,9 @@ inline constexpr std::size_t kVoiceBlockBytes = 6400;
 // relative one is not searched). True when a library with every entry point the voice path
 // calls is loaded; without one the voice path is off.
 bool LoadCodecLibrary(const std::string& programDir);
+// Whether the system's libspeex.so.1 is tried after the program folder (on by default).
+// Off, a program folder without tarnix.dat means no codec: how tests run without one.
+void SetSystemCodecFallback(bool on);
 bool CodecLibraryLoaded();
 // The file that was loaded ("" when none): programDir + "tarnix.dat" or "libspeex.so.1".
 std::string CodecLibraryFile();

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,8 +60,9 @@ protected:
     }
     // The same for another demo account.
     void StartClientAs(quint16 filePort, const QString& nick, const QString& password) {
+        const std::uint16_t chatPort = server_ ? server_->ChatPort() : chatPort_;
         Write(QStringLiteral("Data/addr.dat"), "127.0.0.1\r\n127.0.0.1\r\n" +
-                                                   std::to_string(server_->ChatPort()) + "\r\n" +
+                                                   std::to_string(chatPort) + "\r\n" +
                                                    std::to_string(filePort) + "\r\n");
         QFile lang(QStringLiteral(TARNIX_TEST_LANGUAGE_FILE));
         ASSERT_TRUE(lang.open(QIODevice::ReadOnly));
@@ -82,6 +84,7 @@ protected:
         FirstForm->PassEdit->setText(password);
         FirstForm->LoginButClick();
         ASSERT_TRUE(WaitUntil([&] { return dm_->Own.LoggedIn; }));
+        ownNick_ = nick.toStdString();
     }
 
     void TearDown() override {
@@ -108,8 +111,13 @@ protected:
     // alice is listed and ready (when given) holds; null when that does not happen.
     TChatForm* AliceEnters(const std::string& group, const std::string& room,
                            const std::function<bool(TChatForm&)>& ready = {}) {
+        return ClientEnters(group, room, ready);
+    }
+    // The same for whoever the client logged on as.
+    TChatForm* ClientEnters(const std::string& group, const std::string& room,
+                            const std::function<bool(TChatForm&)>& ready = {}) {
         SendJoinRoom(*dm_, session_->Core().Joins(),
-                     cmd::JoinRoom{.nickname = "alice",
+                     cmd::JoinRoom{.nickname = ownNick_,
                                    .group = group,
                                    .room = room,
                                    .password = {},
@@ -118,7 +126,7 @@ protected:
         TChatForm* form = nullptr;
         const bool in = WaitUntil([&] {
             form = FindChatForm(RoomWindowOf(*dm_, room));
-            return form && !form->VoiceType.empty() && form->Members()->Knows("alice") &&
+            return form && !form->VoiceType.empty() && form->Members()->Knows(ownNick_) &&
                    (!ready || ready(*form));
         });
         return in ? form : nullptr;
@@ -166,6 +174,8 @@ protected:
     }
 
     std::unique_ptr<testbot::TarnixdProcess> server_;
+    std::uint16_t chatPort_ = 0;  // the server's chat port when another process started it
+    std::string ownNick_;
     QTemporaryDir dir_;
     ScriptedDialogs dialogs_;
     RecordingSoundPlayer sound_;

@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "support/PulseAudioFixture.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QThread>
-#include <chrono>
+#include <cstdio>
 #include <cstring>
 
 namespace tarnix::test {
@@ -63,16 +62,18 @@ bool PulseAudioDaemon::Start() {
             "load-module module-native-protocol-unix auth-anonymous=1 socket=%1/native\n"
             "load-module module-null-sink sink_name=tarnix_out rate=44100 channels=2\n"
             "load-module module-null-sink sink_name=tarnix_micbus rate=%2 channels=1\n"
-            "load-module module-pipe-source source_name=tarnix_pipe file=%1/mic.fifo "
+            // A second source, listed first and never written: the client must take the
+            // server's default, not the first one it is shown (an idle FIFO would also hold up
+            // Qt's capture start for good).
+            "load-module module-pipe-source source_name=tarnix_pipe file=%1/idle.fifo "
             "format=s16le rate=%2 channels=1\n"
-            "load-module module-loopback source=tarnix_pipe sink=tarnix_micbus latency_msec=30 "
-            "source_dont_move=true sink_dont_move=true\n"
             "load-module module-remap-source source_name=tarnix_mic master=tarnix_micbus.monitor "
-            "channels=1\n"
+            "channels=1 source_properties=device.description=%3\n"
             "set-default-sink tarnix_out\n"
             "set-default-source tarnix_mic\n")
             .arg(d)
-            .arg(PipeRate);
+            .arg(PipeRate)
+            .arg(QLatin1String(MicrophoneDescription));
     QFile f(d + QStringLiteral("/tarnix.pa"));
     if (!f.open(QIODevice::WriteOnly) || f.write(script.toUtf8()) < 0) {
         error_ = QStringLiteral("cannot write the daemon's script");
@@ -130,28 +131,22 @@ void PulseAudioDaemon::StopWriter() {
 void PulseAudioDaemon::WriteMicrophone(const QByteArray& pcm) {
     StopWriter();
     writerDone_ = false;
-    const QByteArray fifo = (dir_.path() + QStringLiteral("/mic.fifo")).toLocal8Bit();
-    writer_ = std::thread([this, fifo, data = pcm + QByteArray(PipeRate * 2, '\0')] {
-        const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) {
-            // 20 ms at a time, at the rate a microphone would deliver them.
-            const qsizetype chunk = PipeRate * 2 / 50;
-            auto next = std::chrono::steady_clock::now();
+    // pacat plays into tarnix_micbus at the sink's own pace, reading its input as the
+    // stream asks for it: all of it may be handed over at once.
+    const QByteArray command =
+        QStringLiteral(
+            "pacat --playback --device=tarnix_micbus --format=s16le --rate=%1 "
+            "--channels=1 --raw --latency-msec=60")
+            .arg(PipeRate)
+            .toLocal8Bit();
+    writer_ = std::thread([this, command, data = pcm + QByteArray(PipeRate * 2, '\0')] {
+        if (FILE* player = ::popen(command.constData(), "w")) {
+            const qsizetype chunk = PipeRate * 2 / 10;
             for (qsizetype at = 0; at < data.size() && !writerStop_; at += chunk) {
-                const qsizetype n = std::min(chunk, data.size() - at);
-                qsizetype done = 0;
-                while (done < n && !writerStop_) {
-                    const auto w = ::write(fd, data.constData() + at + done,
-                                           static_cast<std::size_t>(n - done));
-                    if (w > 0)
-                        done += w;
-                    else
-                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                }
-                next += std::chrono::milliseconds(20);
-                std::this_thread::sleep_until(next);
+                const auto n = static_cast<std::size_t>(std::min(chunk, data.size() - at));
+                if (std::fwrite(data.constData() + at, 1, n, player) != n) break;
             }
-            ::close(fd);
+            ::pclose(player);  // once pacat has played it all
         }
         writerDone_ = true;
     });
@@ -174,6 +169,7 @@ QByteArray PulseAudioDaemon::Speak(const QString& text) {
 }
 
 bool PulseAudioDaemon::StartRecording(int rate) {
+    if (recorder_.state() != QProcess::NotRunning) StopRecording();  // left by a failed test
     recorder_.setProcessEnvironment(PulseEnvironment(dir_.path(), Server()));
     recorder_.start(
         QStringLiteral("parec"),
@@ -191,9 +187,20 @@ QByteArray PulseAudioDaemon::StopRecording() {
     return got;
 }
 
-std::optional<std::string> StartPulse(PulseAudioDaemon& daemon) {
-    if (daemon.Start()) return std::nullopt;
-    return daemon.Error().toStdString();
+PulseAudioDaemon* SharedPulse(std::string& why) {
+    static std::unique_ptr<PulseAudioDaemon> daemon;
+    static std::string failed;
+    if (!daemon && failed.empty()) {
+        daemon = std::make_unique<PulseAudioDaemon>();
+        if (daemon->Start()) {
+            qAddPostRoutine([] { daemon.reset(); });
+        } else {
+            failed = daemon->Error().toStdString();
+            daemon.reset();
+        }
+    }
+    why = failed;
+    return daemon.get();
 }
 
 bool PulseRequired() { return qEnvironmentVariable("CI") == QLatin1String("true"); }

@@ -3,8 +3,9 @@
 // configuration (-n), on a socket in its own temporary folder, and this process talks to it
 // through PULSE_SERVER. Its devices:
 //   tarnix_out   default sink, a null sink; what is played there is recorded from its monitor
-//   tarnix_mic   default source: a remap of the monitor of the null sink tarnix_micbus, which a
-//                loopback feeds from the pipe source tarnix_pipe (a FIFO the test writes to)
+//   tarnix_mic   default source: a remap of the monitor of the null sink tarnix_micbus, into
+//                which the test plays (pacat) what the microphone hears
+//   tarnix_pipe  a pipe source nobody writes, listed before tarnix_mic
 // Without pulseaudio the tests skip, except under CI=true, where they fail.
 #pragma once
 
@@ -14,7 +15,6 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -22,8 +22,10 @@ namespace tarnix::test {
 
 class PulseAudioDaemon {
 public:
-    // The FIFO's format: what espeak-ng writes (22050 Hz mono 16-bit).
+    // The microphone feed's format: what espeak-ng writes (22050 Hz mono 16-bit).
     static constexpr int PipeRate = 22050;
+    // What the default source calls itself (QAudioDevice::description()).
+    static constexpr const char* MicrophoneDescription = "tarnix_microphone";
 
     PulseAudioDaemon() = default;
     ~PulseAudioDaemon();
@@ -37,8 +39,9 @@ public:
         return QStringLiteral("unix:") + dir_.path() + QStringLiteral("/native");
     }
 
-    // Writes 16-bit mono PCM at PipeRate into the microphone FIFO, paced in real time on a
-    // thread of its own, followed by a second of silence. Returns at once.
+    // Plays 16-bit mono PCM at PipeRate, followed by a second of silence, into tarnix_micbus
+    // in real time (pacat, from a thread of its own). Returns at once; MicrophoneDone()
+    // once all of it has been played.
     void WriteMicrophone(const QByteArray& pcm);
     bool MicrophoneDone() const { return writerDone_; }
     // Speech from espeak-ng as PipeRate PCM (WAV header removed); empty when it cannot run.
@@ -62,11 +65,12 @@ private:
     bool started_ = false;
 };
 
-// Starts the daemon; the reason when it cannot. A test without it skips, except when
-// PulseRequired() (CI=true), where it fails:
-//   if (auto why = StartPulse(daemon)) { if (PulseRequired()) FAIL() << *why; GTEST_SKIP() << *why;
-//   }
-std::optional<std::string> StartPulse(PulseAudioDaemon& daemon);
+// The program's daemon, started on first use and stopped when the application object goes:
+// Qt's sound backend stays connected to the first server it meets, so all tests of one
+// program (and the child processes they start, through PULSE_SERVER) share one daemon.
+// Null when it cannot start, with the reason in why. A test without it skips, except when
+// PulseRequired() (CI=true), where it fails.
+PulseAudioDaemon* SharedPulse(std::string& why);
 bool PulseRequired();
 
 }  // namespace tarnix::test

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "support/PulseAudioFixture.h"
@@ -23,10 +24,12 @@
 namespace tarnix::test {
 namespace {
 
-#define START_PULSE_OR_SKIP(daemon)          \
-    if (auto why = StartPulse(daemon)) {     \
-        if (PulseRequired()) FAIL() << *why; \
-        GTEST_SKIP() << *why;                \
+#define START_PULSE_OR_SKIP(pulse)              \
+    std::string why;                            \
+    PulseAudioDaemon* pulse = SharedPulse(why); \
+    if (!pulse) {                               \
+        if (PulseRequired()) FAIL() << why;     \
+        GTEST_SKIP() << why;                    \
     }
 
 // RMS of consecutive windows of 16-bit mono PCM.
@@ -73,29 +76,31 @@ QByteArray ToneBlock(int index, double amplitude) {
 }
 
 TEST(PulseVoiceE2ETest, TheVoiceClientPlaysIntoTheDefaultSink) {
-    PulseAudioDaemon pulse;
     START_PULSE_OR_SKIP(pulse);
-    ASSERT_TRUE(pulse.StartRecording(VoiceFormat.sampleRate));
+    ASSERT_TRUE(pulse->StartRecording(VoiceFormat.sampleRate));
     QtAudioDevices devices;
     TDSVoiceClient client(devices.CreateOutput(VoiceFormat, VoiceBlockBytes));
     ASSERT_TRUE(client.HasOutput());
 
-    // 24 blocks of a tone at the pace a speaker sends them.
+    // 24 blocks of a tone, the queue kept at the start threshold: a late timer on a loaded
+    // machine must not make the player run dry.
     constexpr int kBlocks = 24;
     constexpr double kAmplitude = 8000;
     int sent = 0;
     QTimer pace;
     QObject::connect(&pace, &QTimer::timeout, [&] {
-        if (sent < kBlocks) client.AddPcm(ToneBlock(sent++, kAmplitude));
+        if (sent < kBlocks &&
+            client.PendingPcm().size() < TDSVoiceClient::StartBlocks * VoiceBlockBytes)
+            client.AddPcm(ToneBlock(sent++, kAmplitude));
     });
-    pace.start(1000 * VoiceBlockBytes / VoiceFormat.BytesPerSecond());
+    pace.start(20);
     EXPECT_TRUE(QTest::qWaitFor([&] { return client.IsPlaying(); }, 10000));
     EXPECT_GE(sent, TDSVoiceClient::StartBlocks);  // not before the threshold
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return sent == kBlocks && client.PendingPcm().isEmpty(); }, 20000));
     QTest::qWait(1500);  // the last halves, through the sink and the recorder
     client.StopPlayback();
-    const QByteArray recorded = pulse.StopRecording();
+    const QByteArray recorded = pulse->StopRecording();
 
     const auto env = Envelope(recorded, VoiceBlockBytes / 2);
     // The monitor records only while the sink runs: from the start of playback on.
@@ -107,10 +112,7 @@ TEST(PulseVoiceE2ETest, TheVoiceClientPlaysIntoTheDefaultSink) {
     EXPECT_LE(loud, kBlocks + 1);
 }
 
-// Disabled: against the private daemon the capture start does not return (under
-// investigation); the capture chain itself is covered with the scripted devices.
-TEST(PulseVoiceE2ETest, DISABLED_SpeechOnTheMicrophoneArrivesAsBlocksFollowingItsEnvelope) {
-    PulseAudioDaemon pulse;
+TEST(PulseVoiceE2ETest, SpeechOnTheMicrophoneArrivesAsBlocksFollowingItsEnvelope) {
     START_PULSE_OR_SKIP(pulse);
     const QByteArray speech =
         PulseAudioDaemon::Speak(QStringLiteral("one. two. three. four. five. six."));
@@ -119,7 +121,8 @@ TEST(PulseVoiceE2ETest, DISABLED_SpeechOnTheMicrophoneArrivesAsBlocksFollowingIt
     QtAudioDevices devices;
     VoiceCapture capture(devices.CreateInput(VoiceFormat, VoiceBlockBytes));
     ASSERT_TRUE(capture.Available());
-    EXPECT_EQ(capture.DeviceName(), QMediaDevices::defaultAudioInput().description());
+    // The server's default source, not merely the first one listed (the pipe).
+    EXPECT_EQ(capture.DeviceName(), QLatin1String(PulseAudioDaemon::MicrophoneDescription));
 
     QByteArray got;
     bool wholeBlocks = true;
@@ -130,9 +133,14 @@ TEST(PulseVoiceE2ETest, DISABLED_SpeechOnTheMicrophoneArrivesAsBlocksFollowingIt
         got += block;
     });
     ASSERT_TRUE(capture.Start());
-    pulse.WriteMicrophone(speech);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pulse.MicrophoneDone(); }, 60000));
-    QTest::qWait(500);
+    pulse->WriteMicrophone(speech);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pulse->MicrophoneDone(); }, 60000));
+    // The speech and half of its trailing second, however late a loaded machine delivers them.
+    const qsizetype want =
+        (speech.size() / 2 * VoiceFormat.sampleRate / PulseAudioDaemon::PipeRate +
+         VoiceFormat.sampleRate / 2) *
+        2;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return got.size() >= want; }, 20000)) << got.size();
     capture.Stop();
 
     EXPECT_TRUE(wholeBlocks);

@@ -145,11 +145,20 @@ TEST_F(RoomVoiceTest, TalkSendsOnlyOverAConnectedRelayAndStopsWhenTheRelayGoes) 
     form->TalkBut->click();  // unconnected again
     EXPECT_TRUE(SentNames().empty());
 
-    // The receive button reconnects (off, then on).
+    // The receive button reconnects (off, then on), its picture following.
+    const auto shows = [&](const char* picture) {
+        return form->VoiceBut->icon().pixmap(16, 16).toImage() ==
+               TResForm::Picture(QLatin1String(picture)).toImage();
+    };
+    EXPECT_NE(TResForm::Picture(QStringLiteral("VoiceNo")).toImage(),
+              TResForm::Picture(QStringLiteral("VoiceYes")).toImage());
+    EXPECT_TRUE(shows("VoiceYes"));
     form->VoiceBut->click();
     EXPECT_FALSE(form->VoiceWanted);
+    EXPECT_TRUE(shows("VoiceNo"));
     form->VoiceBut->click();
     EXPECT_TRUE(form->VoiceWanted);
+    EXPECT_TRUE(shows("VoiceYes"));
     EXPECT_EQ(relay->opens, 2);
 }
 
@@ -278,6 +287,28 @@ TEST_F(RoomVoiceTest, WithoutAMicrophoneTheTalkButtonStaysOff) {
     EXPECT_TRUE(form->VoiceBut->isEnabled());  // listening still works
     form->RecButClick();
     EXPECT_TRUE(SentNames().empty());
+}
+
+TEST_F(RoomVoiceTest, WithoutTheCodecLibraryTheVoiceButtonsAreDisabled) {
+    // Nothing in the program folder, and the system's library left out.
+    codec.FreeCodec();
+    ASSERT_TRUE(UnloadCodecLibrary());
+    struct Fallback {
+        Fallback() { SetSystemCodecFallback(false); }
+        ~Fallback() { SetSystemCodecFallback(true); }
+    } noSystemLibrary;
+    Hotkey().Register(TResForm::MicHotkeyId, 123, GlobalHotkey::Alt);
+    TChatForm* form = Enter("Lobby");
+    ConnectVoice(form);
+    ServerSays(cmd::Encode(cmd::SetVoiceType{.voiceType = "1", .room = "Lobby"}));
+    EXPECT_FALSE(CodecLibraryLoaded());
+    EXPECT_FALSE(form->TalkBut->isEnabled());
+    EXPECT_FALSE(form->VoiceBut->isEnabled());
+    // Neither the button's action nor the hotkey starts anything.
+    form->RecButClick();
+    EXPECT_TRUE(Hotkey().Press(123, GlobalHotkey::Alt));
+    EXPECT_TRUE(SentNames().empty());
+    EXPECT_FALSE(form->Capture()->Running());
 }
 
 TEST_F(RoomVoiceTest, NoVoiceHidesTheAudioControlsButKeepsListening) {

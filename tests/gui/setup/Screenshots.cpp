@@ -122,8 +122,8 @@ int main(int argc, char** argv) {
         const QString suffix = QStringLiteral("-") + look.name + QStringLiteral(".png");
 
         ShowSetup(dm);
-        const char* pages[] = {"hotkey", "language", "action"};
-        for (int i = 0; i < 3; ++i) {
+        const char* pages[] = {"hotkey", "language", "action", "voice"};
+        for (int i = 0; i < 4; ++i) {
             SetupForm->Pages->setCurrentIndex(i);
             ok &= Save(Shot(SetupForm, 20), out + "/setup-" + pages[i] + suffix);
         }
