@@ -42,15 +42,20 @@ bool MediaBot::ReadOnce(std::chrono::milliseconds timeout) {
 }
 
 std::vector<std::string> MediaBot::Receive(std::size_t count, std::chrono::milliseconds timeout) {
+    // At least one look, even when less than a millisecond is left: what has already
+    // arrived is read without waiting.
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (received_.size() < count && !Closed() && TimeLeft(deadline).count() > 0)
+    for (bool first = true;
+         received_.size() < count && !Closed() && (first || TimeLeft(deadline).count() > 0);
+         first = false)
         ReadOnce(TimeLeft(deadline));
     return std::exchange(received_, {});
 }
 
 bool MediaBot::WaitClosed(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!Closed() && TimeLeft(deadline).count() > 0) ReadOnce(TimeLeft(deadline));
+    for (bool first = true; !Closed() && (first || TimeLeft(deadline).count() > 0); first = false)
+        ReadOnce(TimeLeft(deadline));
     return Closed();
 }
 
