@@ -25,6 +25,17 @@ void CopyFolder(const QString& from, const QString& to, const QString& pattern) 
 
 }  // namespace
 
+std::optional<QString> StartScreenshots(int argc, char** argv) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+        return std::nullopt;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+    return out;
+}
+
 void WriteFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);

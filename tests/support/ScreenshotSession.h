@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "support/MemoryConnection.h"
@@ -51,6 +52,11 @@ private:
     RecordingSoundPlayer sound_;
     std::unique_ptr<ClientSession> session_;
 };
+
+// The start of every screenshot program, once its QApplication exists: windows may close
+// without ending it, and its one argument is the output folder (made if missing). Nothing,
+// after printing the usage, when the argument is missing.
+std::optional<QString> StartScreenshots(int argc, char** argv);
 
 void WriteFile(const QString& path, const QByteArray& bytes);
 // The window as the screen shows it, corners outside its outline transparent; events are

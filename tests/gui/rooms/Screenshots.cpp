@@ -155,13 +155,9 @@ bool ShootVoice(TChatForm* room, test::ScreenshotSession& client, const QString&
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
-        return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(out);
+    const std::optional<QString> folder = test::StartScreenshots(argc, argv);
+    if (!folder) return 2;
+    const QString out = *folder;
     test::ScreenshotSession client;
     TDM& dm = client.Dm();
     const QString root = client.Root();

@@ -67,13 +67,9 @@ std::string CameraPayload(const std::string& name, QColor sky, QColor ground) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
-        return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(out);
+    const std::optional<QString> folder = test::StartScreenshots(argc, argv);
+    if (!folder) return 2;
+    const QString out = *folder;
     // The video relay's twin: a connection that fails would clear the slots again.
     MemoryMediaConnection* relay = nullptr;
     TChatForm::SetVideoConnectionFactory([&relay] {

@@ -40,13 +40,9 @@ QByteArray Chord(int frames, double t0) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
-        return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(out);
+    const std::optional<QString> folder = test::StartScreenshots(argc, argv);
+    if (!folder) return 2;
+    const QString out = *folder;
     test::ScreenshotSession client;
     test::ScriptedAudioDevices devices;
     EchoWindows& echo = client.Session().Echo();
