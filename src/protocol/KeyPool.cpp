@@ -16,8 +16,7 @@ std::string KeyPool::Wrap(std::string_view text, const EnvelopeConstants& consta
         keys_[nextRefresh_] = EnvelopeKey::Random();
         nextRefresh_ = (nextRefresh_ + 1) % keys_.size();
     }
-    const EnvelopeKey& key = keys_.size() == 1 ? keys_.front() : keys_[rng_() % keys_.size()];
-    return WrapEnvelope(text, key, constants);
+    return WrapEnvelope(text, keys_[rng_() % keys_.size()], constants);
 }
 
 }  // namespace tarnix

@@ -316,17 +316,24 @@ TEST(HtmlViewTest, LinesFarFromTheScreenKeepNoDocumentAndMeasureAsThoseThatDo) {
     EXPECT_EQ(first->toPlainText(), added.LineText(1));
 }
 
-TEST(HtmlViewTest, ALineBackFromOutOfReachShowsAndSelectsAsBefore) {
-    HtmlView view;
+// A small view of many mixed lines, the first one given, shown at its top: most lines
+// are out of reach of the documents kept around the screen.
+void ShowAtTop(HtmlView& view, int count, const QString& firstLine) {
     SetPictures(view);
     view.resize(400, 120);
     view.show();
-    QStringList lines = MixedLines(200);
-    lines[0] = QStringLiteral("<i>alice:</i> <font color=\"#FF0000\">alpha beta</font> gamma");
+    QStringList lines = MixedLines(count);
+    lines[0] = firstLine;
     view.SetLines(lines);
-    QScrollBar* bar = view.verticalScrollBar();
-    bar->setValue(0);
+    view.verticalScrollBar()->setValue(0);
     QApplication::processEvents();
+}
+
+TEST(HtmlViewTest, ALineBackFromOutOfReachShowsAndSelectsAsBefore) {
+    HtmlView view;
+    ShowAtTop(view, 200,
+              QStringLiteral("<i>alice:</i> <font color=\"#FF0000\">alpha beta</font> gamma"));
+    QScrollBar* bar = view.verticalScrollBar();
     const QImage top = OnScreen(view);
     const QPoint beta = At(view, 0, 95);
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, beta);
@@ -350,15 +357,8 @@ TEST(HtmlViewTest, ALineBackFromOutOfReachShowsAndSelectsAsBefore) {
 
 TEST(HtmlViewTest, ACopySpanningLinesOutOfReachTakesTheirWholeText) {
     HtmlView view;
-    SetPictures(view);
-    view.resize(400, 120);
-    view.show();
-    QStringList lines = MixedLines(120);
-    lines[0] = QStringLiteral("start <b>from</b> here");
-    view.SetLines(lines);
+    ShowAtTop(view, 120, QStringLiteral("start <b>from</b> here"));
     QScrollBar* bar = view.verticalScrollBar();
-    bar->setValue(0);
-    QApplication::processEvents();
     // From the last word of the first line to below the last line, across lines without
     // documents.
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier,
