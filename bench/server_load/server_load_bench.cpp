@@ -6,20 +6,29 @@
 //  3. server resident memory per logged-on session,
 //  4. relays private messages from the first half of the sessions to the second half with
 //     a window of messages in flight per sender, for the relay rate and the server's CPU
-//     time per message. Receivers confirm each message with RRPrivMsg as a client does, so
-//     the server's work per message is two incoming envelopes (the message, the receipt)
-//     and two or three outgoing ones (the message; RPrivMsg and the relayed receipt, in one
-//     when the receipt comes before the next database batch).
-//  5. latency: messages sent at a steady rate (TARNIX_BENCH_RATE per second, default 5000)
+//     time per message (all its threads, counted until it is idle again: the database
+//     thread writes the history after the messages were delivered). Receivers confirm
+//     each message with RRPrivMsg as a client does, so the server's work per message is
+//     two incoming envelopes (the message, the receipt) and two or three outgoing ones
+//     (the message; RPrivMsg and the relayed receipt, in one when the receipt comes
+//     before the next database batch).
+//  5. latency, once the server is idle again: messages sent at a steady rate
+//     (TARNIX_BENCH_RATE per second, default 5000) for TARNIX_BENCH_LATENCY_SECONDS (10),
 //     spread over the senders; the receivers read the send time stamp from each message.
+//     TARNIX_BENCH_LATENCY_LOG names a file for each message's send time (steady clock, ns)
+//     and latency (us), to see when the slow ones were sent.
 //     A closed loop would only measure its own queue (Little's law), an open one measures
 //     what a user sees at that load.
+// CPU time is compared with one Blowfish key schedule, timed in this process before the
+// relay, after it and at the end (the median), since the machine's speed moves.
 // The bots read the server's frames with a cache of key schedules keyed by the key text:
 // the server draws outgoing keys from a small pool, and without the cache the bots would
 // spend more time on key schedules than the server does. Each bot sends under one key
-// renewed every 32 commands, as the client does.
+// renewed every 1024 commands, as the client does.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <asio/co_spawn.hpp>
@@ -78,9 +87,11 @@ long ProcStatusKb(pid_t pid, const char* key) {
     return 0;
 }
 
-// User plus system CPU time of a process, in microseconds.
-double ProcCpuUs(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+// User plus system CPU time of a process (or, with a thread ID, of one of its threads),
+// in microseconds.
+double ProcCpuUs(pid_t pid, pid_t tid = 0) {
+    std::ifstream in("/proc/" + std::to_string(pid) +
+                     (tid ? "/task/" + std::to_string(tid) : std::string()) + "/stat");
     std::string text((std::istreambuf_iterator<char>(in)), {});
     const auto close = text.rfind(')');
     if (close == std::string::npos) return 0;
@@ -136,7 +147,7 @@ struct LoadBot {
     int inflight = 0;
     int toSend = 0;
     LoadBot* peer = nullptr;
-    KeyPool keys{1, 32};  // as the client sends
+    KeyPool keys{1, 1024};  // as the client sends
 };
 
 struct Load {
@@ -150,6 +161,7 @@ struct Load {
     bool relaying = false;
     long long relayReceived = 0;
     std::vector<std::uint32_t> latencyUs;
+    std::vector<std::pair<long long, std::uint32_t>> latencyLog;  // (sent ns, latency us)
     bool measureLatency = false;
     int window = 8;
 
@@ -235,8 +247,10 @@ struct Load {
             const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                       Clock::now().time_since_epoch())
                                       .count();
-            if (measureLatency)
+            if (measureLatency) {
                 latencyUs.push_back(static_cast<std::uint32_t>((now - sent) / 1000));
+                latencyLog.emplace_back(sent, latencyUs.back());
+            }
             ++relayReceived;
         }
         if (!receipts.empty()) Write(bot, receipts);
@@ -263,6 +277,18 @@ struct Load {
         }
     }
 
+    // Runs the loop until the server uses less than a tenth of a core over 200 ms.
+    void Settle(pid_t pid, Clock::time_point deadline) {
+        double before = ProcCpuUs(pid);
+        for (;;) {
+            const auto until = Clock::now() + std::chrono::milliseconds(200);
+            RunUntil([] { return false; }, std::min(until, deadline));
+            const double now = ProcCpuUs(pid);
+            if (now - before < 20000 || Clock::now() > deadline) return;
+            before = now;
+        }
+    }
+
     // Runs the loop until done() or the deadline; false on the deadline.
     template <class Done>
     bool RunUntil(Done done, Clock::time_point deadline) {
@@ -273,6 +299,23 @@ struct Load {
         return true;
     }
 };
+
+// On a small machine the bots and tarnixd's event thread would chase each other over the
+// same cores, and the server's CPU time per message moved by a quarter from run to run
+// with where the scheduler put them. Each gets a core of its own (the bots the last, the
+// event loop, tarnixd's main thread, the first; its other threads go where they like), so
+// the figures measure the server. TARNIX_BENCH_NO_PIN=1 leaves placement to the system.
+void PinApart(pid_t server) {
+    const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+    if (cpus < 2 || EnvInt("TARNIX_BENCH_NO_PIN", 0)) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(static_cast<int>(cpus - 1), &set);
+    sched_setaffinity(0, sizeof set, &set);
+    CPU_ZERO(&set);
+    CPU_SET(0, &set);
+    sched_setaffinity(server, sizeof set, &set);
+}
 
 double KeyScheduleUs() {
     const int rounds = 2000;
@@ -312,6 +355,7 @@ void BM_ServerLoad(benchmark::State& state) {
             return;
         }
         const pid_t pid = server.Pid();
+        PinApart(pid);
 
         // 1. Accounts, pipelined on one connection.
         {
@@ -385,21 +429,29 @@ void BM_ServerLoad(benchmark::State& state) {
             load.bots[i]->toSend = perSender;
         }
         load.relaying = true;
-        load.latencyUs.reserve(static_cast<std::size_t>(perSender) * half);
         const long long total = 1LL * perSender * half;
+        std::vector<double> schedules{KeyScheduleUs()};
         const double cpuBefore = ProcCpuUs(pid);
+        const double eventCpuBefore = ProcCpuUs(pid, pid);
         const auto relayStart = Clock::now();
         for (int i = 0; i < half; ++i)
             for (int w = 0; w < load.window; ++w) load.SendNext(*load.bots[i]);
         ok = load.RunUntil([&] { return load.relayReceived >= total; }, deadline);
         const double relaySeconds =
             std::chrono::duration<double>(Clock::now() - relayStart).count();
+        // The server's CPU time counts until it is idle again: the history of the relayed
+        // messages is written after they were delivered.
+        load.Settle(pid, deadline);
         const double cpuUs = ProcCpuUs(pid) - cpuBefore;
+        const double eventCpuUs = ProcCpuUs(pid, pid) - eventCpuBefore;
+        schedules.push_back(KeyScheduleUs());
 
         // 5. Latency at a steady rate.
         const int rate = EnvInt("TARNIX_BENCH_RATE", 5000);
-        const int latencyMessages = rate * 3;
+        const int latencyMessages = rate * EnvInt("TARNIX_BENCH_LATENCY_SECONDS", 10);
         load.measureLatency = true;
+        load.latencyUs.reserve(static_cast<std::size_t>(latencyMessages));
+        load.latencyLog.reserve(static_cast<std::size_t>(latencyMessages));
         const long long receivedBefore = load.relayReceived;
         {
             int sent = 0, next = 0;
@@ -426,12 +478,18 @@ void BM_ServerLoad(benchmark::State& state) {
                           deadline);
             tick.cancel();
         }
+        if (const char* path = std::getenv("TARNIX_BENCH_LATENCY_LOG")) {
+            std::ofstream log(path);
+            for (const auto& [sent, us] : load.latencyLog) log << sent << ' ' << us << '\n';
+        }
         std::sort(load.latencyUs.begin(), load.latencyUs.end());
         auto pct = [&](double p) -> double {
             if (load.latencyUs.empty()) return 0;
             return load.latencyUs[static_cast<std::size_t>(p * (load.latencyUs.size() - 1))];
         };
-        const double schedule = KeyScheduleUs();
+        schedules.push_back(KeyScheduleUs());
+        std::sort(schedules.begin(), schedules.end());
+        const double schedule = schedules[1];
         const double cpuPerMsg = cpuUs / static_cast<double>(total);
         state.SetIterationTime(relaySeconds);
         state.counters["sessions"] = sessions;
@@ -444,7 +502,9 @@ void BM_ServerLoad(benchmark::State& state) {
         state.counters["latency_rate"] = rate;
         state.counters["latency_p50_us"] = pct(0.50);
         state.counters["latency_p99_us"] = pct(0.99);
+        state.counters["latency_max_us"] = pct(1.0);
         state.counters["server_cpu_us_per_msg"] = cpuPerMsg;
+        state.counters["event_thread_cpu_us_per_msg"] = eventCpuUs / static_cast<double>(total);
         state.counters["key_schedule_us"] = schedule;
         state.counters["schedules_per_msg"] = schedule > 0 ? cpuPerMsg / schedule : 0;
         if (!ok) state.SkipWithError("relay phase hit the time limit");

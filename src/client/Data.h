@@ -216,9 +216,9 @@ private:
     ServerConnection* connection_ = nullptr;
     Dialogs* dialogs_ = nullptr;
     std::unique_ptr<Dialogs> boxes_;
-    // One key, scheduled once and renewed every few dozen commands: tarnixd reads a
-    // client that keeps its key without scheduling it again.
-    KeyPool sendKeys_{1, 32};
+    // One key, scheduled once and renewed every 1024 commands (as tarnixd renews its own):
+    // tarnixd reads a client that keeps its key without scheduling it again.
+    KeyPool sendKeys_{1, 1024};
     std::vector<ViewBatch*> viewBatches_;
     SoundPlayer* sound_ = nullptr;
     ContactTreeModel* contactTree_ = nullptr;

@@ -195,7 +195,7 @@ asio::awaitable<void> ChatServer::HandleBody(ClientPtr client, std::string body)
             try {
                 if (rule->sync) {
                     rule->sync(*this, *client, command);
-                } else {
+                } else if (!rule->quick || !rule->quick(*this, client, command)) {
                     co_await rule->async(*this, client, command);
                     // The wait for a hash, a logon delay or the database is not work on
                     // this thread.

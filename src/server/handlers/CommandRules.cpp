@@ -49,15 +49,25 @@ asio::awaitable<void> RunAsync(ChatServer& server, ClientPtr client, std::string
         co_await Handler(server, std::move(client), std::move(request));
 }
 
-// One entry: the request's struct, its handler, and the member that must hold the
-// sender's own nickname, if any.
-template <class Request, auto Handler, std::string Request::*OwnName = nullptr>
+template <class Request, auto Quick, std::string Request::*OwnName>
+bool RunQuick(ChatServer& server, const ClientPtr& client, std::string_view text) {
+    Request request = DecodeRequest<Request>(text);
+    // A request naming someone else is dropped here, and so done with.
+    return !NamesSender<Request, OwnName>(server, *client, request) ||
+           Quick(server, client, request);
+}
+
+// One entry: the request's struct, its handler, the member that must hold the sender's
+// own nickname, if any, and for a waiting handler, its common case done at once, if any.
+template <class Request, auto Handler, std::string Request::*OwnName = nullptr,
+          auto Quick = nullptr>
 std::pair<const std::string_view, CommandRule> Rule(bool needsLogon, int minType = 0) {
-    CommandRule rule{needsLogon, minType, nullptr, nullptr};
+    CommandRule rule{needsLogon, minType, nullptr, nullptr, nullptr};
     if constexpr (std::is_invocable_v<decltype(Handler), ChatServer&, Client&, const Request&>)
         rule.sync = &RunSync<Request, Handler, OwnName>;
     else
         rule.async = &RunAsync<Request, Handler, OwnName>;
+    if constexpr (Quick != nullptr) rule.quick = &RunQuick<Request, Quick, OwnName>;
     return {Request::Name, rule};
 }
 
@@ -74,7 +84,7 @@ const std::unordered_map<std::string_view, CommandRule>& CommandRules() {
         Rule<AddCList, OnAddCList, &AddCList::ownName>(kLoggedOn),
         Rule<DelCList, OnDelCList, &DelCList::ownName>(kLoggedOn),
         Rule<GetBInfo, OnGetBInfo, &GetBInfo::nickname>(kLoggedOn),
-        Rule<PrivMsg, OnPrivMsg, &PrivMsg::sender>(kLoggedOn),
+        Rule<PrivMsg, OnPrivMsg, &PrivMsg::sender, OnPrivMsgNow>(kLoggedOn),
         Rule<RRPrivMsg, OnRRPrivMsg>(kLoggedOn),
         Rule<PrivFile, OnPrivFile, &PrivFile::sender>(kLoggedOn),
         Rule<RPrivFile, OnRPrivFile>(kLoggedOn),

@@ -17,12 +17,16 @@ namespace tarnix::server {
 using SyncRun = void (*)(ChatServer&, Client&, std::string_view command);
 // For handlers that wait (for password hashing); the text outlives the wait.
 using AsyncRun = asio::awaitable<void> (*)(ChatServer&, ClientPtr, std::string_view command);
+// A waiting handler's common case done at once: true when it did the whole job, so the
+// handler's coroutines are not even made (a private message to an online user).
+using QuickRun = bool (*)(ChatServer&, const ClientPtr&, std::string_view command);
 
 struct CommandRule {
     bool needsLogon;
     int minType;
     SyncRun sync;
     AsyncRun async;
+    QuickRun quick;
 };
 
 const std::unordered_map<std::string_view, CommandRule>& CommandRules();

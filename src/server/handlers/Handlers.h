@@ -38,6 +38,7 @@ asio::awaitable<void> OnDelCList(ChatServer& server, ClientPtr client, cmd::DelC
 asio::awaitable<void> OnGetBInfo(ChatServer& server, ClientPtr client, cmd::GetBInfo request);
 
 // Messages.cpp: private messages and their delivery receipts.
+bool OnPrivMsgNow(ChatServer& server, const ClientPtr& client, cmd::PrivMsg& request);
 asio::awaitable<void> OnPrivMsg(ChatServer& server, ClientPtr client, cmd::PrivMsg request);
 void OnRRPrivMsg(ChatServer& server, Client& client, const cmd::RRPrivMsg& request);
 

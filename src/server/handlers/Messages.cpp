@@ -9,11 +9,15 @@
 
 namespace tarnix::server {
 
+bool OnPrivMsgNow(ChatServer& server, const ClientPtr& client, cmd::PrivMsg& request) {
+    Client* peer = server.FindOnline(request.peer);
+    if (!peer) return false;
+    server.Deliver(client, *peer, std::move(request.html), std::move(request.window));
+    return true;
+}
+
+// The peer was not online when the message came.
 asio::awaitable<void> OnPrivMsg(ChatServer& server, ClientPtr client, cmd::PrivMsg request) {
-    if (Client* peer = server.FindOnline(request.peer)) {
-        server.Deliver(client, *peer, std::move(request.html), std::move(request.window));
-        co_return;
-    }
     const auto query = [nick = request.peer](Store& s) { return s.FindByName(nick); };
     std::optional<Account> target = co_await server.Db(query);
     if (!client->open || !client->loggedOn) co_return;

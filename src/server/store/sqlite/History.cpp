@@ -87,11 +87,12 @@ void SqliteStore::DeleteHistory(std::int64_t owner, std::int64_t partner) {
     if (!s) return;
     s->Bind(1, owner).Bind(2, partner);
     s->Run();
-    // The words of a line go with the line.
+    // The words of a line go with the line (the index keeps no text: it is told the words).
     s = db_.Prepare(
-        "DELETE FROM history_text WHERE rowid IN (SELECT id FROM history WHERE "
+        "INSERT INTO history_text(history_text, rowid, text) "
+        "SELECT 'delete', id, html_text(html) FROM history WHERE "
         "hidden_by_sender = 1 AND hidden_by_recipient = 1 AND "
-        "((sender_id = ?1 AND recipient_id = ?2) OR (sender_id = ?2 AND recipient_id = ?1)))");
+        "((sender_id = ?1 AND recipient_id = ?2) OR (sender_id = ?2 AND recipient_id = ?1))");
     if (!s) return;
     s->Bind(1, owner).Bind(2, partner);
     s->Run();

@@ -127,6 +127,15 @@ ALTER TABLE rooms ADD COLUMN codec INTEGER NOT NULL DEFAULT -1;
 CREATE VIRTUAL TABLE history_text USING fts5(text, tokenize = 'ascii');
 INSERT INTO history_text(rowid, text) SELECT id, html_text(html) FROM history;
 )sql",
+    // The search index keeps only the words: each line's text is derived from its row in
+    // history, and hits are listed newest first, never ranked, so neither a copy of the
+    // text nor the column sizes are kept. A line's words go with a 'delete' of that text.
+    R"sql(
+DROP TABLE history_text;
+CREATE VIRTUAL TABLE history_text USING fts5(text, tokenize = 'ascii', content = '',
+                                             columnsize = 0);
+INSERT INTO history_text(rowid, text) SELECT id, html_text(html) FROM history;
+)sql",
 };
 
 }  // namespace

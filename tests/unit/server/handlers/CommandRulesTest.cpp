@@ -67,6 +67,9 @@ TEST_F(CommandRulesTest, OwnNameFieldsMustNameTheSender) {
         {cmd::Encode(cmd::DelCList{"bob", "alice"}), {}},
         {cmd::Encode(cmd::PrivMsg{"bob", "carol", "forged", "w", ""}), {}},
         {cmd::Encode(cmd::PrivMsg{"bob", "alice", "real", "w", ""}), {"RPrivMsg"}},
+        // To someone not online the message takes the store's path, checked the same.
+        {cmd::Encode(cmd::PrivMsg{"nobody", "carol", "forged", "w", ""}), {}},
+        {cmd::Encode(cmd::PrivMsg{"nobody", "alice", "real", "w", ""}), {"TechMsg"}},
         {cmd::Encode(cmd::PrivFile{"bob", "carol", "a.txt", "1 B"}), {}},
         {cmd::Encode(cmd::GetHList{"1", "bob"}), {}},
         // alice has written to bob (above), so she has one partner.

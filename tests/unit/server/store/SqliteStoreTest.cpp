@@ -41,6 +41,15 @@ protected:
         return n;
     }
 
+    // Runs SQL on the file beside the store; SQLite's result code.
+    int Exec(const std::string& sql) {
+        sqlite3* db = nullptr;
+        sqlite3_open(db_.Path().c_str(), &db);
+        const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return rc;
+    }
+
     Store& store() { return *sqlite_; }
 
     TempDatabase db_;
@@ -242,16 +251,19 @@ TEST_F(SqliteStoreTest, HistorySearchFindsWordsOfLinesTheOwnerStillSees) {
     EXPECT_EQ(store().SearchHistory(d, HistoryMatchQuery("tea"), 10).size(), 1u);
     EXPECT_EQ(store().SearchHistory(a, HistoryMatchQuery("tea"), 1).at(0).partner, c);
 
-    // Words of lines both sides hid go with them.
+    // Words of lines both sides hid go with them, and the index stays whole.
     store().DeleteHistory(d, a);
-    EXPECT_EQ(Rows("history_text"), 4);
+    EXPECT_EQ(Rows("history_text WHERE history_text MATCH 'tea'"), 3);
+    EXPECT_EQ(Rows("history_text WHERE history_text MATCH 'dave'"), 0);
+    EXPECT_EQ(Rows("history_text WHERE history_text MATCH 'teapot'"), 1);
+    EXPECT_EQ(Exec("INSERT INTO history_text(history_text) VALUES('integrity-check')"), SQLITE_OK);
 }
 
-TEST_F(SqliteStoreTest, HistoryWrittenBeforeTheSearchIndexIsIndexedByTheSchemaStep) {
+TEST_F(SqliteStoreTest, HistoryWrittenBeforeTheSearchIndexIsIndexedByTheSchemaSteps) {
     const std::int64_t a = Add("alice"), b = Add("bob");
     store().WriteBatch({{a, "alice", b, "bob", "an <b>old</b> line", 1}}, {}, {});
     sqlite_.reset();
-    // The file as the version before the index left it.
+    // The file as the version before the index left it (the index has had two steps).
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(db_.Path().c_str(), &db), SQLITE_OK);
     int version = 0;
@@ -260,7 +272,7 @@ TEST_F(SqliteStoreTest, HistoryWrittenBeforeTheSearchIndexIsIndexedByTheSchemaSt
     if (sqlite3_step(s) == SQLITE_ROW) version = sqlite3_column_int(s, 0);
     sqlite3_finalize(s);
     const std::string back =
-        "DROP TABLE history_text; PRAGMA user_version = " + std::to_string(version - 1) + ";";
+        "DROP TABLE history_text; PRAGMA user_version = " + std::to_string(version - 2) + ";";
     ASSERT_EQ(sqlite3_exec(db, back.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
 
