@@ -15,10 +15,11 @@
 //  5. latency, once the server is idle again: messages sent at a steady rate
 //     (TARNIX_BENCH_RATE per second, default 5000) for TARNIX_BENCH_LATENCY_SECONDS (10),
 //     spread over the senders; the receivers read the send time stamp from each message.
-//     TARNIX_BENCH_LATENCY_LOG names a file for each message's send time (steady clock, ns)
-//     and latency (us), to see when the slow ones were sent.
 //     A closed loop would only measure its own queue (Little's law), an open one measures
-//     what a user sees at that load.
+//     what a user sees at that load. The server's CPU time per message at that rate is
+//     reported too (counted until it is idle again). TARNIX_BENCH_LATENCY_LOG names a file
+//     for each message's send time (steady clock, ns) and latency (us), to see when the
+//     slow ones were sent.
 // CPU time is compared with one Blowfish key schedule, timed in this process before the
 // relay, after it and at the end (the median), since the machine's speed moves.
 // The bots read the server's frames with a cache of key schedules keyed by the key text:
@@ -300,14 +301,14 @@ struct Load {
     }
 };
 
-// On a small machine the bots and tarnixd's event thread would chase each other over the
-// same cores, and the server's CPU time per message moved by a quarter from run to run
-// with where the scheduler put them. Each gets a core of its own (the bots the last, the
-// event loop, tarnixd's main thread, the first; its other threads go where they like), so
-// the figures measure the server. TARNIX_BENCH_NO_PIN=1 leaves placement to the system.
+// TARNIX_BENCH_PIN=1 gives the bots and tarnixd's event thread a core each (the bots the
+// last, the event loop, tarnixd's main thread, the first; its other threads go where they
+// like). On two cores that lowered the event thread's CPU time per message at full speed,
+// but raised the latency's p99 (the event thread can no longer move away from a busy core),
+// so placement is left to the system unless asked.
 void PinApart(pid_t server) {
     const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
-    if (cpus < 2 || EnvInt("TARNIX_BENCH_NO_PIN", 0)) return;
+    if (cpus < 2 || !EnvInt("TARNIX_BENCH_PIN", 0)) return;
     cpu_set_t set;
     CPU_ZERO(&set);
     CPU_SET(static_cast<int>(cpus - 1), &set);
@@ -453,6 +454,7 @@ void BM_ServerLoad(benchmark::State& state) {
         load.latencyUs.reserve(static_cast<std::size_t>(latencyMessages));
         load.latencyLog.reserve(static_cast<std::size_t>(latencyMessages));
         const long long receivedBefore = load.relayReceived;
+        const double rateCpuBefore = ProcCpuUs(pid);
         {
             int sent = 0, next = 0;
             const auto start = Clock::now();
@@ -478,6 +480,8 @@ void BM_ServerLoad(benchmark::State& state) {
                           deadline);
             tick.cancel();
         }
+        load.Settle(pid, deadline);
+        const double rateCpuUs = ProcCpuUs(pid) - rateCpuBefore;
         if (const char* path = std::getenv("TARNIX_BENCH_LATENCY_LOG")) {
             std::ofstream log(path);
             for (const auto& [sent, us] : load.latencyLog) log << sent << ' ' << us << '\n';
@@ -505,6 +509,8 @@ void BM_ServerLoad(benchmark::State& state) {
         state.counters["latency_max_us"] = pct(1.0);
         state.counters["server_cpu_us_per_msg"] = cpuPerMsg;
         state.counters["event_thread_cpu_us_per_msg"] = eventCpuUs / static_cast<double>(total);
+        state.counters["server_cpu_us_per_msg_at_rate"] =
+            rateCpuUs / static_cast<double>(std::max(1, latencyMessages));
         state.counters["key_schedule_us"] = schedule;
         state.counters["schedules_per_msg"] = schedule > 0 ? cpuPerMsg / schedule : 0;
         if (!ok) state.SkipWithError("relay phase hit the time limit");

@@ -112,6 +112,7 @@ std::string ApplyIni(std::string_view text, ServerConfig& c) {
     num("server", "frame_timeout_ms", c.frameTimeoutMs, 100, 3600000);
     num("server", "max_total_queue_bytes", c.maxTotalQueueBytes, 4096, 1LL << 40);
     num("server", "turn_budget_us", c.turnBudgetUs, 10, 1000000);
+    num("server", "background_nice", c.backgroundNice, 0, 19);
     num("server", "log_lines_per_peer_per_minute", c.logLinesPerPeerPerMinute, 1, 1000000);
     text_("relay", "voice_host", c.voiceHost);
     num("relay", "voice_port", c.voiceAnnouncePort, 0, 65535);

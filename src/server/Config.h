@@ -68,6 +68,8 @@ struct ServerConfig {
     std::size_t maxTotalQueueBytes = std::size_t{256} << 20;
     // One session's turn on the event thread: after this much work it lets the others run.
     int turnBudgetUs = 500;
+    // How much nicer (0 to 19) the hash, database and work threads are than the event thread.
+    int backgroundNice = 5;
     // Log lines about one peer address per minute; the rest are counted and summed up.
     int logLinesPerPeerPerMinute = 20;
 

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "server/Server.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/redirect_error.hpp>
 #include <asio/use_awaitable.hpp>
+#include <thread>
 
 #include "server/Log.h"
 #include "server/Session.h"
@@ -22,6 +26,11 @@ class HttpHost {};
 namespace tarnix::server {
 
 namespace {
+
+void LowerThisThreadsPriority(int nice) {
+    if (nice > 0 && setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice) != 0)
+        Log(LogLevel::Warning, "cannot lower the priority of the background threads");
+}
 
 std::string Bind(asio::ip::tcp::acceptor& acceptor, const asio::ip::address& address,
                  std::uint16_t port, std::uint16_t& bound, const char* what) {
@@ -69,11 +78,19 @@ std::string Server::Start() {
     if (config_.videoAnnouncePort == 0) config_.videoAnnouncePort = videoPort_;
     config_.httpAnnouncePort = httpPort_;
 
-    if (config_.hashThreads > 0)
-        hashPool_ =
-            std::make_unique<asio::thread_pool>(static_cast<std::size_t>(config_.hashThreads));
-    dbThread_ = std::make_unique<asio::thread_pool>(1);
-    workThread_ = std::make_unique<asio::thread_pool>(1);
+    // The threads that work beside the event thread (hashing, the database, large frames)
+    // run at a lower priority: a history batch or a password hash never keeps the event
+    // thread from a core it needs to relay. Threads take their creator's priority, so they
+    // are made by a thread that lowered its own first.
+    std::thread maker([this] {
+        LowerThisThreadsPriority(config_.backgroundNice);
+        if (config_.hashThreads > 0)
+            hashPool_ =
+                std::make_unique<asio::thread_pool>(static_cast<std::size_t>(config_.hashThreads));
+        dbThread_ = std::make_unique<asio::thread_pool>(1);
+        workThread_ = std::make_unique<asio::thread_pool>(1);
+    });
+    maker.join();
     // The chat core reads the nicknames and rooms at construction, before anything else
     // uses the store (and so before the database thread has work).
     try {
