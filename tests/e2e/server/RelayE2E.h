@@ -6,11 +6,18 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "bot/Bot.h"
 #include "bot/TarnixdProcess.h"
@@ -50,6 +57,23 @@ inline std::uint32_t NumberOf(std::string_view p) {
     return n;
 }
 
+// The process's resident memory in bytes.
+inline std::size_t ResidentBytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
+    return 0;
+}
+
+// One stream through a relay, for StreamPastAStalledReader.
+struct NumberedStream {
+    std::function<bool(std::uint32_t)> send;                // sends payload n; false: failed
+    std::function<std::vector<std::string>()> receive;      // the reader's, up to 100 ms
+    std::function<std::uint32_t(std::string_view)> number;  // which payload this is
+    std::function<std::string(std::uint32_t)> expected;     // payload n as it must arrive
+};
+
 // tarnixd with the demo accounts; bots log on and enter its Lobby.
 class RelayTest : public ::testing::Test {
 protected:
@@ -74,16 +98,60 @@ protected:
         return bot;
     }
 
+    // Sends count payloads while another member's connection never reads and one reader
+    // takes what comes. tarnixd must hold at most 8 MiB more meanwhile, the reader must get
+    // the last payload (a full queue loses its oldest, never the newest), and whatever it
+    // gets must come whole and in order.
+    void StreamPastAStalledReader(std::uint32_t count, const NumberedStream& stream) {
+        const std::size_t before = ResidentBytes(server_->Pid());
+        std::atomic<bool> done{false};
+        std::atomic<std::size_t> peak{before};
+        std::thread sampler([&] {
+            while (!done) {
+                peak = std::max(peak.load(), ResidentBytes(server_->Pid()));
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        std::vector<std::string> got;  // the reader thread's until it is joined
+        std::atomic<std::int64_t> last{-1};
+        std::thread reader([&] {
+            while (!done)
+                for (auto& p : stream.receive()) {
+                    last = stream.number(p);
+                    got.push_back(std::move(p));
+                }
+        });
+        bool sentAll = true;
+        for (std::uint32_t i = 0; i < count && sentAll; ++i) sentAll = stream.send(i);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (last != static_cast<std::int64_t>(count) - 1 &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        done = true;
+        reader.join();
+        sampler.join();
+
+        EXPECT_TRUE(sentAll);
+        std::printf(
+            "tarnixd resident memory: %zu KiB before, %zu KiB at the peak; the reader got %zu "
+            "of %u\n",
+            before / 1024, peak.load() / 1024, got.size(), count);
+        if (ResidentSizeTellsMemory()) {
+            EXPECT_LT(peak.load() - before, std::size_t{8} << 20)
+                << "before " << before << " peak " << peak.load();
+        }
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(stream.number(got.back()), count - 1);
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            const std::uint32_t n = stream.number(got[i]);
+            EXPECT_EQ(got[i], stream.expected(n)) << i;
+            if (i > 0) {
+                EXPECT_LT(stream.number(got[i - 1]), n) << i;
+            }
+        }
+    }
+
     std::unique_ptr<TarnixdProcess> server_;
 };
-
-// The process's resident memory in bytes.
-inline std::size_t ResidentBytes(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
-    return 0;
-}
 
 }  // namespace tarnix::testbot

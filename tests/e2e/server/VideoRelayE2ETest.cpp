@@ -175,57 +175,17 @@ TEST_F(VideoRelayE2ETest, ASubscriberThatNeverReadsCostsLittleAndHoldsUpNobody) 
     carolVideo->Subscribe("alice", true);
     Publish(*alice, *carol);
 
-    const std::size_t before = ResidentBytes(server_->Pid());
-    std::atomic<bool> done{false};
-    std::atomic<std::size_t> peak{before};
-    std::thread sampler([&] {
-        while (!done) {
-            peak = std::max(peak.load(), ResidentBytes(server_->Pid()));
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
-    std::vector<std::string> seen;  // the viewer thread's until it is joined
-    std::atomic<std::int64_t> lastSeen{-1};
-    std::thread viewer([&] {
-        while (!done)
-            for (auto& p : carolVideo->Receive(1, std::chrono::milliseconds(100))) {
-                lastSeen = NumberOf(std::string_view(p).substr(VideoNameLength));
-                seen.push_back(std::move(p));
-            }
-    });
-
     constexpr std::size_t kPicture = 256 * 1024;
-    const std::size_t frames = 50'000'000 / kPicture + 1;
-    bool sentAll = true;
-    for (std::uint32_t i = 0; i < frames && sentAll; ++i)
-        sentAll = aliceVideo->SendPayload(Frame("alice", Numbered(i, kPicture)));
-    // The last picture always gets through: a queue that is full loses its oldest.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (lastSeen != static_cast<std::int64_t>(frames) - 1 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    done = true;
-    viewer.join();
-    sampler.join();
-
-    EXPECT_TRUE(sentAll);
-    std::printf(
-        "tarnixd resident memory: %zu KiB before, %zu KiB at the peak; carol saw %zu of %zu\n",
-        before / 1024, peak.load() / 1024, seen.size(), frames);
-    if (ResidentSizeTellsMemory()) {
-        EXPECT_LT(peak.load() - before, std::size_t{8} << 20)
-            << "before " << before << " peak " << peak.load();
-    }
-    ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(lastSeen.load(), static_cast<std::int64_t>(frames) - 1);
-    // Whatever carol saw came whole, in order, under alice's name.
-    for (std::size_t i = 0; i < seen.size(); ++i) {
-        const std::uint32_t n = NumberOf(std::string_view(seen[i]).substr(VideoNameLength));
-        EXPECT_EQ(seen[i], Frame("alice", Numbered(n, kPicture))) << i;
-        if (i > 0) {
-            EXPECT_LT(NumberOf(std::string_view(seen[i - 1]).substr(VideoNameLength)), n) << i;
-        }
-    }
+    const auto pictures = static_cast<std::uint32_t>(50'000'000 / kPicture + 1);
+    StreamPastAStalledReader(
+        pictures,
+        {.send =
+             [&](std::uint32_t i) {
+                 return aliceVideo->SendPayload(Frame("alice", Numbered(i, kPicture)));
+             },
+         .receive = [&] { return carolVideo->Receive(1, std::chrono::milliseconds(100)); },
+         .number = [](std::string_view p) { return NumberOf(p.substr(VideoNameLength)); },
+         .expected = [](std::uint32_t n) { return Frame("alice", Numbered(n, kPicture)); }});
     EXPECT_FALSE(stalled->Closed());
 }
 

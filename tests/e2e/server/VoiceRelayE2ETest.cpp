@@ -154,55 +154,15 @@ TEST_F(VoiceRelayE2ETest, AListenerThatNeverReadsCostsLittleAndHoldsUpNobody) {
     auto carolVoice = Voice(*carol);
     TakeMic(*alice, {alice.get(), bob.get(), carol.get()});
 
-    const std::size_t before = ResidentBytes(server_->Pid());
-    std::atomic<bool> done{false};
-    std::atomic<std::size_t> peak{before};
-    std::thread sampler([&] {
-        while (!done) {
-            peak = std::max(peak.load(), ResidentBytes(server_->Pid()));
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
-    std::vector<std::string> heard;  // the listener thread's until it is joined
-    std::atomic<std::int64_t> lastHeard{-1};
-    std::thread listener([&] {
-        while (!done)
-            for (auto& p : carolVoice->Receive(1, std::chrono::milliseconds(100))) {
-                lastHeard = NumberOf(p);
-                heard.push_back(std::move(p));
-            }
-    });
-
-    const std::size_t packets = 50'000'000 / kMaxVoicePayload + 1;
-    bool sentAll = true;
-    for (std::uint32_t i = 0; i < packets && sentAll; ++i)
-        sentAll = aliceVoice->SendPayload(Numbered(i, kMaxVoicePayload));
-    // The last packet always gets through: a queue that is full loses its oldest.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (lastHeard != static_cast<std::int64_t>(packets) - 1 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    done = true;
-    listener.join();
-    sampler.join();
-
-    EXPECT_TRUE(sentAll);
-    std::printf(
-        "tarnixd resident memory: %zu KiB before, %zu KiB at the peak; carol heard %zu of %zu\n",
-        before / 1024, peak.load() / 1024, heard.size(), packets);
-    if (ResidentSizeTellsMemory()) {
-        EXPECT_LT(peak.load() - before, std::size_t{8} << 20)
-            << "before " << before << " peak " << peak.load();
-    }
-    ASSERT_FALSE(heard.empty());
-    EXPECT_EQ(NumberOf(heard.back()), packets - 1);
-    // Whatever carol heard came whole and in order.
-    for (std::size_t i = 0; i < heard.size(); ++i) {
-        EXPECT_EQ(heard[i], Numbered(NumberOf(heard[i]), kMaxVoicePayload)) << i;
-        if (i > 0) {
-            EXPECT_LT(NumberOf(heard[i - 1]), NumberOf(heard[i])) << i;
-        }
-    }
+    const auto packets = static_cast<std::uint32_t>(50'000'000 / kMaxVoicePayload + 1);
+    StreamPastAStalledReader(
+        packets, {.send =
+                      [&](std::uint32_t i) {
+                          return aliceVoice->SendPayload(Numbered(i, kMaxVoicePayload));
+                      },
+                  .receive = [&] { return carolVoice->Receive(1, std::chrono::milliseconds(100)); },
+                  .number = [](std::string_view p) { return NumberOf(p); },
+                  .expected = [](std::uint32_t n) { return Numbered(n, kMaxVoicePayload); }});
     EXPECT_FALSE(stalled->Closed());
 }
 
