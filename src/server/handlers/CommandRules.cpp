@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "server/handlers/CommandRules.h"
 
+#include <cstddef>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -67,7 +68,8 @@ std::pair<const std::string_view, CommandRule> Rule(bool needsLogon, int minType
         rule.sync = &RunSync<Request, Handler, OwnName>;
     else
         rule.async = &RunAsync<Request, Handler, OwnName>;
-    if constexpr (Quick != nullptr) rule.quick = &RunQuick<Request, Quick, OwnName>;
+    if constexpr (!std::is_same_v<decltype(Quick), std::nullptr_t>)
+        rule.quick = &RunQuick<Request, Quick, OwnName>;
     return {Request::Name, rule};
 }
 
