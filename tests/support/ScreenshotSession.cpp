@@ -12,7 +12,9 @@
 #include "client/Data.h"
 #include "protocol/Envelope.h"
 #include "rooms/Chat.h"
+#include "rooms/RoomWindows.h"
 #include "session/Startup.h"
+#include "voice/MediaStream.h"
 
 namespace tarnix::test {
 namespace {
@@ -66,7 +68,49 @@ ScreenshotSession::ScreenshotSession() : root_(dir_.path() + QLatin1Char('/')) {
     };
 }
 
-ScreenshotSession::~ScreenshotSession() = default;
+ScreenshotSession::~ScreenshotSession() {
+    if (videoTwin_) TChatForm::SetVideoConnectionFactory({});
+}
+
+cmd::RLogin ScreenshotSession::AliceLogon() {
+    return {.result = "OK",
+            .nickname = "alice",
+            .password = "secret1",
+            .country = "840",
+            .type = "0",
+            .age = "30",
+            .restrictions = "0000",
+            .color = "0",
+            .voicePort = "7001",
+            .videoPort = "7002",
+            .paintAllowed = "1",
+            .echoAllowed = "0",
+            .userId = "1001"};
+}
+
+void ScreenshotSession::UseVideoTwin() {
+    videoTwin_ = true;
+    TChatForm::SetVideoConnectionFactory([this] {
+        auto connection = std::make_unique<MemoryMediaConnection>(kMaxMediaPayload);
+        video = connection.get();
+        return connection;
+    });
+}
+
+TChatForm* ScreenshotSession::EnterLobby(const cmd::RLogin& logon) {
+    conn.FinishConnect();
+    Say(cmd::Encode(logon));
+    Say(cmd::Encode(cmd::RJoinRoom{.room = "Lobby",
+                                   .owner = "0",
+                                   .group = "Talk",
+                                   .type = logon.type,
+                                   .restrictions = logon.restrictions,
+                                   .color = logon.color,
+                                   .userId = logon.userId}));
+    TChatForm* room = CurrentChatForm(Dm());
+    if (!room) std::fprintf(stderr, "the room window did not open\n");
+    return room;
+}
 
 TDM& ScreenshotSession::Dm() { return session_->Dm(); }
 

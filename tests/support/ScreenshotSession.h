@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "protocol/commands/Commands.h"
 #include "support/MemoryConnection.h"
 #include "support/MemoryMediaConnection.h"
 #include "support/RecordingSoundPlayer.h"
@@ -21,6 +22,7 @@ class QWidget;
 
 namespace tarnix {
 class ClientSession;
+class TChatForm;
 class TDM;
 }  // namespace tarnix
 
@@ -40,12 +42,23 @@ public:
     // Delivers command text as the server would send it.
     void Say(const std::string& text);
 
+    // alice's logon as the server answers it (user type 0, media ports 7001 and 7002);
+    // programs change fields before EnterLobby.
+    static cmd::RLogin AliceLogon();
+    // Room windows made from now on get an in-memory video relay (the last one in video).
+    void UseVideoTwin();
+    // Connects, logs alice on with logon and enters the Lobby (group Talk) as the server
+    // answers; the room window, or nullptr (and a message) when it did not open.
+    TChatForm* EnterLobby(const cmd::RLogin& logon);
+
     MemoryConnection conn;
     // The room windows' sound devices and voice connections (the relay the program plays).
     ScriptedAudioDevices audio;
     MemoryMediaConnection* voice = nullptr;  // the last one a room window made
+    MemoryMediaConnection* video = nullptr;  // the same, after UseVideoTwin
 
 private:
+    bool videoTwin_ = false;
     QTemporaryDir dir_;
     QString root_;
     ScriptedDialogs dialogs_;

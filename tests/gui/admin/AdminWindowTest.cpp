@@ -23,6 +23,7 @@
 #include "rooms/Chat.h"
 #include "rooms/MemberModel.h"
 #include "support/ClientFixture.h"
+#include "support/RoomMember.h"
 
 namespace tarnix::test {
 namespace {
@@ -558,17 +559,7 @@ TEST_F(AdminWindowTest, NothingIsSentOrAskedOffline) {
 TEST_F(AdminWindowTest, BanFromTheRoomMenuOpensTheBlackList) {
     TChatForm* room = ServerLetsIn("Lobby");
     ASSERT_NE(room, nullptr);
-    ServerSays(cmd::Encode(cmd::ChatOnLine{.nickname = "bob",
-                                           .room = "Lobby",
-                                           .owner = "0",
-                                           .type = "0",
-                                           .restrictions = "0000",
-                                           .hand = "0",
-                                           .mic = "0",
-                                           .color = "0",
-                                           .invisible = "0",
-                                           .video = "0",
-                                           .userId = "id-bob"}));
+    ServerSays(cmd::Encode(test::PlainMember("bob", "Lobby")));
     Sent();
     room->MemberClicked(room->Members()->IndexOf("bob"), Qt::RightButton);
     room->MemberMenu->hide();

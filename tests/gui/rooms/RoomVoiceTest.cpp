@@ -18,6 +18,7 @@
 #include "session/Res.h"
 #include "setup/Setup.h"
 #include "support/ClientFixture.h"
+#include "support/RoomMember.h"
 #include "support/WaitUntil.h"
 #include "voice/DSVoiceClient.h"
 #include "voice/Echo.h"
@@ -52,18 +53,7 @@ protected:
         TChatForm* form = ServerLetsIn(room);
         EXPECT_NE(form, nullptr);
         std::string text;
-        for (const char* nick : {"alice", "bob"})
-            cmd::Append(text, cmd::ChatOnLine{.nickname = nick,
-                                              .room = room,
-                                              .owner = "0",
-                                              .type = "0",
-                                              .restrictions = "0000",
-                                              .hand = "0",
-                                              .mic = "0",
-                                              .color = "0",
-                                              .invisible = "0",
-                                              .video = "0",
-                                              .userId = std::string("id-") + nick});
+        for (const char* nick : {"alice", "bob"}) cmd::Append(text, test::PlainMember(nick, room));
         cmd::Append(text, cmd::SetVoiceType{.voiceType = voiceType, .room = room});
         ServerSays(text);
         TakeSent();

@@ -23,6 +23,7 @@
 #include "rooms/RoomText.h"
 #include "rooms/RoomWindows.h"
 #include "storage/GifEncoder.h"
+#include "support/RoomMember.h"
 #include "support/ScreenshotSession.h"
 #include "voice/AudioDevices.h"
 
@@ -35,17 +36,11 @@ namespace {
 
 cmd::ChatOnLine Member(const std::string& nick, const std::string& type, const std::string& rights,
                        const std::string& color) {
-    return {.nickname = nick,
-            .room = "Lobby",
-            .owner = "0",
-            .type = type,
-            .restrictions = rights,
-            .hand = "0",
-            .mic = "0",
-            .color = color,
-            .invisible = "0",
-            .video = "0",
-            .userId = "id-" + nick};
+    cmd::ChatOnLine member = test::PlainMember(nick, "Lobby");
+    member.type = type;
+    member.restrictions = rights;
+    member.color = color;
+    return member;
 }
 
 // A picture drawn with the painter's strokes, as a drawing arrives: GIF, white clear.
@@ -162,33 +157,11 @@ int main(int argc, char** argv) {
     TDM& dm = client.Dm();
     const QString root = client.Root();
     const auto say = [&client](const std::string& text) { client.Say(text); };
-    client.conn.FinishConnect();
-    say(cmd::Encode(cmd::RLogin{.result = "OK",
-                                .nickname = "alice",
-                                .password = "secret1",
-                                .country = "840",
-                                .type = "0",
-                                .age = "30",
-                                .restrictions = "0000",
-                                .color = "0",
-                                .voicePort = "7001",
-                                .videoPort = "7002",
-                                .paintAllowed = "1",
-                                .echoAllowed = "1",
-                                .userId = "1001",
-                                .voiceHost = "voice.host"}));
-    say(cmd::Encode(cmd::RJoinRoom{.room = "Lobby",
-                                   .owner = "0",
-                                   .group = "Talk",
-                                   .type = "0",
-                                   .restrictions = "0000",
-                                   .color = "0",
-                                   .userId = "1001"}));
-    TChatForm* room = CurrentChatForm(dm);
-    if (!room || !client.voice) {
-        std::fprintf(stderr, "the room window did not open\n");
-        return 1;
-    }
+    cmd::RLogin logon = test::ScreenshotSession::AliceLogon();
+    logon.echoAllowed = "1";
+    logon.voiceHost = "voice.host";
+    TChatForm* room = client.EnterLobby(logon);
+    if (!room || !client.voice) return 1;
     client.voice->FinishConnect();
     // Holder, a raised hand, an owner, then ordinary members with every mark and colour.
     std::string burst;

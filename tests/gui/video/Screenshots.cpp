@@ -15,6 +15,7 @@
 #include "rooms/Chat.h"
 #include "rooms/RoomWindows.h"
 #include "support/MemoryMediaConnection.h"
+#include "support/RoomMember.h"
 #include "support/ScreenshotSession.h"
 #include "video/GraphConfig.h"
 #include "video/VCap.h"
@@ -39,58 +40,23 @@ int main(int argc, char** argv) {
     const std::optional<QString> folder = test::StartScreenshots(argc, argv);
     if (!folder) return 2;
     const QString out = *folder;
-    MemoryMediaConnection* relay = nullptr;
-    TChatForm::SetVideoConnectionFactory([&relay] {
-        auto connection = std::make_unique<MemoryMediaConnection>(kMaxMediaPayload);
-        relay = connection.get();
-        return connection;
-    });
     test::ScreenshotSession client;
-    TDM& dm = client.Dm();
+    client.UseVideoTwin();
     TGraphConfig pattern;
     pattern.WantPreview = pattern.WantCapture = pattern.WantBitmaps = true;
     pattern.WantAudioPreview = false;
     pattern.VCapSource = TestPatternName;
     SaveGraphConfigFile((client.Root() + QStringLiteral("Data/cam.cfg")).toStdString(), pattern);
 
-    client.conn.FinishConnect();
-    client.Say(cmd::Encode(cmd::RLogin{.result = "OK",
-                                       .nickname = "alice",
-                                       .password = "secret1",
-                                       .country = "840",
-                                       .type = "0",
-                                       .age = "30",
-                                       .restrictions = "0000",
-                                       .color = "0",
-                                       .voicePort = "7001",
-                                       .videoPort = "7002",
-                                       .paintAllowed = "1",
-                                       .echoAllowed = "0",
-                                       .userId = "1001"}));
-    client.Say(cmd::Encode(cmd::RJoinRoom{.room = "Lobby",
-                                          .owner = "0",
-                                          .group = "Talk",
-                                          .type = "0",
-                                          .restrictions = "0000",
-                                          .color = "0",
-                                          .userId = "1001"}));
-    TChatForm* room = CurrentChatForm(dm);
-    if (!room || !relay) {
+    TChatForm* room = client.EnterLobby(test::ScreenshotSession::AliceLogon());
+    if (!room || !client.video) {
         std::fprintf(stderr, "the media room did not open\n");
         return 1;
     }
-    client.Say(cmd::Encode(cmd::ChatOnLine{.nickname = "alice",
-                                           .room = "Lobby",
-                                           .owner = "0",
-                                           .type = "0",
-                                           .restrictions = "0000",
-                                           .hand = "0",
-                                           .mic = "0",
-                                           .color = "0",
-                                           .invisible = "0",
-                                           .video = "0",
-                                           .userId = "1001"}));
-    relay->FinishConnect();
+    cmd::ChatOnLine self = test::PlainMember("alice", "Lobby");
+    self.userId = "1001";
+    client.Say(cmd::Encode(self));
+    client.video->FinishConnect();
     room->move(20, 20);
     room->resize(820, 560);
 

@@ -13,6 +13,7 @@
 #include "rooms/Chat.h"
 #include "rooms/RoomWindows.h"
 #include "support/MemoryMediaConnection.h"
+#include "support/RoomMember.h"
 #include "support/ScreenshotSession.h"
 #include "video/Video.h"
 #include "video/VideoPayload.h"
@@ -24,17 +25,9 @@ using tarnix::test::Shot;
 namespace {
 
 cmd::ChatOnLine Member(const std::string& nick, bool video) {
-    return {.nickname = nick,
-            .room = "Lobby",
-            .owner = "0",
-            .type = "0",
-            .restrictions = "0000",
-            .hand = "0",
-            .mic = "0",
-            .color = "0",
-            .invisible = "0",
-            .video = video ? "1" : "0",
-            .userId = "id-" + nick};
+    cmd::ChatOnLine member = test::PlainMember(nick, "Lobby");
+    member.video = video ? "1" : "0";
+    return member;
 }
 
 // A camera picture as a publisher sends it: a lit scene with the publisher's name, through
@@ -70,43 +63,15 @@ int main(int argc, char** argv) {
     const std::optional<QString> folder = test::StartScreenshots(argc, argv);
     if (!folder) return 2;
     const QString out = *folder;
-    // The video relay's twin: a connection that fails would clear the slots again.
-    MemoryMediaConnection* relay = nullptr;
-    TChatForm::SetVideoConnectionFactory([&relay] {
-        auto connection = std::make_unique<MemoryMediaConnection>(kMaxMediaPayload);
-        relay = connection.get();
-        return connection;
-    });
     test::ScreenshotSession client;
-    TDM& dm = client.Dm();
+    // The video relay's twin: a connection that fails would clear the slots again.
+    client.UseVideoTwin();
     const auto say = [&client](const std::string& text) { client.Say(text); };
-    client.conn.FinishConnect();
-    say(cmd::Encode(cmd::RLogin{.result = "OK",
-                                .nickname = "alice",
-                                .password = "secret1",
-                                .country = "840",
-                                .type = "1",
-                                .age = "30",
-                                .restrictions = "0000",
-                                .color = "0",
-                                .voicePort = "7001",
-                                .videoPort = "7002",
-                                .paintAllowed = "1",
-                                .echoAllowed = "0",
-                                .userId = "1001"}));
-    say(cmd::Encode(cmd::RJoinRoom{.room = "Lobby",
-                                   .owner = "0",
-                                   .group = "Talk",
-                                   .type = "1",
-                                   .restrictions = "0000",
-                                   .color = "0",
-                                   .userId = "1001"}));
-    TChatForm* room = CurrentChatForm(dm);
-    if (!room) {
-        std::fprintf(stderr, "the room window did not open\n");
-        return 1;
-    }
-    if (relay) relay->FinishConnect();
+    cmd::RLogin logon = test::ScreenshotSession::AliceLogon();
+    logon.type = "1";
+    TChatForm* room = client.EnterLobby(logon);
+    if (!room) return 1;
+    if (client.video) client.video->FinishConnect();
     std::string burst;
     for (const char* nick : {"alice", "bob_cam", "cleo_cam", "dan_cam", "eve"})
         cmd::Append(burst, Member(nick, false));

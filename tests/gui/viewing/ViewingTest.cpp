@@ -14,6 +14,7 @@
 #include "rooms/Chat.h"
 #include "rooms/MemberModel.h"
 #include "support/ClientFixture.h"
+#include "support/RoomMember.h"
 #include "video/Video.h"
 #include "video/VideoPayload.h"
 
@@ -52,17 +53,7 @@ protected:
         ASSERT_NE(form, nullptr);
         std::string text;
         for (const char* nick : {"alice", "bob", "carol", "a.b", "ab"})
-            cmd::Append(text, cmd::ChatOnLine{.nickname = nick,
-                                              .room = "Lobby",
-                                              .owner = "0",
-                                              .type = "0",
-                                              .restrictions = "0000",
-                                              .hand = "0",
-                                              .mic = "0",
-                                              .color = "0",
-                                              .invisible = "0",
-                                              .video = "0",
-                                              .userId = std::string("id-") + nick});
+            cmd::Append(text, test::PlainMember(nick, "Lobby"));
         ServerSays(text);
         TakeSent();
     }
