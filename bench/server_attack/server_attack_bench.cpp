@@ -15,19 +15,12 @@
 #include <thread>
 
 #include "bot/Attacks.h"
+#include "bot/ProcessInfo.h"
 #include "bot/TarnixdProcess.h"
 
 namespace {
 
 using namespace tarnix::testbot;
-
-long RssKb(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-    return 0;
-}
 
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
@@ -52,7 +45,7 @@ void RunRow(benchmark::State& state, const Attack* attack) {
         long maxRss = 0;
         std::thread sampler([&] {
             while (sampling) {
-                maxRss = std::max(maxRss, RssKb(server.Pid()));
+                maxRss = std::max(maxRss, ResidentKb(server.Pid()));
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
         });

@@ -48,12 +48,12 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "bot/Bot.h"
+#include "bot/ProcessInfo.h"
 #include "bot/TarnixdProcess.h"
 #include "protocol/Envelope.h"
 #include "protocol/FrameReassembler.h"
@@ -80,30 +80,13 @@ void RaiseFileLimit() {
     }
 }
 
-long ProcStatusKb(pid_t pid, const char* key) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
-    return 0;
-}
-
 // User plus system CPU time of a process (or, with a thread ID, of one of its threads),
 // in microseconds.
 double ProcCpuUs(pid_t pid, pid_t tid = 0) {
-    std::ifstream in("/proc/" + std::to_string(pid) +
-                     (tid ? "/task/" + std::to_string(tid) : std::string()) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream rest(text.substr(close + 2));
-    std::string field;
-    unsigned long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14) utime = std::stoul(field);
-        if (i == 15) stime = std::stoul(field);
-    }
-    return (utime + stime) * 1e6 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    const std::vector<std::string> f = testbot::StatFields(pid, tid);
+    if (f.size() < 13) return 0;
+    const double ticks = std::stod(f[14 - 3]) + std::stod(f[15 - 3]);  // utime, stime
+    return ticks * 1e6 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // Reads single envelopes with key schedules kept by key text.
@@ -391,7 +374,7 @@ void BM_ServerLoad(benchmark::State& state) {
                 return;
             }
         }
-        const long rssBefore = ProcStatusKb(pid, "VmRSS:");
+        const long rssBefore = testbot::ResidentKb(pid);
 
         // 2. Logons, all at once.
         Load load;
@@ -420,7 +403,7 @@ void BM_ServerLoad(benchmark::State& state) {
         }
 
         // 3. Memory once the presence storm is over.
-        const long rssAfter = ProcStatusKb(pid, "VmRSS:");
+        const long rssAfter = testbot::ResidentKb(pid);
 
         // 4. Relay.
         const int half = sessions / 2;

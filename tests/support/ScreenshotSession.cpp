@@ -72,22 +72,6 @@ ScreenshotSession::~ScreenshotSession() {
     if (videoTwin_) TChatForm::SetVideoConnectionFactory({});
 }
 
-cmd::RLogin ScreenshotSession::AliceLogon() {
-    return {.result = "OK",
-            .nickname = "alice",
-            .password = "secret1",
-            .country = "840",
-            .type = "0",
-            .age = "30",
-            .restrictions = "0000",
-            .color = "0",
-            .voicePort = "7001",
-            .videoPort = "7002",
-            .paintAllowed = "1",
-            .echoAllowed = "0",
-            .userId = "1001"};
-}
-
 void ScreenshotSession::UseVideoTwin() {
     videoTwin_ = true;
     TChatForm::SetVideoConnectionFactory([this] {

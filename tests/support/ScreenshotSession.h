@@ -42,13 +42,11 @@ public:
     // Delivers command text as the server would send it.
     void Say(const std::string& text);
 
-    // alice's logon as the server answers it (user type 0, media ports 7001 and 7002);
-    // programs change fields before EnterLobby.
-    static cmd::RLogin AliceLogon();
     // Room windows made from now on get an in-memory video relay (the last one in video).
     void UseVideoTwin();
-    // Connects, logs alice on with logon and enters the Lobby (group Talk) as the server
-    // answers; the room window, or nullptr (and a message) when it did not open.
+    // Connects, logs on with logon (SampleLogonReply and the program's changes) and enters
+    // the Lobby (group Talk) as the server answers; the room window, or nullptr (and a
+    // message) when it did not open.
     TChatForm* EnterLobby(const cmd::RLogin& logon);
 
     MemoryConnection conn;

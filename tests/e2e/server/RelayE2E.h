@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bot/Bot.h"
+#include "bot/ProcessInfo.h"
 #include "bot/TarnixdProcess.h"
 #include "protocol/commands/Commands.h"
 
@@ -59,11 +60,7 @@ inline std::uint32_t NumberOf(std::string_view p) {
 
 // The process's resident memory in bytes.
 inline std::size_t ResidentBytes(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
-    return 0;
+    return static_cast<std::size_t>(ResidentKb(pid)) * 1024;
 }
 
 // One stream through a relay, for StreamPastAStalledReader.

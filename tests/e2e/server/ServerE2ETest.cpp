@@ -3,19 +3,17 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <csignal>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <random>
 #include <set>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "bot/Bot.h"
+#include "bot/ProcessInfo.h"
 #include "bot/TarnixdProcess.h"
 #include "storage/Jpeg.h"
 
@@ -480,30 +478,13 @@ TEST_F(TarnixdTest, KeepAliveEndsSilentSessionsOnly) {
     EXPECT_GE(alive->KeepAlivesSeen(), 3);
 }
 
-// The nice value of each of tarnixd's threads, the event thread (the main one) first.
-std::vector<int> ThreadNiceValues(pid_t pid) {
-    std::vector<int> values;
-    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
-    std::vector<std::filesystem::path> dirs;
-    for (const auto& entry : std::filesystem::directory_iterator(tasks)) dirs.push_back(entry);
-    std::sort(dirs.begin(), dirs.end(), [](const auto& a, const auto& b) {
-        return std::stol(a.filename().string()) < std::stol(b.filename().string());
-    });
-    for (const auto& dir : dirs) {
-        std::ifstream in(dir / "stat");
-        std::string text((std::istreambuf_iterator<char>(in)), {});
-        std::istringstream rest(text.substr(text.rfind(')') + 2));
-        std::string field;
-        for (int i = 3; i <= 19 && rest >> field; ++i)
-            if (i == 19) values.push_back(std::stoi(field));
-    }
-    return values;
-}
-
 TEST_F(TarnixdTest, HelperThreadsRunBelowTheEventThread) {
     server_.reset();
     StartServer("[server]\nbackground_nice = 7\n[security]\nhash_threads = 2\n");
-    const std::vector<int> values = ThreadNiceValues(server_->Pid());
+    // The nice value (field 19) of each thread, the event thread (the main one) first.
+    std::vector<int> values;
+    for (const pid_t tid : ThreadIds(server_->Pid()))
+        values.push_back(std::stoi(StatFields(server_->Pid(), tid).at(19 - 3)));
     // The event thread, two hash threads, the database thread and the work thread.
     ASSERT_EQ(values.size(), 5u);
     EXPECT_EQ(values[0], 0);

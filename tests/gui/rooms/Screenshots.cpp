@@ -23,6 +23,7 @@
 #include "rooms/RoomText.h"
 #include "rooms/RoomWindows.h"
 #include "storage/GifEncoder.h"
+#include "support/CoreFixture.h"
 #include "support/RoomMember.h"
 #include "support/ScreenshotSession.h"
 #include "voice/AudioDevices.h"
@@ -157,9 +158,9 @@ int main(int argc, char** argv) {
     TDM& dm = client.Dm();
     const QString root = client.Root();
     const auto say = [&client](const std::string& text) { client.Say(text); };
-    cmd::RLogin logon = test::ScreenshotSession::AliceLogon();
+    cmd::RLogin logon = test::SampleLogonReply();
+    logon.color = "0";
     logon.echoAllowed = "1";
-    logon.voiceHost = "voice.host";
     TChatForm* room = client.EnterLobby(logon);
     if (!room || !client.voice) return 1;
     client.voice->FinishConnect();

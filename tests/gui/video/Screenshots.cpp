@@ -14,6 +14,7 @@
 #include "protocol/commands/Commands.h"
 #include "rooms/Chat.h"
 #include "rooms/RoomWindows.h"
+#include "support/CoreFixture.h"
 #include "support/MemoryMediaConnection.h"
 #include "support/RoomMember.h"
 #include "support/ScreenshotSession.h"
@@ -48,7 +49,9 @@ int main(int argc, char** argv) {
     pattern.VCapSource = TestPatternName;
     SaveGraphConfigFile((client.Root() + QStringLiteral("Data/cam.cfg")).toStdString(), pattern);
 
-    TChatForm* room = client.EnterLobby(test::ScreenshotSession::AliceLogon());
+    cmd::RLogin logon = test::SampleLogonReply();
+    logon.color = "0";
+    TChatForm* room = client.EnterLobby(logon);
     if (!room || !client.video) {
         std::fprintf(stderr, "the media room did not open\n");
         return 1;

@@ -12,6 +12,7 @@
 #include "protocol/commands/Commands.h"
 #include "rooms/Chat.h"
 #include "rooms/RoomWindows.h"
+#include "support/CoreFixture.h"
 #include "support/MemoryMediaConnection.h"
 #include "support/RoomMember.h"
 #include "support/ScreenshotSession.h"
@@ -67,7 +68,8 @@ int main(int argc, char** argv) {
     // The video relay's twin: a connection that fails would clear the slots again.
     client.UseVideoTwin();
     const auto say = [&client](const std::string& text) { client.Say(text); };
-    cmd::RLogin logon = test::ScreenshotSession::AliceLogon();
+    cmd::RLogin logon = test::SampleLogonReply();
+    logon.color = "0";
     logon.type = "1";
     TChatForm* room = client.EnterLobby(logon);
     if (!room) return 1;
