@@ -232,7 +232,9 @@ TEST_F(SqliteStoreTest, HistorySearchFindsWordsOfLinesTheOwnerStillSees) {
                         {a, "alice", c, "carol", "tea<br>at five", 2},
                         {b, "bob", c, "carol", "tea for carol", 3},
                         {a, "alice", d, "dave", "tea with dave", 4},
-                        {a, "alice", b, "bob", "a teapot, <i>no</i> coffee", 5}},
+                        {a, "alice", b, "bob", "a teapot, <i>no</i> coffee", 5},
+                        // 8-bit text (cp1251): its bytes are letters to the index.
+                        {a, "alice", d, "dave", "<b>\xEF\xF0\xE8\xE2\xE5\xF2</b>!", 6}},
                        {}, {});
     store().DeleteHistory(a, d);  // hidden from alice; dave keeps his copy
     const std::vector<HistoryHit> hits = store().SearchHistory(a, HistoryMatchQuery("TEA"), 10);
@@ -249,12 +251,15 @@ TEST_F(SqliteStoreTest, HistorySearchFindsWordsOfLinesTheOwnerStillSees) {
     EXPECT_EQ(store().SearchHistory(a, HistoryMatchQuery("cake"), 10).size(), 1u);
     EXPECT_EQ(store().SearchHistory(a, HistoryMatchQuery("b"), 10).size(), 0u);
     EXPECT_EQ(store().SearchHistory(d, HistoryMatchQuery("tea"), 10).size(), 1u);
+    EXPECT_EQ(store().SearchHistory(d, HistoryMatchQuery("\xEF\xF0\xE8\xE2\xE5\xF2"), 10).size(),
+              1u);
     EXPECT_EQ(store().SearchHistory(a, HistoryMatchQuery("tea"), 1).at(0).partner, c);
 
     // Words of lines both sides hid go with them, and the index stays whole.
     store().DeleteHistory(d, a);
     EXPECT_EQ(Rows("history_text WHERE history_text MATCH 'tea'"), 3);
     EXPECT_EQ(Rows("history_text WHERE history_text MATCH 'dave'"), 0);
+    EXPECT_EQ(Rows("history_text WHERE history_text MATCH '\xEF\xF0\xE8\xE2\xE5\xF2'"), 0);
     EXPECT_EQ(Rows("history_text WHERE history_text MATCH 'teapot'"), 1);
     EXPECT_EQ(Exec("INSERT INTO history_text(history_text) VALUES('integrity-check')"), SQLITE_OK);
 }
