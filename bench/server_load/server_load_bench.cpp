@@ -20,6 +20,8 @@
 //     reported too (counted until it is idle again). TARNIX_BENCH_LATENCY_LOG names a file
 //     for each message's send time (steady clock, ns) and latency (us), to see when the
 //     slow ones were sent.
+// TARNIX_BENCH_TRACE=1 prints when each phase starts (steady clock, seconds) on standard error,
+// to line a profile (perf record -k mono) up with the phases.
 // CPU time is compared with one Blowfish key schedule, timed in this process before the
 // relay, after it and at the end (the median), since the machine's speed moves.
 // The bots read the server's frames with a cache of key schedules keyed by the key text:
@@ -301,6 +303,12 @@ void PinApart(pid_t server) {
     sched_setaffinity(server, sizeof set, &set);
 }
 
+void Phase(const char* name) {
+    if (!EnvInt("TARNIX_BENCH_TRACE", 0)) return;
+    std::fprintf(stderr, "phase %s at %.6f\n", name,
+                 std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
+}
+
 double KeyScheduleUs() {
     const int rounds = 2000;
     std::uint8_t key[8] = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -387,6 +395,7 @@ void BM_ServerLoad(benchmark::State& state) {
             bot->nick = nick;
             load.bots.push_back(std::move(bot));
         }
+        Phase("logon");
         const auto logonStart = Clock::now();
         for (auto& bot : load.bots)
             asio::co_spawn(load.io, load.Run(*bot, endpoint, password), asio::detached);
@@ -417,6 +426,7 @@ void BM_ServerLoad(benchmark::State& state) {
         std::vector<double> schedules{KeyScheduleUs()};
         const double cpuBefore = ProcCpuUs(pid);
         const double eventCpuBefore = ProcCpuUs(pid, pid);
+        Phase("relay");
         const auto relayStart = Clock::now();
         for (int i = 0; i < half; ++i)
             for (int w = 0; w < load.window; ++w) load.SendNext(*load.bots[i]);
@@ -425,6 +435,7 @@ void BM_ServerLoad(benchmark::State& state) {
             std::chrono::duration<double>(Clock::now() - relayStart).count();
         // The server's CPU time counts until it is idle again: the history of the relayed
         // messages is written after they were delivered.
+        Phase("settle");
         load.Settle(pid, deadline);
         const double cpuUs = ProcCpuUs(pid) - cpuBefore;
         const double eventCpuUs = ProcCpuUs(pid, pid) - eventCpuBefore;
@@ -438,6 +449,7 @@ void BM_ServerLoad(benchmark::State& state) {
         load.latencyLog.reserve(static_cast<std::size_t>(latencyMessages));
         const long long receivedBefore = load.relayReceived;
         const double rateCpuBefore = ProcCpuUs(pid);
+        Phase("rate");
         {
             int sent = 0, next = 0;
             const auto start = Clock::now();
@@ -463,6 +475,7 @@ void BM_ServerLoad(benchmark::State& state) {
                           deadline);
             tick.cancel();
         }
+        Phase("settle");
         load.Settle(pid, deadline);
         const double rateCpuUs = ProcCpuUs(pid) - rateCpuBefore;
         if (const char* path = std::getenv("TARNIX_BENCH_LATENCY_LOG")) {
@@ -497,6 +510,7 @@ void BM_ServerLoad(benchmark::State& state) {
         state.counters["key_schedule_us"] = schedule;
         state.counters["schedules_per_msg"] = schedule > 0 ? cpuPerMsg / schedule : 0;
         if (!ok) state.SkipWithError("relay phase hit the time limit");
+        Phase("end");
         for (auto& bot : load.bots) {
             std::error_code ec;
             bot->socket.close(ec);

@@ -129,6 +129,7 @@ ClientPtr ChatServer::Attach(std::shared_ptr<Connection> conn) {
 void ChatServer::Detach(const ClientPtr& client) {
     if (!client->open) return;
     client->open = false;
+    KeepUnconfirmed(*client);
     clients_.erase(client);
     const std::string address = client->conn->RemoteAddress();
     if (auto it = perAddress_.find(address); it != perAddress_.end() && --it->second <= 0)
@@ -440,6 +441,7 @@ bool ChatServer::GoOnline(const ClientPtr& client, const Account& account) {
         LeaveRooms(*this, *old);
         Send(*old, cmd::Encode(cmd::AlreadyLogin{}));
         old->loggedOn = false;
+        KeepUnconfirmed(*old);
         old->conn->CloseAfterFlush();
         byName_.erase(it);
         byId_.erase(old->account.id);
@@ -532,6 +534,7 @@ void ChatServer::Deliver(const ClientPtr& sender, Client& recipient, std::string
     auto d = std::make_shared<Delivery>();
     d->recipientName = recipient.account.nickname;
     d->sender = sender;
+    d->keepAt = Clock::now() + std::chrono::milliseconds(config_.keepUnconfirmedMs);
     recipient.unconfirmed[ReceiptKey(from.nickname, window)].push_back(d);
     ++recipient.unconfirmedCount;
     recipient.unconfirmedBytes += html.size();
@@ -579,7 +582,8 @@ bool ChatServer::Confirm(Client& recipient, std::string_view senderName, std::st
 }
 
 void ChatServer::StartOfflineDelivery(const ClientPtr& client) {
-    // Whatever an earlier session of this user left unconfirmed is kept first, so that
+    // Whatever an earlier session of this user left unconfirmed (it was handed to
+    // KeepUnconfirmed when that session ended or was taken over) is kept first, so that
     // this one finds it in the store.
     Flush();
     client->offlineAfter = 0;
@@ -638,24 +642,43 @@ asio::awaitable<void> ChatServer::SendOfflineBatch(ClientPtr client) {
     });
 }
 
-std::shared_ptr<ChatServer::Batch> ChatServer::TakeBatch() {
+void ChatServer::KeepUnconfirmed(const Client& client) {
+    if (client.unconfirmed.empty()) return;
+    for (const auto& [pair, deliveries] : client.unconfirmed)
+        for (const DeliveryPtr& d : deliveries)
+            if (!d->storedId && !d->keeping) keepNow_.push_back(d);
+    ScheduleFlush(std::chrono::milliseconds(config_.historyFlushMs));
+}
+
+std::shared_ptr<ChatServer::Batch> ChatServer::TakeBatch(bool all) {
     auto batch = std::make_shared<Batch>();
     batch->history.swap(history_);
     batch->confirmed.swap(confirmedIds_);
-    for (DeliveryPtr& d : toKeep_) {
-        if (d->confirmed) continue;
+    const auto take = [&batch](const DeliveryPtr& d) {
+        if (d->confirmed || d->storedId || d->keeping) return;
+        d->keeping = true;
         batch->keep.push_back(d->message);
-        batch->kept.push_back(std::move(d));
+        batch->kept.push_back(d);
+    };
+    for (const DeliveryPtr& d : keepNow_) take(d);
+    keepNow_.clear();
+    // In the order they were made: the first one not yet due ends the scan.
+    const Clock::time_point now = Clock::now();
+    while (!toKeep_.empty()) {
+        const DeliveryPtr& d = toKeep_.front();
+        if (!all && d->keepAt > now && !d->confirmed && !d->storedId && !d->keeping) break;
+        take(d);
+        toKeep_.pop_front();
     }
-    toKeep_.clear();
     return batch;
 }
 
 void ChatServer::BatchWritten(Batch& batch, const std::vector<std::int64_t>& ids) {
     for (std::size_t i = 0; i < batch.kept.size(); ++i) {
         Delivery& d = *batch.kept[i];
+        d.keeping = false;
         if (ids[i] == 0) {
-            if (!d.confirmed) toKeep_.push_back(batch.kept[i]);  // not kept: try again
+            if (!d.confirmed) keepNow_.push_back(batch.kept[i]);  // not kept: try again
             ScheduleFlush(kRetryDelay);
         } else if (d.confirmed) {
             // Confirmed while the batch was on its way: the kept copy goes again.
@@ -680,7 +703,10 @@ void ChatServer::BatchFailed(Batch& batch) {
             history_.begin(),
             history_.begin() + static_cast<std::ptrdiff_t>(history_.size() - kMaxWaitingHistory));
     }
-    toKeep_.insert(toKeep_.begin(), batch.kept.begin(), batch.kept.end());
+    for (const DeliveryPtr& d : batch.kept) {
+        d->keeping = false;
+        if (!d->confirmed) keepNow_.push_back(d);
+    }
     confirmedIds_.insert(confirmedIds_.begin(), batch.confirmed.begin(), batch.confirmed.end());
     ScheduleFlush(kRetryDelay);
 }
@@ -690,9 +716,12 @@ void ChatServer::ScheduleFlush(std::chrono::milliseconds delay) {
         Flush();
         return;
     }
-    if (flushArmed_) return;
+    // The earliest flush asked for wins.
+    const Clock::time_point at = Clock::now() + delay;
+    if (flushArmed_ && flushAt_ <= at) return;
     flushArmed_ = true;
-    flushTimer_.expires_after(delay);
+    flushAt_ = at;
+    flushTimer_.expires_at(at);
     flushTimer_.async_wait([this](const std::error_code& ec) {
         if (ec) return;
         flushArmed_ = false;
@@ -705,8 +734,15 @@ void ChatServer::Flush() {
         flushTimer_.cancel();
         flushArmed_ = false;
     }
-    if (history_.empty() && toKeep_.empty() && confirmedIds_.empty()) return;
-    std::shared_ptr<Batch> batch = TakeBatch();
+    if (history_.empty() && toKeep_.empty() && keepNow_.empty() && confirmedIds_.empty()) return;
+    std::shared_ptr<Batch> batch = TakeBatch(false);
+    // The next delivery to keep is due later: a flush then, unless one comes earlier.
+    if (!toKeep_.empty()) {
+        const auto wait =
+            std::chrono::ceil<std::chrono::milliseconds>(toKeep_.front()->keepAt - Clock::now());
+        ScheduleFlush(std::max(wait, std::chrono::milliseconds(1)));
+    }
+    if (batch->history.empty() && batch->keep.empty() && batch->confirmed.empty()) return;
     asio::co_spawn(
         executor_,
         [this, batch]() -> asio::awaitable<void> {
@@ -736,9 +772,10 @@ void ChatServer::FlushAndWait() {
     // Banner impressions and clicks still waiting for a full batch go too.
     std::vector<BannerCount> bannerCounts;
     if (rooms_.PendingBannerEvents() > 0) bannerCounts = rooms_.TakeBannerCounts();
-    const bool messages = !history_.empty() || !toKeep_.empty() || !confirmedIds_.empty();
+    const bool messages =
+        !history_.empty() || !toKeep_.empty() || !keepNow_.empty() || !confirmedIds_.empty();
     if (!messages && bannerCounts.empty()) return;
-    std::shared_ptr<Batch> batch = messages ? TakeBatch() : nullptr;
+    std::shared_ptr<Batch> batch = messages ? TakeBatch(true) : nullptr;
     auto write = [this, batch, &bannerCounts] {
         try {
             if (batch) store_.WriteBatch(batch->history, batch->keep, batch->confirmed);

@@ -42,15 +42,18 @@ namespace tarnix::server {
 struct Client;
 
 // A message handed to an online recipient. It stays the server's until the recipient
-// confirms it (RRPrivMsg): kept in the store by the next batch unless confirmed before,
-// and its sender hears OK once it is confirmed or kept, whichever comes first.
+// confirms it (RRPrivMsg): kept in the store once it has waited keep_unconfirmed_ms (at
+// once when the recipient's session ends), and its sender hears OK once it is confirmed
+// or kept, whichever comes first.
 struct Delivery {
     OfflineEntry message;
     std::string recipientName;
     std::weak_ptr<Client> sender;
-    std::int64_t storedId = 0;  // its row in the store, once kept
+    std::chrono::steady_clock::time_point keepAt;  // kept from then on unless confirmed
+    std::int64_t storedId = 0;                     // its row in the store, once kept
     bool confirmed = false;
     bool senderTold = false;
+    bool keeping = false;  // in a batch on its way to the store
 };
 using DeliveryPtr = std::shared_ptr<Delivery>;
 
@@ -278,7 +281,10 @@ private:
     };
 
     void ScheduleFlush(std::chrono::milliseconds delay);
-    std::shared_ptr<Batch> TakeBatch();
+    // Everything waiting, with the deliveries due to be kept (all of them when all).
+    std::shared_ptr<Batch> TakeBatch(bool all);
+    // The client's deliveries not yet confirmed can no longer be: they go to the next batch.
+    void KeepUnconfirmed(const Client& client);
     void BatchWritten(Batch& batch, const std::vector<std::int64_t>& ids);
     void BatchFailed(Batch& batch);
     void TellSender(Delivery& d, const std::string& extra = {});
@@ -316,10 +322,14 @@ private:
     KeyPool keys_;
     asio::steady_timer flushTimer_;
     bool flushArmed_ = false;
+    std::chrono::steady_clock::time_point flushAt_;
     std::atomic<bool> dbDown_{false};
     // Waiting for the next batch.
     std::vector<HistoryEntry> history_;
-    std::vector<DeliveryPtr> toKeep_;
+    // Deliveries in the order they were made, until confirmed or taken into a batch, and
+    // those to take into the next batch whatever their age.
+    std::deque<DeliveryPtr> toKeep_;
+    std::vector<DeliveryPtr> keepNow_;
     std::vector<std::int64_t> confirmedIds_;
     std::unordered_set<ClientPtr> clients_;
     std::unordered_map<std::string, ClientPtr> byName_;  // folded nickname -> online client

@@ -134,6 +134,7 @@ std::string ApplyIni(std::string_view text, ServerConfig& c) {
     num("limits", "photo_max_bytes", c.photoMaxBytes, 0, 4 << 20);
     num("limits", "history_max_lines", c.historyMaxLines, 1, 1000000);
     num("limits", "history_flush_ms", c.historyFlushMs, 0, 60000);
+    num("limits", "keep_unconfirmed_ms", c.keepUnconfirmedMs, 0, 60000);
     num("limits", "waiting_max_messages", c.waitingMaxMessages, 1, 1000000);
     num("limits", "waiting_max_bytes", c.waitingMaxBytes, 1024, 1LL << 32);
     num("limits", "db_busy_timeout_ms", c.dbBusyTimeoutMs, 0, 60000);

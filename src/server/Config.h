@@ -99,6 +99,10 @@ struct ServerConfig {
     std::size_t photoMaxBytes = 64 * 1024;
     int historyMaxLines = 1000;
     int historyFlushMs = 50;
+    // A message handed to an online recipient is written to the store only once it has
+    // waited this long for the recipient's receipt (a client confirms at once, so most
+    // never are); its sender hears OK at the receipt or once it is kept.
+    int keepUnconfirmedMs = 1000;
     // Messages (and bytes of message text) that may wait for one recipient's confirmation,
     // kept in the store or delivered but not yet confirmed; a sender past it is refused.
     int waitingMaxMessages = 1000;

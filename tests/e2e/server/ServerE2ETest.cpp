@@ -634,6 +634,35 @@ TEST_F(TarnixdTest, MessagesSurviveASessionResetRightAfterLogon) {
     EXPECT_TRUE(Receive(*again, 500ms, false).empty());
 }
 
+// Messages bob's session took but never confirmed are kept as soon as that session ends or
+// is taken over by a new logon, not only once they have waited keep_unconfirmed_ms.
+TEST_F(TarnixdTest, UnconfirmedMessagesAreKeptWhenTheRecipientsSessionEnds) {
+    for (const bool takeover : {false, true}) {
+        SCOPED_TRACE(takeover ? "taken over" : "disconnected");
+        auto alice = Online("alice", "alice123");
+        auto bob = Online("bob", "bob123");
+        std::set<std::string> sent;
+        for (int i = 0; i < 20; ++i) {
+            const std::string text = (takeover ? "t" : "d") + std::to_string(i);
+            alice->Send(cmd::PrivMsg{"bob", "alice", text, text, ""});
+            sent.insert(text);
+        }
+        ASSERT_EQ(Receive(*bob, 300ms, false), sent);
+        EXPECT_TRUE(Accepted(alice->Collect(100ms)).empty());  // not confirmed, not yet kept
+        std::unique_ptr<Bot> again;
+        if (takeover) {
+            again = Online("bob", "bob123");
+        } else {
+            bob->Disconnect();
+        }
+        EXPECT_EQ(Accepted(alice->Collect(400ms)), sent);
+        if (!again) again = Online("bob", "bob123");
+        EXPECT_EQ(Receive(*again, 500ms, true), sent);
+        again->Disconnect();
+        alice->Disconnect();
+    }
+}
+
 TEST_F(TarnixdTest, ASlowRecipientsOverflowLosesNoAcceptedMessage) {
     server_.reset();
     StartServer("[server]\nmax_queue_bytes = 65536\n");
@@ -641,10 +670,13 @@ TEST_F(TarnixdTest, ASlowRecipientsOverflowLosesNoAcceptedMessage) {
     ASSERT_TRUE(sleeper.Connect(server_->ChatPort()));
     ASSERT_TRUE(sleeper.LoginOk("carol", "carol123"));
     auto bob = Online("bob", "bob123");
-    std::vector<Command> answers;
     for (int i = 0; i < 30; ++i) {
         const std::string text = "m" + std::to_string(i) + std::string(20000, 'x');
         bob->Send(cmd::PrivMsg{"carol", "bob", text, "m" + std::to_string(i), ""});
+    }
+    // Those carol's session took before it was dropped are kept then; the rest are stored.
+    std::vector<Command> answers;
+    for (int i = 0; i < 30; ++i) {
         auto answer = bob->WaitFor([](const Command& c) {
             return c.name == cmd::RPrivMsg::Name || c.name == cmd::TechMsg::Name;
         });
@@ -664,11 +696,19 @@ TEST_F(TarnixdTest, ASlowRecipientsOverflowLosesNoAcceptedMessage) {
 TEST_F(TarnixdTest, KillDuringABurstLosesNoAcceptedMessage) {
     auto alice = Online("alice", "alice123");
     auto bob = Online("bob", "bob123");
-    for (int i = 0; i < 300; ++i) {
-        const std::string text = "m" + std::to_string(i);
-        alice->Send(cmd::PrivMsg{"bob", "alice", text, text, ""});
-    }
-    const std::set<std::string> accepted = Accepted(alice->Collect(60ms));
+    const auto burst = [&alice](int from) {
+        for (int i = from; i < from + 300; ++i) {
+            const std::string text = "m" + std::to_string(i);
+            alice->Send(cmd::PrivMsg{"bob", "alice", text, text, ""});
+        }
+    };
+    // bob reads but never confirms: the first burst is kept (and alice hears OK) once it has
+    // waited keep_unconfirmed_ms; the server is killed while the second is on its way.
+    burst(0);
+    std::set<std::string> accepted = Accepted(alice->Collect(1300ms));
+    ASSERT_FALSE(accepted.empty());
+    burst(300);
+    for (const std::string& text : Accepted(alice->Collect(60ms))) accepted.insert(text);
     std::set<std::string> received = Receive(*bob, 1ms, false);
     ::kill(server_->Pid(), SIGKILL);
     server_->Stop();
