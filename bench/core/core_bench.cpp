@@ -128,6 +128,30 @@ void BM_Envelope_WrapPooledKey(benchmark::State& state) {
 }
 BENCHMARK(BM_Envelope_WrapPooledKey);
 
+// A server reads each of thousands of sessions under that session's own key: the schedule
+// (4 KB) it keeps for the session has usually left the cache by the session's next frame.
+void BM_Envelope_UnwrapManySessions(benchmark::State& state) {
+    const int sessions = static_cast<int>(state.range(0));
+    const std::string text = HundredByteCommand();
+    std::vector<std::string> frames;
+    std::vector<UnwrapKeyCache> caches(static_cast<std::size_t>(sessions));
+    for (int i = 0; i < sessions; ++i) {
+        frames.push_back(WrapEnvelope(text, EnvelopeKey::Random()));
+        const std::string_view body = std::string_view(frames.back()).substr(FrameHeaderSize);
+        for (int repeat = 0; repeat < 2; ++repeat)
+            UnwrapEnvelope(body, DefaultEnvelopeConstants(), &caches[static_cast<std::size_t>(i)]);
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const std::string plain =
+            UnwrapEnvelope(std::string_view(frames[next]).substr(FrameHeaderSize),
+                           DefaultEnvelopeConstants(), &caches[next]);
+        benchmark::DoNotOptimize(plain.data());
+        next = (next + 1) % caches.size();
+    }
+}
+BENCHMARK(BM_Envelope_UnwrapManySessions)->Arg(1)->Arg(5000);
+
 std::string CommandBuffer(std::size_t size) {
     std::string text;
     for (int i = 0; text.size() < size; ++i) {

@@ -20,6 +20,8 @@
 //     reported too (counted until it is idle again). TARNIX_BENCH_LATENCY_LOG names a file
 //     for each message's send time (steady clock, ns) and latency (us), to see when the
 //     slow ones were sent.
+// TARNIX_BENCH_SERVER_CONFIG is added to the end of tarnixd's configuration (INI lines, e.g.
+// "[limits]\nhistory_flush_ms = 200"), to compare settings.
 // TARNIX_BENCH_TRACE=1 prints when each phase starts (steady clock, seconds) on standard error,
 // to line a profile (perf record -k mono) up with the phases.
 // CPU time is compared with one Blowfish key schedule, timed in this process before the
@@ -341,6 +343,8 @@ void BM_ServerLoad(benchmark::State& state) {
             "[limits]\nsession_work_ms_per_second = 1000\nheavy_command_cost_us = 0\n"
             "[security]\npbkdf2_iterations = " +
             std::to_string(iterations) + "\n";
+        if (const char* extra = std::getenv("TARNIX_BENCH_SERVER_CONFIG"))
+            options.config += std::string(extra) + "\n";
         testbot::TarnixdProcess server(options);
         if (!server.Start()) {
             state.SkipWithError(server.Error().c_str());

@@ -91,7 +91,7 @@ struct ServerConfig {
 
     // [envelope]
     EnvelopeConstants envelope = DefaultEnvelopeConstants();
-    int keyPoolSize = 64;
+    int keyPoolSize = 4;
     int keyPoolRefreshEvery = 1024;
 
     // [limits]

@@ -71,6 +71,7 @@ void T64BitBlockCipher::EncryptStringTo(std::string_view text, std::string& out)
     const std::size_t n = text.size();
     const std::size_t full = n / BlockSize;
     const std::size_t rest = n % BlockSize;
+    BeforeBlocks();
     const std::size_t base = out.size();
     out.resize(base + CiphertextSize(n));
     auto* dst = reinterpret_cast<std::uint8_t*>(out.data() + base);
@@ -92,6 +93,7 @@ std::string T64BitBlockCipher::EncryptString(std::string_view text) const {
 void T64BitBlockCipher::DecryptStringTo(std::string_view data, std::string& out) const {
     const std::size_t n = data.size();
     if (n == 0 || n % BlockSize != 0) return;
+    BeforeBlocks();
     std::uint8_t last[BlockSize];
     std::memcpy(last, data.data() + n - BlockSize, BlockSize);
     DecryptBlock(last);
@@ -153,6 +155,13 @@ TBlowfishCipher& TBlowfishCipher::operator=(TBlowfishCipher&&) noexcept = defaul
 TBlowfishCipher::~TBlowfishCipher() {
     // The schedule is derived from the key; don't leave it in freed memory.
     if (schedule_) OPENSSL_cleanse(schedule_.get(), sizeof(Schedule));
+}
+
+void TBlowfishCipher::BeforeBlocks() const {
+    if (!schedule_) return;
+    const auto* bytes = reinterpret_cast<const char*>(&schedule_->key);
+    for (std::size_t at = 0; at < sizeof(BF_KEY); at += 64) __builtin_prefetch(bytes + at);
+    __builtin_prefetch(bytes + sizeof(BF_KEY) - 1);  // the last line, when not aligned
 }
 
 // Our wire takes each 4-byte half little-endian; OpenSSL works on native words, so the

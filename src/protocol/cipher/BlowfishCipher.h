@@ -42,6 +42,10 @@ public:
     void DecryptStringTo(std::string_view data, std::string& out) const;
     using TBlockCipher::DecryptBlock;
     using TBlockCipher::EncryptBlock;
+
+protected:
+    // Called before a string's blocks are enciphered or deciphered.
+    virtual void BeforeBlocks() const {}
 };
 
 class TBlowfishCipher final : public T64BitBlockCipher {
@@ -65,6 +69,11 @@ public:
     void DecryptBlock(std::uint8_t* block) const override;
     std::size_t MinKeyLength() const override { return 8; }
     std::size_t MaxKeyLength() const override { return 56; }
+
+protected:
+    // A server holds thousands of schedules (4 KB each) and reads each one seldom: the
+    // whole schedule is asked for at once instead of one cache miss after another.
+    void BeforeBlocks() const override;
 
 private:
     struct Schedule;
