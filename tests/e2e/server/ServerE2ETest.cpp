@@ -566,21 +566,15 @@ TEST_F(TarnixdTest, ASessionThatDoesNotReadIsDropped) {
     ASSERT_TRUE(sleeper.Connect(server_->ChatPort()));
     ASSERT_TRUE(sleeper.LoginOk("carol", "carol123"));
     auto bob = Online("bob", "bob123");  // does not list carol
+    // 10 MB for carol: far more than her queue and the socket buffers hold.
     const std::string big(50000, 'x');
-    bool dropped = false;
-    for (int i = 0; i < 1000 && !dropped; ++i) {
-        bob->Send(cmd::PrivMsg{"carol", "bob", big, "w", ""});
-        // Either the answer, or carol going offline first.
-        auto reply = bob->WaitFor([](const Command& c) {
+    for (int i = 0; i < 200; ++i) bob->Send(cmd::PrivMsg{"carol", "bob", big, "w", ""});
+    EXPECT_TRUE(bob->WaitFor(
+        [](const Command& c) {
             cmd::OffLine offline;
-            return c.name == cmd::RPrivMsg::Name ||
-                   (cmd::Decode(c, offline) && offline.nickname == "carol");
-        });
-        ASSERT_TRUE(reply);
-        cmd::RPrivMsg answer;
-        dropped = !cmd::Decode(*reply, answer) || answer.result == "STORED";
-    }
-    EXPECT_TRUE(dropped);
+            return cmd::Decode(c, offline) && offline.nickname == "carol";
+        },
+        10s));
     // The server goes on serving the others.
     bob->Send(cmd::GetInfo{"alice"});
     EXPECT_TRUE(bob->WaitFor<cmd::RGetInfo>());

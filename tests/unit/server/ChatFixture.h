@@ -96,7 +96,9 @@ protected:
     ChatFixture() : store_(db_.Path()) {
         SetLogLevel(LogLevel::Off);
         config_.pbkdf2Iterations = 1;
+        // Batches are written at once, and a delivery not confirmed yet is kept with them.
         config_.historyFlushMs = 0;
+        config_.keepUnconfirmedMs = 0;
         config_.keyPoolSize = 2;
         if (!store_.Open() || !store_.SeedDemo(1)) ADD_FAILURE() << store_.Error();
         chat_ = std::make_unique<ChatServer>(io_.get_executor(), store_, config_, nullptr);
