@@ -653,6 +653,9 @@ void ChatServer::KeepUnconfirmed(const Client& client) {
 std::shared_ptr<ChatServer::Batch> ChatServer::TakeBatch(bool all) {
     auto batch = std::make_shared<Batch>();
     batch->history.swap(history_);
+    // The next batch is likely as large: room for it at once, not a chain of copies that
+    // move every waiting row again.
+    history_.reserve(batch->history.size());
     batch->confirmed.swap(confirmedIds_);
     const auto take = [&batch](const DeliveryPtr& d) {
         if (d->confirmed || d->storedId || d->keeping) return;
