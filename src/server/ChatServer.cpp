@@ -646,7 +646,7 @@ void ChatServer::KeepUnconfirmed(const Client& client) {
     if (client.unconfirmed.empty()) return;
     for (const auto& [pair, deliveries] : client.unconfirmed)
         for (const DeliveryPtr& d : deliveries)
-            if (!d->storedId && !d->keeping) keepNow_.push_back(d);
+            if (d->Unsettled()) keepNow_.push_back(d);
     ScheduleFlush(std::chrono::milliseconds(config_.historyFlushMs));
 }
 
@@ -658,7 +658,7 @@ std::shared_ptr<ChatServer::Batch> ChatServer::TakeBatch(bool all) {
     history_.reserve(batch->history.size());
     batch->confirmed.swap(confirmedIds_);
     const auto take = [&batch](const DeliveryPtr& d) {
-        if (d->confirmed || d->storedId || d->keeping) return;
+        if (!d->Unsettled()) return;
         d->keeping = true;
         batch->keep.push_back(d->message);
         batch->kept.push_back(d);
@@ -669,7 +669,7 @@ std::shared_ptr<ChatServer::Batch> ChatServer::TakeBatch(bool all) {
     const Clock::time_point now = Clock::now();
     while (!toKeep_.empty()) {
         const DeliveryPtr& d = toKeep_.front();
-        if (!all && d->keepAt > now && !d->confirmed && !d->storedId && !d->keeping) break;
+        if (!all && d->Unsettled() && d->keepAt > now) break;
         take(d);
         toKeep_.pop_front();
     }
@@ -681,7 +681,7 @@ void ChatServer::BatchWritten(Batch& batch, const std::vector<std::int64_t>& ids
         Delivery& d = *batch.kept[i];
         d.keeping = false;
         if (ids[i] == 0) {
-            if (!d.confirmed) keepNow_.push_back(batch.kept[i]);  // not kept: try again
+            if (d.Unsettled()) keepNow_.push_back(batch.kept[i]);  // not kept: try again
             ScheduleFlush(kRetryDelay);
         } else if (d.confirmed) {
             // Confirmed while the batch was on its way: the kept copy goes again.
@@ -708,7 +708,7 @@ void ChatServer::BatchFailed(Batch& batch) {
     }
     for (const DeliveryPtr& d : batch.kept) {
         d->keeping = false;
-        if (!d->confirmed) keepNow_.push_back(d);
+        if (d->Unsettled()) keepNow_.push_back(d);
     }
     confirmedIds_.insert(confirmedIds_.begin(), batch.confirmed.begin(), batch.confirmed.end());
     ScheduleFlush(kRetryDelay);

@@ -54,6 +54,9 @@ struct Delivery {
     bool confirmed = false;
     bool senderTold = false;
     bool keeping = false;  // in a batch on its way to the store
+
+    // Neither confirmed nor kept, nor on its way to being kept.
+    bool Unsettled() const { return !confirmed && !storedId && !keeping; }
 };
 using DeliveryPtr = std::shared_ptr<Delivery>;
 
