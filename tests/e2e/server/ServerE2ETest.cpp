@@ -635,13 +635,16 @@ TEST_F(TarnixdTest, UnconfirmedMessagesAreKeptWhenTheRecipientsSessionEnds) {
         SCOPED_TRACE(takeover ? "taken over" : "disconnected");
         auto alice = Online("alice", "alice123");
         auto bob = Online("bob", "bob123");
-        std::set<std::string> sent;
+        // Windows name the messages; the texts are 8-bit (cp1251), kept and read back as is.
+        std::set<std::string> sent, texts;
         for (int i = 0; i < 20; ++i) {
-            const std::string text = (takeover ? "t" : "d") + std::to_string(i);
-            alice->Send(cmd::PrivMsg{"bob", "alice", text, text, ""});
-            sent.insert(text);
+            const std::string window = (takeover ? "t" : "d") + std::to_string(i);
+            const std::string text = window + " \xCF\xF0\xE8\xE2\xE5\xF2 \xA0\x85";
+            alice->Send(cmd::PrivMsg{"bob", "alice", text, window, ""});
+            sent.insert(window);
+            texts.insert(text);
         }
-        ASSERT_EQ(Receive(*bob, 300ms, false), sent);
+        ASSERT_EQ(Receive(*bob, 300ms, false), texts);
         EXPECT_TRUE(Accepted(alice->Collect(100ms)).empty());  // not confirmed, not yet kept
         std::unique_ptr<Bot> again;
         if (takeover) {
@@ -651,7 +654,7 @@ TEST_F(TarnixdTest, UnconfirmedMessagesAreKeptWhenTheRecipientsSessionEnds) {
         }
         EXPECT_EQ(Accepted(alice->Collect(400ms)), sent);
         if (!again) again = Online("bob", "bob123");
-        EXPECT_EQ(Receive(*again, 500ms, true), sent);
+        EXPECT_EQ(Receive(*again, 500ms, true), texts);
         again->Disconnect();
         alice->Disconnect();
     }
