@@ -129,6 +129,52 @@ void BM_SearchLikeScan(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchLikeScan)->Arg(5000)->Arg(500000)->Unit(benchmark::kMicrosecond);
 
+// The relay's history writes: a fresh store takes 100,000 lines between 2,500 pairs of
+// 5,000 users in batches of the given size (about 50 ms of the load benchmark's full-speed
+// relay, and of its steady 5,000 messages a second), timed per line with the commits.
+void BM_WriteBatch(benchmark::State& state) {
+    tarnix::server::SetLogLevel(tarnix::server::LogLevel::Off);
+    const int batchSize = static_cast<int>(state.range(0));
+    constexpr int kLines = 100000, kPairs = 2500;
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("tarnix_write_bench_" + std::to_string(::getpid()) + ".db");
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(path.string() + suffix);
+        auto store = std::make_unique<SqliteStore>(path.string());
+        if (!store->Open()) {
+            state.SkipWithError(store->Error().c_str());
+            return;
+        }
+        std::mt19937 rng(11);
+        std::vector<std::vector<HistoryEntry>> batches;
+        std::vector<HistoryEntry> batch;
+        for (int i = 0; i < kLines; ++i) {
+            const std::int64_t from = 1 + rng() % kPairs;
+            batch.push_back({from, "load" + std::to_string(from), from + kPairs,
+                             "load" + std::to_string(from + kPairs),
+                             "<font size=\"2\">t=" + std::to_string(1000000000000 + i * 7919) +
+                                 "</font>",
+                             1700000000 + i / 5000});
+            if (static_cast<int>(batch.size()) == batchSize) {
+                batches.push_back(std::move(batch));
+                batch.clear();
+            }
+        }
+        state.ResumeTiming();
+        for (const auto& b : batches) store->WriteBatch(b, {}, {});
+        state.PauseTiming();
+        store.reset();
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(path.string() + suffix);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_WriteBatch)->Arg(250)->Arg(1250)->Arg(5000)->Iterations(2)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

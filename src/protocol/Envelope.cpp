@@ -136,6 +136,14 @@ EnvelopeKey EnvelopeKey::Random() {
         TBlowfishCipher(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())};
 }
 
+void EnvelopeKey::Renew() {
+    const std::uint64_t number = RandomKeyNumber();
+    keyText.resize(KeyDigits);
+    WriteDigits(keyText.data(), KeyDigits, number);
+    const auto bytes = KeyBytes(number);
+    cipher.Rekey(std::string_view(bytes.data(), bytes.size()));
+}
+
 EnvelopeKey EnvelopeKey::FromText(std::string_view keyText16) {
     std::uint64_t number = 0;
     if (keyText16.size() != KeyDigits || !ParseDigits(keyText16.data(), KeyDigits, number) ||

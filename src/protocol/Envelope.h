@@ -32,6 +32,8 @@ struct EnvelopeKey {
     std::string keyText;  // 16 decimal digits
     TBlowfishCipher cipher;
     static EnvelopeKey Random();
+    // A fresh random key in place of this one, scheduled where the old one was.
+    void Renew();
     // A text that is not 16 decimal digits, or is all zeros (which no receiver accepts),
     // gives a random key instead.
     static EnvelopeKey FromText(std::string_view keyText16);

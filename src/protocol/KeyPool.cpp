@@ -13,7 +13,7 @@ KeyPool::KeyPool(int size, int refreshEvery)
 std::string KeyPool::Wrap(std::string_view text, const EnvelopeConstants& constants) {
     if (++sinceRefresh_ >= refreshEvery_) {
         sinceRefresh_ = 0;
-        keys_[nextRefresh_] = EnvelopeKey::Random();
+        keys_[nextRefresh_].Renew();
         nextRefresh_ = (nextRefresh_ + 1) % keys_.size();
     }
     return WrapEnvelope(text, keys_[rng_() % keys_.size()], constants);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "server/ChatServer.h"
 
+#include <algorithm>
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/post.hpp>
@@ -29,6 +30,9 @@ namespace {
 constexpr std::size_t kMaxWaitingHistory = 200000;
 // A batch the database refused is tried again after this long.
 constexpr std::chrono::milliseconds kRetryDelay(500);
+// Messages of a session that ended are kept within this long (sooner when history rows
+// are written sooner): their senders wait for OK until then.
+constexpr std::chrono::milliseconds kKeepNowDelay(50);
 // Kept messages go to a session that logs on in batches of at most this many.
 constexpr int kOfflineBatchMessages = 200;
 // A frame body this large is deciphered on the work thread: unwrapping it here would hold
@@ -497,14 +501,6 @@ void ChatServer::RenameOnline(Client& client, const std::string& nickname) {
 
 // ---- Messages and the store ----------------------------------------------------------
 
-std::string ChatServer::ReceiptKey(std::string_view senderName, std::string_view window) {
-    // The field separator cannot occur in either field, so the pair is unambiguous.
-    std::string key = AsciiLower(senderName);
-    key += FieldSeparator;
-    key += window;
-    return key;
-}
-
 std::string ChatServer::BoxFullText(std::string_view recipient) {
     return "The message was not delivered: too many messages are waiting for " +
            std::string(recipient) + ".";
@@ -535,7 +531,7 @@ void ChatServer::Deliver(const ClientPtr& sender, Client& recipient, std::string
     d->recipientName = recipient.account.nickname;
     d->sender = sender;
     d->keepAt = Clock::now() + std::chrono::milliseconds(config_.keepUnconfirmedMs);
-    recipient.unconfirmed[ReceiptKey(from.nickname, window)].push_back(d);
+    recipient.unconfirmed.push_back(d);
     ++recipient.unconfirmedCount;
     recipient.unconfirmedBytes += html.size();
     d->message = {recipient.account.id, from.id, from.nickname, std::move(html), std::move(window)};
@@ -556,14 +552,19 @@ void ChatServer::TellSender(Delivery& d, const std::string& extra) {
 }
 
 bool ChatServer::Confirm(Client& recipient, std::string_view senderName, std::string_view window) {
-    auto it = recipient.unconfirmed.find(ReceiptKey(senderName, window));
-    if (it == recipient.unconfirmed.end()) return false;
-    DeliveryPtr d = std::move(it->second.front());
-    it->second.pop_front();
-    if (it->second.empty()) recipient.unconfirmed.erase(it);
+    std::deque<DeliveryPtr>& list = recipient.unconfirmed;
+    const auto it = std::find_if(list.begin(), list.end(), [&](const DeliveryPtr& w) {
+        return !w->confirmed && w->message.windowName == window &&
+               EqualsNoCase(w->message.senderName, senderName);
+    });
+    if (it == list.end()) return false;
+    DeliveryPtr d = *it;
+    d->confirmed = true;
     --recipient.unconfirmedCount;
     recipient.unconfirmedBytes -= d->message.html.size();
-    d->confirmed = true;
+    while (!list.empty() && list.front()->confirmed) list.pop_front();
+    if (list.size() > 2 * recipient.unconfirmedCount + 64)
+        std::erase_if(list, [](const DeliveryPtr& w) { return w->confirmed; });
     if (d->storedId) {
         confirmedIds_.push_back(d->storedId);
         ScheduleFlush(std::chrono::milliseconds(config_.historyFlushMs));
@@ -627,7 +628,7 @@ asio::awaitable<void> ChatServer::SendOfflineBatch(ClientPtr client) {
         d->storedId = m.id;
         d->senderTold = true;  // the sender heard STORED or OK when it was kept
         d->recipientName = client->account.nickname;
-        client->unconfirmed[ReceiptKey(m.senderName, m.windowName)].push_back(d);
+        client->unconfirmed.push_back(d);
         ++client->unconfirmedCount;
         client->unconfirmedBytes += m.html.size();
         d->message = {id, m.senderId, std::move(m.senderName), std::move(m.html),
@@ -644,10 +645,9 @@ asio::awaitable<void> ChatServer::SendOfflineBatch(ClientPtr client) {
 
 void ChatServer::KeepUnconfirmed(const Client& client) {
     if (client.unconfirmed.empty()) return;
-    for (const auto& [pair, deliveries] : client.unconfirmed)
-        for (const DeliveryPtr& d : deliveries)
-            if (d->Unsettled()) keepNow_.push_back(d);
-    ScheduleFlush(std::chrono::milliseconds(config_.historyFlushMs));
+    for (const DeliveryPtr& d : client.unconfirmed)
+        if (d->Unsettled()) keepNow_.push_back(d);
+    ScheduleFlush(std::min(kKeepNowDelay, std::chrono::milliseconds(config_.historyFlushMs)));
 }
 
 std::shared_ptr<ChatServer::Batch> ChatServer::TakeBatch(bool all) {

@@ -76,10 +76,11 @@ struct Client {
     std::string folded;  // AsciiLower of the nickname, for lookups
     std::chrono::steady_clock::time_point lastHeard = std::chrono::steady_clock::now();
     std::uint64_t dropped = 0;
-    // Messages this client got and has not yet confirmed, per sender and window (see
-    // ChatServer::ReceiptKey) in the order they were sent: each RRPrivMsg confirms the
-    // oldest of its pair, and only a pair listed here may send one.
-    std::unordered_map<std::string, std::deque<DeliveryPtr>> unconfirmed;
+    // Messages this client got, in the order they were sent: each RRPrivMsg confirms the
+    // oldest unconfirmed one of its sender and window, and only a pair with one here may
+    // send one. Confirmed ones leave from the front, or all together once they are most
+    // of the list; the counts are of the unconfirmed ones.
+    std::deque<DeliveryPtr> unconfirmed;
     std::size_t unconfirmedCount = 0, unconfirmedBytes = 0;
     // Kept messages handed out so far at this logon (row IDs up to offlineUpTo).
     std::int64_t offlineAfter = 0, offlineUpTo = 0;
@@ -255,7 +256,6 @@ public:
     // Hands the kept messages to a session that just logged on, a batch at a time as its
     // queue drains.
     void StartOfflineDelivery(const ClientPtr& client);
-    static std::string ReceiptKey(std::string_view senderName, std::string_view window);
     // What a sender hears when the recipient has too many messages waiting.
     static std::string BoxFullText(std::string_view recipient);
 

@@ -99,6 +99,11 @@ bool Statement::IsNull(int column) const {
 }
 
 Database::Database(const std::string& path) {
+    // SQLite counts every allocation under a process-wide lock unless told otherwise, and
+    // nothing here reads the counts. It can be told only before it starts, so at the first
+    // open (later calls are refused and change nothing).
+    static const bool quiet = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)quiet;
     // Opening reports its failures through Ok() and Error(), never by throwing.
     throwing_ = false;
     const int rc =
@@ -118,9 +123,11 @@ Database::Database(const std::string& path) {
         return;
     }
     // WAL lets readers run beside the batched history writer; NORMAL sync is safe with WAL
-    // (a power cut may lose the last commits, never corrupts the file).
+    // (a power cut may lose the last commits, never corrupts the file). The history's
+    // indexes are written all over: 8 MB of page cache keeps their pages from being read
+    // again for every batch.
     if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL") ||
-        !Exec("PRAGMA foreign_keys=ON")) {
+        !Exec("PRAGMA foreign_keys=ON") || !Exec("PRAGMA cache_size=-8192")) {
         sqlite3_close(db_);
         db_ = nullptr;
     }

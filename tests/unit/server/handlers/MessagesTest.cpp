@@ -65,6 +65,48 @@ TEST_F(MessagesTest, UnconfirmedMessagesComeBackAtTheNextLogonUntilConfirmed) {
     EXPECT_EQ(Dropped(), dropped + 1);
 }
 
+TEST_F(MessagesTest, AReceiptConfirmsTheOldestMessageOfItsOwnSenderAndWindow) {
+    User alice = LogOn("alice", "alice123");
+    User carol = LogOn("carol", "carol123");
+    User bob = LogOn("bob", "bob123");
+    Send(alice, cmd::PrivMsg{"bob", "alice", "a1", "w1", ""});
+    Send(alice, cmd::PrivMsg{"bob", "alice", "a2", "w2", ""});
+    Send(carol, cmd::PrivMsg{"bob", "carol", "c1", "w1", ""});
+    EXPECT_EQ(Texts(Received(bob)), (std::vector<std::string>{"a1", "a2", "c1"}));
+    Received(alice);
+    Received(carol);
+    auto receipts = [](const std::vector<Command>& cmds) {
+        std::vector<std::string> out;
+        for (const Command& c : cmds)
+            if (cmd::RRPrivMsg r; cmd::Decode(c, r)) out.push_back(r.peer + "/" + r.window);
+        return out;
+    };
+    // Neither the oldest overall nor another window of the same sender.
+    Send(bob, cmd::RRPrivMsg{"carol", "w1"});
+    EXPECT_EQ(receipts(Received(carol)), (std::vector<std::string>{"bob/w1"}));
+    Send(bob, cmd::RRPrivMsg{"ALICE", "w2"});
+    EXPECT_EQ(receipts(Received(alice)), (std::vector<std::string>{"bob/w2"}));
+    const auto dropped = Dropped();
+    Send(bob, cmd::RRPrivMsg{"alice", "w2"});
+    EXPECT_EQ(Dropped(), dropped + 1);
+
+    // Many confirmed behind one that never is: the list does not keep them all.
+    for (int i = 0; i < 300; ++i) {
+        Send(alice, cmd::PrivMsg{"bob", "alice", "more", "w2", ""});
+        Send(bob, cmd::RRPrivMsg{"alice", "w2"});
+    }
+    EXPECT_EQ(receipts(Received(alice)).size(), 300u);
+    EXPECT_LT(bob.client->unconfirmed.size(), 100u);
+    EXPECT_EQ(Waiting("bob"), 1u);
+
+    // Only the unconfirmed one comes back at the next logon.
+    bob.conn->Close();
+    chat_->Detach(bob.client);
+    User again = Connect();
+    Send(again, cmd::Login{"bob", "bob123", ""});
+    EXPECT_EQ(Texts(Received(again)), (std::vector<std::string>{"a1"}));
+}
+
 TEST_F(MessagesTest, KeptMessagesGoOutABatchAtATimeAsTheQueueDrains) {
     User alice = LogOn("alice", "alice123");
     // Enough text for several transmissions.
