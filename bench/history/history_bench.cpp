@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A history search that finds the same 50 lines among 5,000 and among 500,000 stored lines
 // (spread over 40 users, a tenth of them the searcher's): through the store's full-text
-// index, and, for comparison, as a LIKE scan over the message HTML.
+// index, and, for comparison, as a LIKE scan over the message HTML. And the writes that
+// put the relayed messages' lines there, in batches of several sizes.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -136,9 +137,8 @@ void BM_WriteBatch(benchmark::State& state) {
     tarnix::server::SetLogLevel(tarnix::server::LogLevel::Off);
     const int batchSize = static_cast<int>(state.range(0));
     constexpr int kLines = 100000, kPairs = 2500;
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() /
-        ("tarnix_write_bench_" + std::to_string(::getpid()) + ".db");
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("tarnix_write_bench_" + std::to_string(::getpid()) + ".db");
     for (auto _ : state) {
         state.PauseTiming();
         for (const char* suffix : {"", "-wal", "-shm"})
@@ -153,11 +153,11 @@ void BM_WriteBatch(benchmark::State& state) {
         std::vector<HistoryEntry> batch;
         for (int i = 0; i < kLines; ++i) {
             const std::int64_t from = 1 + rng() % kPairs;
-            batch.push_back({from, "load" + std::to_string(from), from + kPairs,
-                             "load" + std::to_string(from + kPairs),
-                             "<font size=\"2\">t=" + std::to_string(1000000000000 + i * 7919) +
-                                 "</font>",
-                             1700000000 + i / 5000});
+            batch.push_back(
+                {from, "load" + std::to_string(from), from + kPairs,
+                 "load" + std::to_string(from + kPairs),
+                 "<font size=\"2\">t=" + std::to_string(1000000000000 + i * 7919) + "</font>",
+                 1700000000 + i / 5000});
             if (static_cast<int>(batch.size()) == batchSize) {
                 batches.push_back(std::move(batch));
                 batch.clear();
@@ -173,7 +173,12 @@ void BM_WriteBatch(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kLines);
 }
-BENCHMARK(BM_WriteBatch)->Arg(250)->Arg(1250)->Arg(5000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteBatch)
+    ->Arg(250)
+    ->Arg(1250)
+    ->Arg(5000)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
