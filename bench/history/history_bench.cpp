@@ -23,6 +23,11 @@ using tarnix::server::HistoryEntry;
 using tarnix::server::SqliteStore;
 
 constexpr int kHits = 50;
+
+// A store's file with its write-ahead log and shared-memory index.
+void RemoveDatabase(const std::filesystem::path& path) {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
+}
 constexpr int kUsers = 40;
 
 struct Fixture {
@@ -36,8 +41,7 @@ struct Fixture {
         path = std::filesystem::temp_directory_path() /
                ("tarnix_history_bench_" + std::to_string(::getpid()) + "_" + std::to_string(lines) +
                 ".db");
-        for (const char* suffix : {"", "-wal", "-shm"})
-            std::filesystem::remove(path.string() + suffix);
+        RemoveDatabase(path);
         store = std::make_unique<SqliteStore>(path.string());
         if (!store->Open()) throw std::runtime_error(store->Error());
         std::vector<std::int64_t> ids;
@@ -83,8 +87,7 @@ struct Fixture {
     ~Fixture() {
         sqlite3_close(raw);
         store.reset();
-        for (const char* suffix : {"", "-wal", "-shm"})
-            std::filesystem::remove(path.string() + suffix);
+        RemoveDatabase(path);
     }
 };
 
@@ -141,8 +144,7 @@ void BM_WriteBatch(benchmark::State& state) {
                                        ("tarnix_write_bench_" + std::to_string(::getpid()) + ".db");
     for (auto _ : state) {
         state.PauseTiming();
-        for (const char* suffix : {"", "-wal", "-shm"})
-            std::filesystem::remove(path.string() + suffix);
+        RemoveDatabase(path);
         auto store = std::make_unique<SqliteStore>(path.string());
         if (!store->Open()) {
             state.SkipWithError(store->Error().c_str());
@@ -167,8 +169,7 @@ void BM_WriteBatch(benchmark::State& state) {
         for (const auto& b : batches) store->WriteBatch(b, {}, {});
         state.PauseTiming();
         store.reset();
-        for (const char* suffix : {"", "-wal", "-shm"})
-            std::filesystem::remove(path.string() + suffix);
+        RemoveDatabase(path);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kLines);

@@ -126,21 +126,26 @@ EnvelopeConstants DefaultEnvelopeConstants() {
         .headerAddend = 61, .scrambleAddend = 37, .offsetMin = 10, .offsetMax = 89};
 }
 
-EnvelopeKey EnvelopeKey::Random() {
+namespace {
+// Draws a key number and writes its 16 digits into text.
+std::uint64_t DrawKey(std::string& text) {
     const std::uint64_t number = RandomKeyNumber();
-    std::string text(KeyDigits, '0');
+    text.resize(KeyDigits);
     WriteDigits(text.data(), KeyDigits, number);
-    const auto bytes = KeyBytes(number);
+    return number;
+}
+}  // namespace
+
+EnvelopeKey EnvelopeKey::Random() {
+    std::string text;
+    const auto bytes = KeyBytes(DrawKey(text));
     return EnvelopeKey{
         std::move(text),
         TBlowfishCipher(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())};
 }
 
 void EnvelopeKey::Renew() {
-    const std::uint64_t number = RandomKeyNumber();
-    keyText.resize(KeyDigits);
-    WriteDigits(keyText.data(), KeyDigits, number);
-    const auto bytes = KeyBytes(number);
+    const auto bytes = KeyBytes(DrawKey(keyText));
     cipher.Rekey(std::string_view(bytes.data(), bytes.size()));
 }
 
