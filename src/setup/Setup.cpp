@@ -254,6 +254,7 @@ QWidget* TSetupForm::BuildActionPage() {
 QWidget* TSetupForm::BuildVoicePage() {
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
+    v->addWidget(new QLabel(QStringLiteral("Voice processing:"), page));
     const auto box = [page, v](const QString& name, const QString& text, const QString& hint) {
         auto* b = new QCheckBox(text, page);
         b->setObjectName(name);

@@ -17,6 +17,10 @@ std::vector<std::int64_t> SqliteStore::WriteBatch(const std::vector<HistoryEntry
     if (!s) return {};
     Statement* words = db_.Prepare("INSERT INTO history_text(rowid, text) VALUES(?1, ?2)");
     if (!words) return {};
+    // A pair already known costs a look-up in a small table and writes nothing.
+    Statement* pair = db_.Prepare(
+        "INSERT OR IGNORE INTO history_partners(owner_id, partner_id) VALUES(?1, ?2), (?2, ?1)");
+    if (!pair) return {};
     for (const HistoryEntry& r : history) {
         s->Reset();
         s->Bind(1, r.senderId).Bind(2, r.recipientId).Bind(3, r.senderName);
@@ -25,6 +29,9 @@ std::vector<std::int64_t> SqliteStore::WriteBatch(const std::vector<HistoryEntry
         words->Reset();
         words->Bind(1, db_.LastInsertId()).Bind(2, HtmlToText(r.html));
         words->Run();
+        pair->Reset();
+        pair->Bind(1, r.senderId).Bind(2, r.recipientId);
+        pair->Run();
     }
     ids.reserve(keep.size());
     for (const OfflineEntry& m : keep) ids.push_back(InsertOffline(m));
@@ -42,16 +49,21 @@ std::vector<std::int64_t> SqliteStore::WriteBatch(const std::vector<HistoryEntry
 std::vector<std::pair<std::int64_t, std::string>> SqliteStore::HistoryPartners(std::int64_t owner) {
     std::vector<std::pair<std::int64_t, std::string>> out;
     // The partner's current nickname when the account still exists, else the one the
-    // latest message carried.
+    // latest line carried. Each side's latest line comes from the end of its range of
+    // history_by_sender, past what the owner hid.
     Statement* s = db_.Prepare(
-        "SELECT p.partner, COALESCE(u.nickname, p.name), p.last FROM ("
-        "  SELECT partner, name, MAX(id) AS last FROM ("
-        "    SELECT recipient_id AS partner, recipient_name AS name, id FROM history"
-        "      WHERE sender_id = ?1 AND hidden_by_sender = 0"
-        "    UNION ALL"
-        "    SELECT sender_id, sender_name, id FROM history"
-        "      WHERE recipient_id = ?1 AND hidden_by_recipient = 0)"
-        "  GROUP BY partner) p "
+        "WITH p AS MATERIALIZED ("
+        "  SELECT hp.partner_id AS partner, MAX("
+        "    COALESCE((SELECT id FROM history WHERE sender_id = ?1"
+        "      AND recipient_id = hp.partner_id AND id > hp.hidden_through"
+        "      AND hidden_by_sender = 0 ORDER BY id DESC LIMIT 1), 0),"
+        "    COALESCE((SELECT id FROM history WHERE sender_id = hp.partner_id"
+        "      AND recipient_id = ?1 AND id > hp.hidden_through"
+        "      AND hidden_by_recipient = 0 ORDER BY id DESC LIMIT 1), 0)) AS last"
+        "  FROM history_partners hp WHERE hp.owner_id = ?1) "
+        "SELECT p.partner, COALESCE(u.nickname, CASE WHEN h.sender_id = ?1 THEN"
+        "         h.recipient_name ELSE h.sender_name END) FROM p "
+        "JOIN history h ON h.id = p.last "
         "LEFT JOIN users u ON u.id = p.partner ORDER BY p.last DESC");
     if (!s) return out;
     s->Bind(1, owner);
@@ -77,6 +89,12 @@ void SqliteStore::DeleteHistory(std::int64_t owner, std::int64_t partner) {
     // Each side hides its own copy; a message both sides hid is gone.
     Transaction tx(db_);
     Statement* s = db_.Prepare(
+        "UPDATE history_partners SET hidden_through = (SELECT COALESCE(MAX(id), 0) FROM history) "
+        "WHERE owner_id = ?1 AND partner_id = ?2");
+    if (!s) return;
+    s->Bind(1, owner).Bind(2, partner);
+    s->Run();
+    s = db_.Prepare(
         "UPDATE history SET hidden_by_sender = 1 WHERE sender_id = ?1 AND recipient_id = ?2");
     if (!s) return;
     s->Bind(1, owner).Bind(2, partner);

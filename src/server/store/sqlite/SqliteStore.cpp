@@ -136,6 +136,23 @@ CREATE VIRTUAL TABLE history_text USING fts5(text, tokenize = 'ascii', content =
                                              columnsize = 0);
 INSERT INTO history_text(rowid, text) SELECT id, html_text(html) FROM history;
 )sql",
+    // Whom each user has lines with, so that listing a user's partners needs no index over
+    // the history by recipient: every line written dirtied a page of both indexes, and the
+    // second one doubled what a batch of lines writes. A row may say the owner hid every
+    // line of that conversation up to an id; lines before that need not be looked at.
+    R"sql(
+CREATE TABLE IF NOT EXISTS history_partners(
+  owner_id INTEGER NOT NULL,
+  partner_id INTEGER NOT NULL,
+  hidden_through INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY(owner_id, partner_id)
+) WITHOUT ROWID;
+INSERT OR IGNORE INTO history_partners(owner_id, partner_id)
+  SELECT DISTINCT sender_id, recipient_id FROM history WHERE hidden_by_sender = 0;
+INSERT OR IGNORE INTO history_partners(owner_id, partner_id)
+  SELECT DISTINCT recipient_id, sender_id FROM history WHERE hidden_by_recipient = 0;
+DROP INDEX IF EXISTS history_by_recipient;
+)sql",
 };
 
 }  // namespace

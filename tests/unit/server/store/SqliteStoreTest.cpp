@@ -28,18 +28,20 @@ protected:
         return store().CreateAccount(a).value_or(0);
     }
 
-    // Rows in a table, whatever the store shows.
-    int Rows(const char* table) {
+    // The number a query on the file beside the store gives (-1 when none).
+    int Number(const std::string& select) {
         sqlite3* db = nullptr;
         sqlite3_open(db_.Path().c_str(), &db);
         sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, (std::string("SELECT COUNT(*) FROM ") + table).c_str(), -1, &s,
-                           nullptr);
+        sqlite3_prepare_v2(db, select.c_str(), -1, &s, nullptr);
         const int n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
         sqlite3_finalize(s);
         sqlite3_close(db);
         return n;
     }
+    // Rows in a table, whatever the store shows.
+    int Rows(const char* table) { return Number(std::string("SELECT COUNT(*) FROM ") + table); }
+    int SchemaVersion() { return Number("SELECT user_version FROM pragma_user_version"); }
 
     // Runs SQL on the file beside the store; SQLite's result code.
     int Exec(const std::string& sql) {
@@ -224,6 +226,39 @@ TEST_F(SqliteStoreTest, HistoryIsSharedUntilEachSideHidesItsCopy) {
     // Hidden by both sides: gone from the file.
     store().DeleteHistory(b, a);
     EXPECT_EQ(Rows("history"), 1);
+    // A new line brings the partner back with that line only; the name is the one it
+    // carried when the account has gone.
+    store().WriteBatch({{b, "bob", a, "alice", "again", 4}}, {}, {});
+    EXPECT_EQ(store().HistoryPartners(a), (List{{b, "bob"}, {c, "Caroline"}}));
+    ASSERT_EQ(store().History(a, b, 10).size(), 1u);
+    EXPECT_TRUE(store().DeleteAccount(b));
+    EXPECT_EQ(store().HistoryPartners(a).front(), (std::pair<std::int64_t, std::string>{b, "bob"}));
+    store().DeleteHistory(a, b);
+    EXPECT_EQ(store().HistoryPartners(a), (List{{c, "Caroline"}}));
+}
+
+// A database of the version before the partners table: its pairs come over from the lines
+// each side still sees.
+TEST_F(SqliteStoreTest, ThePartnersStepListsWhatTheLinesSay) {
+    const std::int64_t a = Add("alice"), b = Add("bob"), c = Add("carol");
+    store().WriteBatch({{a, "alice", b, "bob", "one", 1},
+                        {c, "carol", a, "alice", "two", 2},
+                        {b, "bob", c, "carol", "three", 3}},
+                       {}, {});
+    store().DeleteHistory(c, b);
+    sqlite_.reset();
+    ASSERT_EQ(Exec("DROP TABLE history_partners;"
+                   "CREATE INDEX history_by_recipient ON history(recipient_id, sender_id, id);"
+                   "PRAGMA user_version = " +
+                   std::to_string(SchemaVersion() - 1)),
+              SQLITE_OK);
+    sqlite_ = std::make_unique<SqliteStore>(db_.Path());
+    ASSERT_TRUE(sqlite_->Open()) << sqlite_->Error();
+    using List = std::vector<std::pair<std::int64_t, std::string>>;
+    EXPECT_EQ(store().HistoryPartners(a), (List{{c, "carol"}, {b, "bob"}}));
+    EXPECT_EQ(store().HistoryPartners(b), (List{{c, "carol"}, {a, "alice"}}));
+    EXPECT_EQ(store().HistoryPartners(c), (List{{a, "alice"}}));
+    EXPECT_EQ(Rows("sqlite_master WHERE name = 'history_by_recipient'"), 0);
 }
 
 TEST_F(SqliteStoreTest, HistorySearchFindsWordsOfLinesTheOwnerStillSees) {
@@ -268,18 +303,11 @@ TEST_F(SqliteStoreTest, HistoryWrittenBeforeTheSearchIndexIsIndexedByTheSchemaSt
     const std::int64_t a = Add("alice"), b = Add("bob");
     store().WriteBatch({{a, "alice", b, "bob", "an <b>old</b> line", 1}}, {}, {});
     sqlite_.reset();
-    // The file as the version before the index left it (the index has had two steps).
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(db_.Path().c_str(), &db), SQLITE_OK);
-    int version = 0;
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &s, nullptr);
-    if (sqlite3_step(s) == SQLITE_ROW) version = sqlite3_column_int(s, 0);
-    sqlite3_finalize(s);
-    const std::string back =
-        "DROP TABLE history_text; PRAGMA user_version = " + std::to_string(version - 2) + ";";
-    ASSERT_EQ(sqlite3_exec(db, back.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    // The file as the version before the index left it (the index has had two steps, and
+    // the partners table one after them; that step may run again).
+    ASSERT_EQ(Exec("DROP TABLE history_text; PRAGMA user_version = " +
+                   std::to_string(SchemaVersion() - 3)),
+              SQLITE_OK);
 
     auto reopened = std::make_unique<SqliteStore>(db_.Path());
     ASSERT_TRUE(reopened->Open()) << reopened->Error();
