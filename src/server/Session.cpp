@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "protocol/FrameReassembler.h"
+#include "server/DrainingRead.h"
 #include "server/Log.h"
 
 namespace tarnix::server {
@@ -61,7 +62,8 @@ asio::awaitable<void> Session::ReadLoop(ClientPtr client) {
     std::error_code ec;
     while (!closing_) {
         const std::size_t n = co_await socket_.async_read_some(
-            asio::buffer(buffer), asio::redirect_error(asio::use_awaitable, ec));
+            DrainingBuffer(buffer.data(), buffer.size()),
+            asio::redirect_error(asio::use_awaitable, ec));
         if (ec) break;
         const bool wasIdle = frames.Idle();
         bodies.clear();
