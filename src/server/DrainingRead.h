@@ -45,10 +45,9 @@ public:
 
     static status do_perform(reactor_op* base) {
         auto* o = static_cast<reactive_socket_recv_op_base*>(base);
-        if (!socket_ops::non_blocking_recv1(o->socket_, o->buffers_.data(), o->buffers_.size(),
-                                            o->flags_,
-                                            (o->state_ & socket_ops::stream_oriented) != 0,
-                                            o->ec_, o->bytes_transferred_))
+        if (!socket_ops::non_blocking_recv1(
+                o->socket_, o->buffers_.data(), o->buffers_.size(), o->flags_,
+                (o->state_ & socket_ops::stream_oriented) != 0, o->ec_, o->bytes_transferred_))
             return not_done;
         // An error, the end of the stream, or less than the buffer: nothing more is there now.
         return o->ec_ || o->bytes_transferred_ < o->buffers_.size() ? done_and_exhausted : done;
