@@ -9,6 +9,7 @@
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
 
+#include "server/DrainingRead.h"
 #include "server/Log.h"
 
 namespace tarnix::server {
@@ -114,7 +115,8 @@ asio::awaitable<void> MediaRelay::Serve(LinkPtr link) {
             break;
         }
         const std::size_t n = co_await link->socket.async_read_some(
-            asio::buffer(buffer), asio::redirect_error(asio::use_awaitable, ec));
+            DrainingBuffer(buffer.data(), buffer.size()),
+            asio::redirect_error(asio::use_awaitable, ec));
         if (ec) break;
         rest = std::string_view(buffer.data(), n);
     }
