@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The history of private messages, written in batches together with the messages kept
 // for their recipients; each side hides its own copy.
+#include <string_view>
+
 #include "history/HistoryText.h"
 #include "server/store/sqlite/SqliteStore.h"
 
@@ -86,40 +88,29 @@ std::vector<HistoryLine> SqliteStore::History(std::int64_t owner, std::int64_t p
 }
 
 void SqliteStore::DeleteHistory(std::int64_t owner, std::int64_t partner) {
-    // Each side hides its own copy; a message both sides hid is gone.
-    Transaction tx(db_);
-    Statement* s = db_.Prepare(
+    // Each side hides its own copy; a message both sides hid is gone. Every step reads the
+    // owner as ?1 and the partner as ?2.
+    static constexpr std::string_view kSteps[] = {
+        // What the owner sees of this conversation starts after the newest line there is.
         "UPDATE history_partners SET hidden_through = (SELECT COALESCE(MAX(id), 0) FROM history) "
-        "WHERE owner_id = ?1 AND partner_id = ?2");
-    if (!s) return;
-    s->Bind(1, owner).Bind(2, partner);
-    s->Run();
-    s = db_.Prepare(
-        "UPDATE history SET hidden_by_sender = 1 WHERE sender_id = ?1 AND recipient_id = ?2");
-    if (!s) return;
-    s->Bind(1, owner).Bind(2, partner);
-    s->Run();
-    s = db_.Prepare(
-        "UPDATE history SET hidden_by_recipient = 1 "
-        "WHERE recipient_id = ?1 AND sender_id = ?2");
-    if (!s) return;
-    s->Bind(1, owner).Bind(2, partner);
-    s->Run();
-    // The words of a line go with the line (the index keeps no text: it is told the words).
-    s = db_.Prepare(
+        "WHERE owner_id = ?1 AND partner_id = ?2",
+        "UPDATE history SET hidden_by_sender = 1 WHERE sender_id = ?1 AND recipient_id = ?2",
+        "UPDATE history SET hidden_by_recipient = 1 WHERE recipient_id = ?1 AND sender_id = ?2",
+        // The words of a line go with the line (the index keeps no text: it is told the words).
         "INSERT INTO history_text(history_text, rowid, text) "
         "SELECT 'delete', id, html_text(html) FROM history WHERE "
         "hidden_by_sender = 1 AND hidden_by_recipient = 1 AND "
-        "((sender_id = ?1 AND recipient_id = ?2) OR (sender_id = ?2 AND recipient_id = ?1))");
-    if (!s) return;
-    s->Bind(1, owner).Bind(2, partner);
-    s->Run();
-    s = db_.Prepare(
+        "((sender_id = ?1 AND recipient_id = ?2) OR (sender_id = ?2 AND recipient_id = ?1))",
         "DELETE FROM history WHERE hidden_by_sender = 1 AND hidden_by_recipient = 1 AND "
-        "((sender_id = ?1 AND recipient_id = ?2) OR (sender_id = ?2 AND recipient_id = ?1))");
-    if (!s) return;
-    s->Bind(1, owner).Bind(2, partner);
-    s->Run();
+        "((sender_id = ?1 AND recipient_id = ?2) OR (sender_id = ?2 AND recipient_id = ?1))",
+    };
+    Transaction tx(db_);
+    for (std::string_view sql : kSteps) {
+        Statement* s = db_.Prepare(sql);
+        if (!s) return;
+        s->Bind(1, owner).Bind(2, partner);
+        s->Run();
+    }
     tx.Commit();
 }
 
