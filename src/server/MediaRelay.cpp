@@ -114,9 +114,9 @@ asio::awaitable<void> MediaRelay::Serve(LinkPtr link) {
             Close(*link, "a broken or too large message");
             break;
         }
-        const std::size_t n = co_await link->socket.async_read_some(
-            DrainingBuffer(buffer.data(), buffer.size()),
-            asio::redirect_error(asio::use_awaitable, ec));
+        const std::size_t n =
+            co_await link->socket.async_read_some(DrainingBuffer(buffer.data(), buffer.size()),
+                                                  asio::redirect_error(asio::use_awaitable, ec));
         if (ec) break;
         rest = std::string_view(buffer.data(), n);
     }

@@ -61,9 +61,9 @@ asio::awaitable<void> Session::ReadLoop(ClientPtr client) {
     std::array<char, 16384> buffer;
     std::error_code ec;
     while (!closing_) {
-        const std::size_t n = co_await socket_.async_read_some(
-            DrainingBuffer(buffer.data(), buffer.size()),
-            asio::redirect_error(asio::use_awaitable, ec));
+        const std::size_t n =
+            co_await socket_.async_read_some(DrainingBuffer(buffer.data(), buffer.size()),
+                                             asio::redirect_error(asio::use_awaitable, ec));
         if (ec) break;
         const bool wasIdle = frames.Idle();
         bodies.clear();
