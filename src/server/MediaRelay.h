@@ -69,10 +69,15 @@ protected:
         std::size_t frontWritten = 0;  // bytes of queue.front() already sent
         bool writing = false;          // queue.front() is being written
         bool closed = false;
-        // Video only: a control message not yet whole, and the publishers subscribed to
-        // (folded nicknames).
+        // Video only: a control message not yet whole, and the publishers subscribed to: the
+        // folded nickname asked for and the account that had it then, so that a name given
+        // up by a rename shows nobody else who takes it later.
+        struct Watched {
+            std::string folded;
+            std::int64_t accountId = 0;
+        };
         std::string control;
-        std::vector<std::string> watching;
+        std::vector<Watched> watching;
     };
     using LinkPtr = std::shared_ptr<Link>;
 

@@ -64,23 +64,27 @@ bool VideoRelay::Consume(Link& link, std::string_view bytes) {
 void VideoRelay::Subscribe(Link& link, std::string_view publisher, bool on) {
     const std::string folded = AsciiLower(publisher);
     auto& watching = link.watching;
-    const auto it = std::find(watching.begin(), watching.end(), folded);
     if (!on) {
-        if (it != watching.end()) watching.erase(it);
+        std::erase_if(watching, [&](const Link::Watched& w) { return w.folded == folded; });
         return;
     }
-    if (it != watching.end()) return;
     // Only a member of the room can be watched there.
     const Client* member = chat_.FindOnline(publisher);
     const bool inRoom =
         member && std::any_of(link.room->members.begin(), link.room->members.end(),
                               [&](const RoomMember& m) { return m.client == member; });
+    const auto it = std::find_if(watching.begin(), watching.end(),
+                                 [&](const Link::Watched& w) { return w.folded == folded; });
+    if (inRoom && it != watching.end()) {
+        it->accountId = member->account.id;  // asked again: whoever has the name now
+        return;
+    }
     if (!inRoom || watching.size() >= kMaxSubscriptions) {
         LogPeer(LogLevel::Debug, link.address,
                 "video subscription ignored: " + std::string(inRoom ? "too many" : "no member"));
         return;
     }
-    watching.push_back(folded);
+    watching.push_back({folded, member->account.id});
 }
 
 void VideoRelay::Relay(Link& from, std::string_view payload) {
@@ -94,10 +98,13 @@ void VideoRelay::Relay(Link& from, std::string_view payload) {
     }
     ++stats_.relayed;
     const std::string& publisher = from.client->folded;
+    const std::int64_t publisherId = from.client->account.id;
     FramePtr packet;
     for (const LinkPtr& to : LinksOf(from.room)) {
         if (to.get() == &from ||
-            std::find(to->watching.begin(), to->watching.end(), publisher) == to->watching.end())
+            std::none_of(to->watching.begin(), to->watching.end(), [&](const Link::Watched& w) {
+                return w.folded == publisher && w.accountId == publisherId;
+            }))
             continue;
         if (!packet) {
             // One copy for every subscriber, carrying the sender's own name whatever it wrote.
@@ -111,7 +118,10 @@ void VideoRelay::Relay(Link& from, std::string_view payload) {
 }
 
 void VideoRelay::Left(const Room& room, const Client& client) {
-    for (const LinkPtr& link : LinksOf(&room)) std::erase(link->watching, client.folded);
+    // Under whatever name it was asked for.
+    for (const LinkPtr& link : LinksOf(&room))
+        std::erase_if(link->watching,
+                      [&](const Link::Watched& w) { return w.accountId == client.account.id; });
 }
 
 }  // namespace tarnix::server

@@ -37,6 +37,17 @@ protected:
         return media;
     }
 
+    // Sends the publisher's picture until the watcher gets one: a subscription is read in
+    // its own time. False when none came in 20 tries.
+    static bool SendUntilSeen(MediaBot& from, const std::string& name, MediaBot& to,
+                              const std::string& picture) {
+        for (int i = 0; i < 20; ++i) {
+            from.SendPayload(Frame(name, picture));
+            if (!to.Receive(1, std::chrono::milliseconds(100)).empty()) return true;
+        }
+        return false;
+    }
+
     // The bot announces its video; once the watcher has heard it, the server has it.
     static void Publish(Bot& publisher, Bot& watcher) {
         publisher.Send(cmd::VCapON{publisher.Nick(), kRoom});
@@ -117,12 +128,7 @@ TEST_F(VideoRelayE2ETest, PicturesGoToSubscribersOnlyUnderThePublishersOwnName) 
     // gets pictures both requests have been read.
     carolVideo->Subscribe("ALICE", true);
     bobVideo->Subscribe("alice", false);
-    bool carolSees = false;
-    for (int i = 0; i < 20 && !carolSees; ++i) {
-        aliceVideo->SendPayload(Frame("alice", "three"));
-        carolSees = !carolVideo->Receive(1, std::chrono::milliseconds(100)).empty();
-    }
-    ASSERT_TRUE(carolSees);
+    ASSERT_TRUE(SendUntilSeen(*aliceVideo, "alice", *carolVideo, "three"));
     bobVideo->Receive(100, std::chrono::milliseconds(200));
     carolVideo->Receive(100, std::chrono::milliseconds(200));
     aliceVideo->SendPayload(Frame("alice", "final"));
@@ -134,6 +140,44 @@ TEST_F(VideoRelayE2ETest, PicturesGoToSubscribersOnlyUnderThePublishersOwnName) 
     ASSERT_TRUE(carol->WaitFor<cmd::VCapOFF>());
     aliceVideo->SendPayload(Frame("alice", "four"));
     EXPECT_TRUE(carolVideo->Receive(1, std::chrono::milliseconds(300)).empty());
+}
+
+// A subscription is to the member who had the name when it was asked for: when that member
+// is renamed and someone else takes the name, the watcher is not shown the newcomer unasked.
+TEST_F(VideoRelayE2ETest, ANameGivenUpByARenameShowsNobodyElse) {
+    auto admin = Online("admin");
+    auto bob = Online("bob");
+    auto adminVideo = Video(*admin);
+    auto bobVideo = Video(*bob);
+    bobVideo->Subscribe("admin", true);
+    Publish(*admin, *bob);
+    ASSERT_TRUE(SendUntilSeen(*adminVideo, "admin", *bobVideo, "hello"));
+
+    // The administrator takes another name, then gives the old one to carol's account.
+    admin->Send(cmd::SetInfo{"admin", "chief", "1", "Male", "30", "admin123"});
+    ASSERT_TRUE(admin->WaitFor<cmd::RSetInfo>());
+    admin->Send(cmd::SetInfo{"carol", "admin", "1", "Female", "25", "admin123"});
+    ASSERT_TRUE(admin->WaitFor<cmd::RSetInfo>());
+    Bot newcomer;
+    ASSERT_TRUE(newcomer.Connect(server_->ChatPort()));
+    ASSERT_TRUE(newcomer.LoginOk("admin", "carol123"));
+    newcomer.Send(cmd::JoinRoom{"admin", kGroup, kRoom, "", "0", ""});
+    ASSERT_TRUE(newcomer.WaitFor<cmd::SetVoiceType>());
+    auto newcomerVideo = Video(newcomer);
+    auto alice = Online("alice");
+    auto aliceVideo = Video(*alice);
+    aliceVideo->Subscribe("admin", true);  // asked for by one who means the newcomer
+    Publish(newcomer, *bob);
+
+    ASSERT_TRUE(SendUntilSeen(*newcomerVideo, "admin", *aliceVideo, "newcomer"));
+    bobVideo->Receive(100, std::chrono::milliseconds(200));  // what the renamed one sent
+    newcomerVideo->SendPayload(Frame("admin", "again"));
+    EXPECT_EQ(aliceVideo->Receive(1), std::vector<std::string>{Frame("admin", "again")});
+    EXPECT_TRUE(bobVideo->Receive(1, std::chrono::milliseconds(300)).empty());
+
+    // Asking again is asking for whoever has the name now.
+    bobVideo->Subscribe("admin", true);
+    EXPECT_TRUE(SendUntilSeen(*newcomerVideo, "admin", *bobVideo, "asked"));
 }
 
 TEST_F(VideoRelayE2ETest, TheRoomLearnsItsPublishersAndTheirEnd) {
