@@ -98,9 +98,9 @@ struct ServerConfig {
     int findMaxHits = 100;
     std::size_t photoMaxBytes = 64 * 1024;
     int historyMaxLines = 1000;
-    // History rows wait at most this long and go in one transaction: the history's
-    // indexes are by user, so each row dirties pages of its own, and a commit writes each
-    // dirty page once however many rows it holds. Reading the history writes what waits.
+    // History rows wait at most this long and go in one transaction: the history's index
+    // is by user, so each row dirties pages of its own, and a commit writes each dirty page
+    // once however many rows it holds. Reading the history writes what waits.
     int historyFlushMs = 250;
     // A message handed to an online recipient is written to the store only once it has
     // waited this long for the recipient's receipt (a client confirms at once, so most
